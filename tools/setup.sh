@@ -1,0 +1,42 @@
+# Shared by run.sh and test.sh: make sure the Debian packages are there, then build.
+# Sourced, not run.
+
+BRELION_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-mixer-dev
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
+BRELION_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libgtest-dev libgmock-dev)
+
+brelion_missing_packages() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || printf '%s\n' "$p"
+  done
+}
+
+# Installs whatever of the given packages is missing: apt-get as root, sudo
+# otherwise, or prints the command to run and fails.
+brelion_ensure_packages() {
+  local missing
+  missing=$(brelion_missing_packages "$@" | tr '\n' ' ')
+  missing=${missing% }
+  [ -z "$missing" ] && return 0
+  echo "Installing missing packages: $missing"
+  local apt="apt-get"
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      apt="sudo apt-get"
+    else
+      echo "Please install the missing packages first:" >&2
+      echo "  apt-get update && apt-get install -y $missing" >&2
+      return 1
+    fi
+  fi
+  $apt update -qq || return 1
+  DEBIAN_FRONTEND=noninteractive $apt install -y -qq --no-install-recommends $missing || return 1
+}
+
+# brelion_build <build dir> [extra cmake args...]
+brelion_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null || return 1
+  cmake --build "$dir" -j "$(nproc)" || return 1
+}
