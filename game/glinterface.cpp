@@ -1,0 +1,104 @@
+// glinterface.cpp - flat-coloured squares, lines and cubes in fixed-function OpenGL.
+#include "glinterface.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+glinterface::glinterface() {}
+glinterface::~glinterface() {}
+
+static void set_color(int r, int g, int b, int a) {
+    glColor4ub((GLubyte)(r & 0xff), (GLubyte)(g & 0xff), (GLubyte)(b & 0xff), (GLubyte)(a & 0xff));
+}
+
+// Vertex data lives only for the call; nothing is cached between primitives.
+static void draw_array(GLenum mode, const float* v, int count) {
+    glVertexPointer(3, GL_FLOAT, 0, v);
+    glDrawArrays(mode, 0, count);
+}
+
+void glinterface::square_3D(float x, float y, float z, int r, int g, int b, int a, float side, int orientation) {
+    const float h = 0.5f * side;
+    float v[12];
+    if (orientation == 2) {
+        const float q[12] = {-h, 0, h, -h, 0, -h, h, 0, h, h, 0, -h};
+        for (int i = 0; i < 12; i++) v[i] = q[i];
+    } else if (orientation == 3) {
+        const float q[12] = {-h, -h, 0, -h, h, 0, h, -h, 0, h, h, 0};
+        for (int i = 0; i < 12; i++) v[i] = q[i];
+    } else {
+        const float q[12] = {0, -h, h, 0, -h, -h, 0, h, h, 0, h, -h};
+        for (int i = 0; i < 12; i++) v[i] = q[i];
+    }
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    set_color(r, g, b, a);
+    draw_array(GL_TRIANGLE_STRIP, v, 4);
+    glPopMatrix();
+}
+
+void glinterface::square(float x, float y, float z, int r, int g, int b, int a, float half) {
+    const float h = half;
+    const float v[12] = {-h, -h, 0, h, -h, 0, -h, h, 0, h, h, 0};
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    set_color(r, g, b, a);
+    draw_array(GL_TRIANGLE_STRIP, v, 4);
+    glPopMatrix();
+}
+
+void glinterface::line(float x1, float y1, float z1, float x2, float y2, float z2, const int* color) {
+    if (!color) return;
+    const float v[6] = {x1, y1, z1, x2, y2, z2};
+    glPushMatrix();
+    set_color(color[0], color[1], color[2], color[3]);
+    draw_array(GL_LINES, v, 2);
+    glPopMatrix();
+}
+
+void glinterface::cube_skeleton(float x, float y, float z, int r, int g, int b, int a, float half) {
+    const float h = half;
+    // bottom square, top square, then the four uprights
+    const float v[72] = {
+        -h, -h, -h, h, -h, -h,   h, -h, -h, h, -h, h,     h, -h, h, -h, -h, h,   -h, -h, h, -h, -h, -h,
+        -h, h, -h, h, h, -h,     h, h, -h, h, h, h,       h, h, h, -h, h, h,     -h, h, h, -h, h, -h,
+        -h, -h, -h, -h, h, -h,   h, -h, -h, h, h, -h,     h, -h, h, h, h, h,     -h, -h, h, -h, h, h,
+    };
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    set_color(r, g, b, a);
+    draw_array(GL_LINES, v, 24);
+    glPopMatrix();
+}
+
+void glinterface::solid_cube(float x, float y, float z, int r, int g, int b, int a, float half) {
+    const float h = half;
+    // front, back, top, bottom, right, left
+    static const signed char s[72] = {
+        -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1,
+        -1, -1, -1, -1, 1, -1, 1, 1, -1, 1, -1, -1,
+        -1, 1, -1, -1, 1, 1,   1, 1, 1,  1, 1, -1,
+        -1, -1, -1, 1, -1, -1, 1, -1, 1, -1, -1, 1,
+        1, -1, -1,  1, 1, -1,  1, 1, 1,  1, -1, 1,
+        -1, -1, -1, -1, -1, 1, -1, 1, 1, -1, 1, -1,
+    };
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    set_color(r, g, b, a);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 24; i++) glVertex3f(s[i * 3] * h, s[i * 3 + 1] * h, s[i * 3 + 2] * h);
+    glEnd();
+    glPopMatrix();
+}
+
+void glinterface::cube(float x, float y, float z, int r, int g, int b, int a, float half) {
+    solid_cube(x, y, z, r, g, b, a, half);
+}
+
+void glinterface::lookat(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy, float uz) {
+    gluLookAt((double)ex, (double)ey, (double)ez, (double)tx, (double)ty, (double)tz, (double)ux, (double)uy, (double)uz);
+}
+
+void glinterface::perspective(float fovy, float aspect, float znear, float zfar) {
+    gluPerspective((double)fovy, (double)aspect, (double)znear, (double)zfar);
+}

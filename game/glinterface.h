@@ -1,0 +1,28 @@
+// glinterface.h - the few flat-coloured shapes every drawing in the game is built from.
+#pragma once
+
+// Stateless: every drawable owns one. Each primitive saves and restores the
+// model-view matrix around its drawing, so the caller's matrix never changes.
+// Colours are 0-255 ints; only the low byte of each is used.
+class glinterface {
+public:
+    glinterface();
+    ~glinterface();
+
+    // Filled square of edge `side` centred on (x, y, z): orientation 2 lies in
+    // XZ, 3 in XY, anything else in YZ. The centre is float because 3D text
+    // and the turn guides sit between whole cells.
+    void square_3D(float x, float y, float z, int r, int g, int b, int a, float side, int orientation);
+    // Filled square in the XY plane reaching `half` to each side of (x, y, z).
+    void square(float x, float y, float z, int r, int g, int b, int a, float half);
+    // One segment in the caller's line width; colour is four ints.
+    void line(float x1, float y1, float z1, float x2, float y2, float z2, const int* color);
+    // The 12 edges of the axis-aligned cube of half-edge `half`.
+    void cube_skeleton(float x, float y, float z, int r, int g, int b, int a, float half);
+    // The 6 filled faces of the same cube.
+    void solid_cube(float x, float y, float z, int r, int g, int b, int a, float half);
+    void cube(float x, float y, float z, int r, int g, int b, int a, float half);
+
+    void lookat(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy, float uz);
+    void perspective(float fovy, float aspect, float znear, float zfar);
+};
