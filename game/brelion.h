@@ -1,0 +1,210 @@
+// brelion.h - the game object: state machine, actions, stage loading, rounds, tutorial and scene composition.
+#pragma once
+
+class camera;
+class stage_interface;
+class sound_mixer;
+class terrain;
+class player;
+class enemy;
+class miniature;
+struct SaveData;
+
+// status codes: what the game is doing now
+constexpr int STATUS_PLAYING = 0;
+constexpr int STATUS_CRASHED = 1;
+constexpr int STATUS_COUNTDOWN = 4;
+constexpr int STATUS_FLY_IN = 5;
+constexpr int STATUS_MENU = 6;
+constexpr int STATUS_STAGE_OVER = 8;
+constexpr int STATUS_BROWSER = 9;
+constexpr int STATUS_TUTORIAL = 10;
+constexpr int STATUS_MENU_RETURN = 11;
+constexpr int STATUS_IDLE = 12;
+constexpr int STATUS_CREDITS = 13;
+constexpr int STATUS_SPLIT_JOIN = 20;
+constexpr int STATUS_SPLIT_MAP = 21;
+constexpr int STATUS_SPLIT_MATCH = 23;
+constexpr int STATUS_SPLIT_OVER = 24;
+constexpr int STATUS_INTRO = 1000;
+
+// stage codes beyond the catalogue stages 1..25 and the custom stage 26
+constexpr int STAGE_CUSTOM = 26;
+constexpr int STAGE_MENU = 1000;
+constexpr int STAGE_TRAINING = 2000;
+constexpr int STAGE_BROWSER = 3000;
+constexpr int STAGE_SPLIT = 4000;
+
+constexpr int CATALOGUE_STAGES = 25;
+constexpr int MAX_SHIPS = 30;
+constexpr int MINIATURE_SLOTS = 26;
+constexpr int STAR_COUNT = 50;
+
+// round results
+constexpr int ROUND_RUNNING = 0;
+constexpr int ROUND_LOST = 1;
+constexpr int ROUND_TRAINING_WON = 2;
+
+// play modes
+constexpr int PLAY_NAVIGATION = 0;
+constexpr int PLAY_COMBAT = 1;
+
+// view modes
+constexpr int VIEW_CHASE = 0;
+constexpr int VIEW_OVERVIEW = 1;
+
+// menu_move directions
+constexpr int MENU_PREVIOUS = 0;
+constexpr int MENU_NEXT = 1;
+constexpr int MENU_BACK = 2;
+constexpr int MENU_ENTER = 3;
+
+// the one vocabulary of user commands, shared by every input device
+constexpr int ACTION_TURN_LEFT = 0;
+constexpr int ACTION_TURN_RIGHT = 1;
+constexpr int ACTION_NEW_GAME = 2;
+constexpr int ACTION_MENU_ENTER = 3;
+constexpr int ACTION_TRAINING = 5;
+constexpr int ACTION_MENU_UP = 6;
+constexpr int ACTION_MENU_DOWN = 7;
+constexpr int ACTION_QUIT_TO_MENU = 8;
+constexpr int ACTION_LOAD_ENEMY = 9;
+constexpr int ACTION_NEW_GAME_ALT = 10;
+constexpr int ACTION_CONTINUE = 11;
+constexpr int ACTION_BROWSER = 12;
+constexpr int ACTION_MENU_BACK = 13;
+constexpr int ACTION_MENU_BACK_ALT = 14;
+constexpr int ACTION_CYCLE_COLOR = 15;
+constexpr int ACTION_TOGGLE_DIFFICULTY = 16;
+constexpr int ACTION_TOGGLE_SOUND = 17;
+constexpr int ACTION_RETRY = 18;
+constexpr int ACTION_BROWSER_PREV = 19;
+constexpr int ACTION_BROWSER_NEXT = 20;
+constexpr int ACTION_BROWSER_PLAY = 21;
+constexpr int ACTION_UNLOCK_ALL = 22;
+constexpr int ACTION_MENU = 25;
+constexpr int ACTION_RESUME = 26;
+constexpr int ACTION_CREDITS = 27;
+constexpr int ACTION_VOLUME_UP = 28;
+constexpr int ACTION_VOLUME_DOWN = 29;
+
+// one background star; never moves
+struct star {
+    int x, y, z;          // x 200..699, y and z -250..249
+    int red, green, blue; // 0..254
+    int size;             // size step 1..3, drawn as a cube of size * 0.1
+};
+
+class brelion {
+public:
+    int status = STATUS_INTRO;
+    int next_status = STATUS_INTRO;   // entered when the countdown of status 4 runs out
+    int play_mode = PLAY_NAVIGATION;
+    int actual_stage = STAGE_MENU;
+    int score = 0;
+    int round_result = ROUND_RUNNING;
+    int map_cursor = 0;               // browser selection; -1 = random split-screen map
+    int user_color = 0;
+    int user_difficulty = 0;
+    int user_stage = 1;               // highest stage reached; only grows
+    bool user_sound = true;
+    bool fullscreen = false;
+    bool tutorial_active = false;
+    int tutorial_step = 0;            // -1 = no tutorial
+    int tutorial_timer = 0;
+    int countdown = 10;               // status 4 wait; also the credits page timer
+    int fly_in_step = 0;
+    int outro_step = 0;
+    float outro_target[3] = {0, 0, 0};
+    bool over_buttons_shown = false;
+    float fly_in_target[3] = {0, 0, 0};
+    float tick_interval = 0.03f;      // ms between ticks, read by the frame loop
+    camera* scene_camera = nullptr;
+    stage_interface* interface = nullptr;
+    sound_mixer* mixer = nullptr;
+    terrain* stage_terrain = nullptr;
+    player* proton = nullptr;
+    enemy* eletrons[MAX_SHIPS] = {};  // slots 0..ship_count-2 are in use
+    int menu_respawn_timers[2] = {-1, -1};
+    miniature* miniatures[MINIATURE_SLOTS] = {};
+    int ship_count = 1;               // light-cycles on the field, the proton included
+    int eletrons_left = 0;            // shown on the HUD; changed by enemy creation and destruction
+    int engaged_count = 0;
+    int engaged_index = 0;
+    int destroyed_count = 0;
+    char eletrons_left_text[16] = "00";
+    char score_text[16] = "000000";
+    star stars[STAR_COUNT] = {};
+    bool new_high_score = false;
+    bool all_stages_unlocked = false;
+    bool paused = false;              // set and cleared by input only
+    bool browser_pick = false;        // finishing the stage replays it
+    int intro_counter = 0;
+    int view_mode = VIEW_CHASE;
+
+    brelion(int user_color, int user_difficulty, int user_stage, bool user_sound, int user_volume,
+            bool fullscreen);
+    ~brelion();
+    brelion(const brelion&) = delete;
+    brelion& operator=(const brelion&) = delete;
+
+    // state machine
+    void main_loop();
+    int run();
+    int change_stage(int stage, bool fly_in);
+    int start_stage(bool fly_in);
+    int next_level();
+    void restart();
+    void game_intro();
+    void delay(int status_to_enter, int unused);
+    void show_miniatures();
+    void wait_option();
+    void change_option();
+    void are_you_sure();
+    void delay_artifact(int, int);
+    void execute_artifact();
+    void load_artifact(int);
+    int stage_count() const;          // 25, or 26 with a custom stage
+
+    // actions
+    void execute_action(int code);
+    void menu_move(int direction);
+    int browser_limit() const;
+
+    // stage loading and browser
+    void load_stage(int stage, bool flag = false);
+    void unload_stage();
+    void create_miniatures();
+    void load_miniatures();
+    void on_miniature_change();
+    bool move_camera(camera* cam, float x, float y, float z, int speed);
+    bool move_lookat(camera* cam, float x, float y, float z, int speed);
+    void show_stage();
+    void show_staff();
+
+    // rounds
+    int navigate();
+    int combat();
+    void stage_over();
+    void level_complete(enemy* last);
+    void decrement_score();
+    void age_terrain_pieces();
+    void load_proton(bool flag = false);
+    void autoload_eletrons(int n);
+    void load_new_enemy();
+
+    // tutorial
+    void tutorial();
+    void step_tutorial();
+
+    // drawing; the only methods that touch GL
+    void print();
+    void print_stage();
+    void print_stars();
+    void print_background();
+    float intro_flythrough_distance() const;
+
+    // save glue
+    void save_progress();
+    void apply_save_data(const SaveData& data);
+};
