@@ -1,0 +1,49 @@
+// split_screen_match.h - the split-screen match: one light-cycle per joined slot, last one racing wins.
+#pragma once
+
+#include <SDL.h>
+
+class brelion;
+class player;
+class plane;
+
+namespace split_screen_match {
+
+// start_match's map argument: a random map, or the last map with the same players.
+constexpr int MAP_RANDOM = -1;
+constexpr int MAP_RETRY = -2;
+
+// Builds the field of the chosen map (-1 random, 0..24 catalogue, 25 custom
+// stage, -2 the last map and players again) and puts a light-cycle on it for
+// every joined slot.
+void start_match(brelion* game, int map);
+// One game tick: every racing light-cycle moves; crashes and the end of the match.
+void tick(brelion* game);
+void update_match_over(brelion* game);
+
+// One viewport per light-cycle with its label, and the dividers.
+void print_match(brelion* game);
+// The winner or draw caption over the finished match.
+void print_match_over(brelion* game);
+
+void handle_key_down(brelion* game, SDL_Keycode key);
+void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event);
+
+// 1 once the slot's light-cycle crashed, else 0; -1 outside 0..3 or without a light-cycle.
+int colision_for_slot(int slot);
+// Winning slot of the finished match, -1 for a draw or while none is decided.
+int winner_slot();
+// The slot's light-cycle, null outside 0..3 or for an empty slot.
+player* player_at_slot(int slot);
+
+// Deletes the match's light-cycles; for the end of the program.
+void shutdown();
+
+// Viewport rectangles (x, y, width, height, y from the bottom) of the first k
+// listed slots in a window of w x h pixels: whole, halves or quarters.
+void viewport_layout(int k, int w, int h, int rects[4][4]);
+// Start cell (u, v) on a face of `size` cells for a slot: about a quarter of
+// the face in from each side, different for each slot.
+void start_cell(int size, int slot, int& u, int& v);
+
+} // namespace split_screen_match
