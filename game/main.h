@@ -1,0 +1,70 @@
+// main.h - the game's shell: start-up, frame loop and pacing, keyboard and pointer dispatch, shutdown, self-check.
+#pragma once
+
+#include <SDL.h>
+
+class brelion;
+
+// The main-menu key sequence that toggles all_stages_unlocked.
+constexpr int CHEAT_SEQUENCE_LENGTH = 7;
+constexpr int CHEAT_SEQUENCE[CHEAT_SEQUENCE_LENGTH] = {
+    SDLK_F7, SDLK_F7, SDLK_F8, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_BACKSPACE};
+
+constexpr int INITIAL_WINDOW_WIDTH = 960;  // twice the 480 x 272 logical screen
+constexpr int INITIAL_WINDOW_HEIGHT = 544;
+
+// Game ticks never come closer together than this, whatever the game asks for.
+constexpr float MIN_TICK_INTERVAL_MS = 10.0f;
+// Without a game object the tick reference still moves on at this pace.
+constexpr float IDLE_TICK_INTERVAL_MS = 50.0f;
+
+// What one frame does about the game tick (tick_decision).
+constexpr int TICK_WAIT = 0;       // too early: leave the reference time alone
+constexpr int TICK_RUN = 1;        // run one main_loop, then reference = now
+constexpr int TICK_HOLD = 2;       // no tick (paused or no game), but reference = now
+
+// Refresh rate assumed when the display does not report one.
+constexpr int DEFAULT_REFRESH_HZ = 60;
+
+// Entry function of the game process; entry.cpp's main calls it.
+int game_main(int argc, char** argv);
+
+// True when any argument after the program name is exactly "--test".
+bool has_test_flag(int argc, char** argv);
+
+// The tick pacing rule of one frame. now and last_tick are SDL_GetTicks
+// values; their difference is taken as unsigned 32-bit, so wrap-around is fine.
+int tick_decision(bool has_game, float tick_interval, bool paused, unsigned int now, unsigned int last_tick);
+
+// Paces frames to the display rate where vertical sync is missing: the loop
+// asks after each frame how long to sleep before starting the next one.
+class frame_pacer {
+public:
+    double period_ms;  // one display frame; 0 = no pacing (vertical sync does it)
+    double next_ms;    // when the next frame may start; < 0 before the first frame
+
+    frame_pacer();
+    void set_refresh(int refresh_hz);  // 0 or less counts as DEFAULT_REFRESH_HZ
+    // Milliseconds to sleep at time now_ms. A loop that fell behind by more than
+    // a frame starts afresh rather than racing to catch up.
+    double wait_ms(double now_ms);
+};
+
+// Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
+[[noreturn]] void quit_game(int status);
+void app_toggle_fullscreen();
+void app_get_window_size(int* width, int* height);
+
+// Event dispatch of one frame. Tests call these directly with their own game.
+void dispatch_event(brelion* game, const SDL_Event& event);
+void handle_key_down(brelion* game, int key);
+void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event);
+
+// Shell state the dispatch changes.
+bool shell_running();          // false once a quit was requested
+int shell_cheat_progress();    // index of the next expected CHEAT_SEQUENCE key
+void shell_reset_input();      // running again, sequence progress 0
+
+// The scripted self-check against a freshly constructed game object.
+// Returns 0 when every check passed, 1 after printing the first failure.
+int run_self_check(brelion* game);
