@@ -1,0 +1,44 @@
+// save_data.h - the player's settings and per-stage best scores, kept in a hand-editable text file.
+#pragma once
+
+#include <map>
+#include <string>
+
+// The file lives in the working directory; the game reads it once and rewrites it whole.
+constexpr const char* SAVE_FILE_NAME = "brelion_save.txt";
+constexpr const char* SAVE_FILE_HEADER = "# Brelion save data -- plain text, safe to hand-edit";
+// Line reads take at most this many bytes including the terminator; longer lines come in pieces.
+constexpr int SAVE_LINE_BUFFER = 256;
+constexpr const char* SAVE_SCORE_PREFIX = "score.";
+
+class SaveData {
+public:
+    int version = 1;          // always written as 1; read and not used
+    int user_color = 0;       // player colour index
+    int user_difficulty = 0;  // 0 easy, 1 hard
+    bool user_sound = true;   // sound switched on
+    int user_volume = 100;    // 0..100
+    int user_stage = 1;       // highest stage reached, at least 1
+    bool fullscreen = false;  // desktop fullscreen window
+    std::map<std::string, int> scores; // stage key -> best score, listed in byte order of the keys
+};
+
+// Reads SAVE_FILE_NAME; a missing file gives the defaults.
+SaveData load_save_data();
+// Reads the save file at path; a missing or unreadable file gives the defaults.
+SaveData load_save_data_file(const char* path);
+
+// Rewrites SAVE_FILE_NAME. The new content goes to a temporary file beside it and replaces
+// the old file only once it is completely written, so a failed save keeps the last good one.
+// Returns false when nothing was replaced; the game ignores it.
+bool write_save_data(const SaveData& data);
+bool write_save_data_file(const SaveData& data, const char* path);
+
+// The whole file content, line by line, exactly as written.
+std::string format_save_data(const SaveData& data);
+
+// The stage name with spaces turned into "_" and every other byte lowered: "death star" -> "death_star".
+std::string save_key_for_stage_name(const char* name);
+
+// Removes spaces, tabs, carriage returns and line feeds from both ends.
+std::string trim(const std::string& text);

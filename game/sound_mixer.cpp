@@ -1,0 +1,244 @@
+// sound_mixer.cpp - SDL_mixer playback of the three sampled sounds and the per-tick engine shaping.
+#include "sound_mixer.h"
+
+#include <SDL_mixer.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Half a sine over the length of a dip or sweep: 0 on its first tick, 1 halfway.
+float shape_at(int ticks_left, int length)
+{
+    if (length <= 0)
+        return 0.0f;
+    return std::sin((1.0f - (float)ticks_left / (float)length) * kPi);
+}
+
+int pan_level(float level)
+{
+    if (level < 0.0f)
+        return 0;
+    if (level > (float)PAN_FULL)
+        return PAN_FULL;
+    return (int)level;
+}
+
+void halt(int& channel)
+{
+    if (channel >= 0)
+        Mix_HaltChannel(channel);
+    channel = -1;
+}
+
+void free_chunk(Mix_Chunk*& chunk)
+{
+    if (chunk)
+        Mix_FreeChunk(chunk);
+    chunk = nullptr;
+}
+
+} // namespace
+
+int mixer_volume_from_fraction(float fraction)
+{
+    int v = (int)(fraction * (float)MIX_MAX_VOLUME);
+    if (v < 0)
+        return 0;
+    return v > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : v;
+}
+
+float travel_dip_factor(int ticks_left, int length)
+{
+    if (ticks_left <= 0)
+        return 1.0f;
+    return 1.0f - 0.6f * shape_at(ticks_left, length);
+}
+
+void travel_sweep_levels(int direction, int ticks_left, int length, int& left, int& right)
+{
+    left = right = PAN_FULL;
+    if (ticks_left <= 0)
+        return;
+    float p = (float)direction * shape_at(ticks_left, length);
+    if (p > 0.0f)
+        left = pan_level((1.0f - p) * (float)PAN_FULL);
+    else if (p < 0.0f)
+        right = pan_level((1.0f + p) * (float)PAN_FULL);
+}
+
+sound_mixer::sound_mixer()
+{
+    // Without an open device SDL_mixer refuses to load, so the samples simply stay absent.
+    travel_chunk = Mix_LoadWAV(TRAVEL_FILE_NAME);
+    explosion_chunk = Mix_LoadWAV(EXPLOSION_FILE_NAME);
+    music_chunk = Mix_LoadWAV(MUSIC_FILE_NAME);
+}
+
+sound_mixer::~sound_mixer()
+{
+    // Halt only while a device is open: closing the device already stopped every channel.
+    if (has_audio_device()) {
+        halt(travel_channel);
+        halt(music_channel);
+    }
+    travel_channel = music_channel = -1;
+    warp_ticks = duck_ticks = 0;
+    free_chunk(travel_chunk);
+    free_chunk(explosion_chunk);
+    free_chunk(music_chunk);
+}
+
+bool sound_mixer::has_audio_device() const
+{
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
+void sound_mixer::set_enabled(bool on)
+{
+    enabled = on;
+    if (on)
+        return;
+    if (has_audio_device()) {
+        halt(travel_channel);
+        halt(music_channel);
+    }
+    travel_channel = music_channel = -1;
+    warp_ticks = duck_ticks = 0;
+}
+
+void sound_mixer::set_volume(int value)
+{
+    volume = value < 0 ? 0 : (value > 100 ? 100 : value);
+    if (music_channel >= 0 && has_audio_device() && Mix_Playing(music_channel))
+        Mix_Volume(music_channel, mixer_volume_from_fraction((float)volume / 100.0f));
+}
+
+// Starts a sample looping for ever on a free channel unless it already plays there.
+static void start_loop(bool enabled, bool device, Mix_Chunk* chunk, int& channel)
+{
+    if (!enabled || !device || !chunk)
+        return;
+    if (channel >= 0 && Mix_Playing(channel))
+        return;
+    channel = Mix_PlayChannel(-1, chunk, -1);
+    if (channel < 0)
+        channel = -1;
+}
+
+void sound_mixer::start_music()
+{
+    start_loop(enabled, has_audio_device(), music_chunk, music_channel);
+    if (music_channel >= 0)
+        Mix_Volume(music_channel, mixer_volume_from_fraction((float)volume / 100.0f));
+}
+
+void sound_mixer::stop_music()
+{
+    if (has_audio_device())
+        halt(music_channel);
+    music_channel = -1;
+}
+
+void sound_mixer::start_travel()
+{
+    start_loop(enabled, has_audio_device(), travel_chunk, travel_channel);
+}
+
+void sound_mixer::stop_travel()
+{
+    if (has_audio_device())
+        halt(travel_channel);
+    travel_channel = -1;
+    warp_ticks = 0;
+    duck_ticks = 0;
+}
+
+void sound_mixer::update_travel()
+{
+    if (travel_channel < 0)
+        return;
+    float v = (float)volume / 100.0f;
+    if (duck_ticks > 0) {
+        v *= travel_dip_factor(duck_ticks, duck_length);
+        duck_ticks--;
+    }
+    Mix_Volume(travel_channel, mixer_volume_from_fraction(v));
+
+    if (warp_ticks > 0) {
+        travel_sweep_levels(warp_direction, warp_ticks, warp_length, pan_left, pan_right);
+        Mix_SetPanning(travel_channel, (Uint8)pan_left, (Uint8)pan_right);
+        warp_ticks--;
+        if (warp_ticks == 0) {
+            pan_left = pan_right = PAN_FULL;
+            Mix_SetPanning(travel_channel, PAN_FULL, PAN_FULL);
+        }
+    }
+}
+
+void sound_mixer::trigger_corner_warp(int direction)
+{
+    if (travel_channel < 0)
+        return;
+    warp_direction = direction < 0 ? -1 : 1;
+    warp_ticks = warp_length = TRAVEL_SHAPE_TICKS;
+}
+
+void sound_mixer::trigger_turn_duck()
+{
+    if (travel_channel < 0)
+        return;
+    duck_ticks = duck_length = TRAVEL_SHAPE_TICKS;
+}
+
+float sound_mixer::distance_volume(float x1, float y1, float z1, float x2, float y2, float z2) const
+{
+    float dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    float f = 1.0f - std::sqrt(dx * dx + dy * dy + dz * dz) / HEARING_DISTANCE;
+    // A non-finite position gives no sound rather than a wild volume.
+    if (!(f > 0.0f))
+        return 0.0f;
+    return f > 1.0f ? 1.0f : f;
+}
+
+void sound_mixer::play_explosion(float lx, float ly, float lz, float sx, float sy, float sz)
+{
+    if (!enabled || !explosion_chunk || !has_audio_device())
+        return;
+    float f = distance_volume(lx, ly, lz, sx, sy, sz);
+    int channel = Mix_PlayChannel(-1, explosion_chunk, 0);
+    if (channel >= 0)
+        Mix_Volume(channel, mixer_volume_from_fraction(((float)volume / 100.0f) * f));
+}
+
+void sound_mixer::play_effect(int n)
+{
+    effects_requested = true;
+    if (n >= 0 && n < EFFECT_SLOTS)
+        effect_requests[n] = true;
+}
+
+void sound_mixer::play_music(int n)
+{
+    music_requested = true;
+    if (n >= 0 && n < MUSIC_SLOTS)
+        music_requests[n] = true;
+}
+
+void sound_mixer::stop_all(int which)
+{
+    if (which != 0) {
+        int n = music_count < MUSIC_SLOTS ? music_count : MUSIC_SLOTS;
+        for (int i = 0; i < n; i++)
+            music_requests[i] = false;
+    } else {
+        int n = effect_count < EFFECT_SLOTS ? effect_count : EFFECT_SLOTS;
+        for (int i = 0; i < n; i++)
+            effect_requests[i] = false;
+    }
+}
