@@ -1,0 +1,92 @@
+// ship.h - a light-cycle on the field: heading, turns, edge crossings and the route finder.
+#pragma once
+
+#include "plane.h"
+#include "terrain.h"
+
+class camera;
+class glinterface;
+
+// Ship states, shared by the player and the enemies.
+constexpr int SHIP_DORMANT = 0;   // an enemy waiting on its face
+constexpr int SHIP_ACTIVE = 1;    // moving
+constexpr int SHIP_STOPPED = 2;   // out of play
+constexpr int SHIP_APPEARING = 3; // the player's appear animation is running
+constexpr int SHIP_EXPLODING = 6; // crashed; the explosion animation is running
+
+// Headings use the face orientation codes; heading o points into a face of orientation o.
+constexpr int HEADING_MINUS_Z = 1;
+constexpr int HEADING_PLUS_Y = 2;
+constexpr int HEADING_MINUS_X = 3;
+constexpr int HEADING_PLUS_Z = 4;
+constexpr int HEADING_MINUS_Y = 5;
+constexpr int HEADING_PLUS_X = 6;
+
+// Turn arguments of change_direction; any value other than left turns right.
+constexpr int TURN_LEFT = 0;
+constexpr int TURN_RIGHT = 1;
+
+// The cost the route finder gives a face it cannot reach without revisiting one.
+constexpr int ROUTE_DEAD_END = 90;
+
+// Heading h (1..6) as a step code: 1 -> -3, 2 -> +2, 3 -> -1, 4 -> +3, 5 -> -2, 6 -> +1; 0 for anything else.
+int heading_to_travel(int heading);
+// Step code (+-1..3) back to its heading; 0 for anything else.
+int travel_to_heading(int travel);
+// Step code of the outward normal of a face orientation (1 -> +3, 2 -> -2, 3 -> +1, ...); 0 when invalid.
+int orientation_normal(int orientation);
+// Whether a heading lies in a face of the orientation.
+bool heading_allowed(int orientation, int heading);
+// Heading after one turn (TURN_LEFT or right) on a face; the heading itself when the turn is impossible.
+int turned_heading(int orientation, int heading, int turn);
+// Step code of the side a right turn goes to (d x N) for travel d on a face; 0 when d is not in the face.
+int right_side(int orientation, int travel);
+// unions slot of the edge a heading runs into on a face; -1 when the heading is not in the face.
+int edge_slot(int orientation, int heading);
+// Heading that runs into the given unions slot on a face; 0 when invalid.
+int slot_heading(int orientation, int slot);
+
+// Crossings on the shortest chain of faces from `from` to `to`, plus depth; ROUTE_DEAD_END when the
+// chain search only finds dead ends. A union slot without a face counts as a dead end.
+int plane_cost(plane** faces, int from, int to, int depth);
+
+class ship {
+public:
+    float x, y, z;                      // cell the ship stands on; whole numbers
+    float ahead_x, ahead_y, ahead_z;    // the cell ahead, from the enemy's look-ahead and restart
+    float cube_size;                    // half-edge of the drawn ship cube
+    int color[4];                       // ship and trail colour; the subclasses set it
+    camera* chase_camera;               // owned; follows the ship from cell to cell
+    glinterface* gl;                    // owned
+    int direction;                      // step code of the last step
+    int last_direction;                 // direction before the last step
+    int heading;                        // heading of the next step
+    int orientation;                    // orientation of the face the ship is on
+    int face;                           // index of the current face
+    int last_face;                      // face before the last step
+    int trail_count;                    // trail cells laid in combat
+    int route_face;                     // next face of the route; -1 once the target is reached
+    int ship_id;                        // owner id written into the trail cells
+    bool route_found;                   // aligned on the current face, no more steering needed
+    int state;                          // SHIP_* code
+    float draw_size;                    // half-edge of the appear and explosion animations
+    float draw_alpha;                   // alpha of the same animations
+
+    ship();
+    virtual ~ship();
+    ship(const ship&) = delete;
+    ship& operator=(const ship&) = delete;
+
+    void set_position(float x, float y, float z);
+    void change_direction(int turn);
+    void arrange_direction_to(int target_orientation);
+    void do_step(plane** faces);
+    void init(plane** faces);
+    void init_pos(int ex, int ey, int ez);
+
+    int tell_me_the_cost(float from, float to, float depth, plane** faces, int, int, int, int, int);
+    int where_is(float x, float y, float z, plane** faces, int count);
+    bool look_for_pos(float x, float y, float z, plane** faces, int count);
+    int find_path(int x, int y, int z, int axis, int normal_sign);
+    int go_to(float x, float y, float z, plane** faces, int count);
+};
