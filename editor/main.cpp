@@ -1,0 +1,377 @@
+// main.cpp - Brelion-CustomMaps: the window, the drawing and the input of the custom stage editor.
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <string>
+
+#include "button.h"
+#include "editor.h"
+
+namespace {
+
+struct Colour {
+    int r;
+    int g;
+    int b;
+};
+
+const Colour PANEL_COLOUR = {24, 24, 28};
+const Colour TITLE_COLOUR = {0, 255, 255};
+const Colour FIELD_EDIT_FILL = {40, 55, 60};
+const Colour FIELD_EDIT_LINE = {0, 255, 255};
+const Colour FIELD_FILL = {30, 30, 35};
+const Colour FIELD_LINE = {100, 100, 110};
+const Colour BUTTON_FILL = {45, 45, 50};
+const Colour BUTTON_HOVER_FILL = {70, 70, 80};
+const Colour BUTTON_LINE = {120, 200, 220};
+const Colour BUTTON_TEXT = {230, 240, 255};
+const Colour YELLOW = {255, 255, 0};
+const Colour COUNT_EMPTY = {255, 80, 80};
+const Colour COUNT_SOME = {220, 255, 220};
+const Colour SHAPE_ONE = {120, 255, 120};
+const Colour SHAPE_SPLIT = {255, 120, 120};
+const Colour HELP_COLOUR = {170, 170, 180};
+const Colour GRID_BACK = {18, 18, 22};
+const Colour GRID_LINE = {100, 200, 220};
+const Colour CELL_CUBE = {0, 220, 255};
+const Colour CELL_ORIGIN = {35, 35, 45};
+const Colour CELL_EMPTY = {26, 26, 30};
+const Colour AXIS_COLOUR = {150, 150, 160};
+const Colour FLOOR_COLOUR = {60, 60, 70};
+const Colour LAYER_PLANE = {80, 180, 220};
+const Colour CUBE_ON_LAYER = {255, 255, 255};
+const Colour CUBE_OFF_LAYER = {150, 170, 220};
+const Colour CUBE_EDGES = {0, 230, 255};
+
+struct HelpLine {
+    const char* text;
+    float y;
+};
+
+const HelpLine HELP_LINES[] = {
+    {"LEFT GRID: CLICK TO", 400},
+    {"TOGGLE A CUBE ON THE", 418},
+    {"CURRENT LAYER.", 436},
+    {"RIGHT VIEW: DRAG TO", 462},
+    {"ORBIT, SCROLL TO ZOOM.", 480},
+    {"PGUP:PGDN CHANGE LAYER", 506},
+};
+
+const float FLOOR_Y = -14.0f;
+const unsigned int CARET_BLINK_MS = 500;
+
+// The editor's text: full-cell glyphs, six cells per character, rows running down the window.
+void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
+    draw_font_text(text, x, y, scale, r, g, b, a, glyph_index, 6.0f, 1.0f, 1.0f);
+}
+
+void draw_text(const char* text, float x, float y, float scale, const Colour& c) {
+    draw_text(text, x, y, scale, c.r, c.g, c.b, 255);
+}
+
+void draw_rect_filled(const Rect& rect, int r, int g, int b, int a) {
+    glColor4ub(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b), static_cast<GLubyte>(a));
+    glBegin(GL_QUADS);
+    glVertex2f(rect.x, rect.y);
+    glVertex2f(rect.x + rect.w, rect.y);
+    glVertex2f(rect.x + rect.w, rect.y + rect.h);
+    glVertex2f(rect.x, rect.y + rect.h);
+    glEnd();
+}
+
+void draw_rect_outline(const Rect& rect, int r, int g, int b, int a) {
+    // Half-pixel inset so each side lands on one row or column of pixels.
+    float x0 = rect.x + 0.5f;
+    float y0 = rect.y + 0.5f;
+    float x1 = rect.x + rect.w - 0.5f;
+    float y1 = rect.y + rect.h - 0.5f;
+    glColor4ub(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b), static_cast<GLubyte>(a));
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+}
+
+void draw_rect_filled(const Rect& rect, const Colour& c) {
+    draw_rect_filled(rect, c.r, c.g, c.b, 255);
+}
+
+void draw_rect_outline(const Rect& rect, const Colour& c) {
+    draw_rect_outline(rect, c.r, c.g, c.b, 255);
+}
+
+// Draws the button, lit while the mouse is over it; true when it is both hovered and clicked.
+bool button_draw_and_hit(const Button& button, bool clicked, int mx, int my) {
+    bool hovered = button.rect.contains(static_cast<float>(mx), static_cast<float>(my));
+    draw_rect_filled(button.rect, hovered ? BUTTON_HOVER_FILL : BUTTON_FILL);
+    draw_rect_outline(button.rect, BUTTON_LINE);
+    const float scale = 1.3f;
+    float tx = button.rect.x + (button.rect.w - text_width(button.label.c_str(), scale)) / 2.0f;
+    float ty = button.rect.y + button.rect.h / 2.0f - 4.0f;
+    draw_text(button.label.c_str(), tx, ty, scale, BUTTON_TEXT);
+    return hovered && clicked;
+}
+
+void draw_cube_solid(float x, float y, float z, float h, int r, int g, int b, int a) {
+    glColor4ub(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b), static_cast<GLubyte>(a));
+    glBegin(GL_QUADS);
+    // +z, -z, +y, -y, +x, -x
+    glVertex3f(x - h, y - h, z + h); glVertex3f(x + h, y - h, z + h); glVertex3f(x + h, y + h, z + h); glVertex3f(x - h, y + h, z + h);
+    glVertex3f(x - h, y - h, z - h); glVertex3f(x - h, y + h, z - h); glVertex3f(x + h, y + h, z - h); glVertex3f(x + h, y - h, z - h);
+    glVertex3f(x - h, y + h, z - h); glVertex3f(x - h, y + h, z + h); glVertex3f(x + h, y + h, z + h); glVertex3f(x + h, y + h, z - h);
+    glVertex3f(x - h, y - h, z - h); glVertex3f(x + h, y - h, z - h); glVertex3f(x + h, y - h, z + h); glVertex3f(x - h, y - h, z + h);
+    glVertex3f(x + h, y - h, z - h); glVertex3f(x + h, y + h, z - h); glVertex3f(x + h, y + h, z + h); glVertex3f(x + h, y - h, z + h);
+    glVertex3f(x - h, y - h, z - h); glVertex3f(x - h, y - h, z + h); glVertex3f(x - h, y + h, z + h); glVertex3f(x - h, y + h, z - h);
+    glEnd();
+}
+
+void draw_cube_wire(float x, float y, float z, float h, int r, int g, int b, int a) {
+    glColor4ub(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b), static_cast<GLubyte>(a));
+    glBegin(GL_LINES);
+    for (int k = 0; k < 4; k++) {
+        // The four edges along each axis, at the four sign combinations of the other two.
+        float s = (k & 1) ? h : -h;
+        float t = (k & 2) ? h : -h;
+        glVertex3f(x - h, y + s, z + t); glVertex3f(x + h, y + s, z + t);
+        glVertex3f(x + s, y - h, z + t); glVertex3f(x + s, y + h, z + t);
+        glVertex3f(x + s, y + t, z - h); glVertex3f(x + s, y + t, z + h);
+    }
+    glEnd();
+}
+
+void draw_3d_view(const EditorScreen& screen) {
+    int w3 = screen.view_width();
+    if (w3 <= 1 || screen.window_h < 1) return;
+    glViewport(kViewLeft, 0, w3, screen.window_h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(50.0, static_cast<double>(w3) / screen.window_h, 1.0, 400.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -screen.distance);
+    glRotatef(screen.pitch, 1.0f, 0.0f, 0.0f);
+    glRotatef(screen.yaw, 0.0f, 1.0f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+
+    const float e = static_cast<float>(kGridHalfExtent);
+    glColor4ub(FLOOR_COLOUR.r, FLOOR_COLOUR.g, FLOOR_COLOUR.b, 255);
+    glBegin(GL_LINES);
+    for (int v = -kGridHalfExtent; v <= kGridHalfExtent; v += kGridStep) {
+        float fv = static_cast<float>(v);
+        glVertex3f(fv, FLOOR_Y, -e); glVertex3f(fv, FLOOR_Y, e);
+        glVertex3f(-e, FLOOR_Y, fv); glVertex3f(e, FLOOR_Y, fv);
+    }
+    glEnd();
+
+    const MapEditor& model = screen.model;
+    if (model.cubes.empty()) return;
+    float ly = static_cast<float>(model.layer);
+    glDisable(GL_DEPTH_TEST);
+    glColor4ub(LAYER_PLANE.r, LAYER_PLANE.g, LAYER_PLANE.b, 18);
+    glBegin(GL_QUADS);
+    glVertex3f(-e, ly, -e); glVertex3f(e, ly, -e); glVertex3f(e, ly, e); glVertex3f(-e, ly, e);
+    glEnd();
+    glEnable(GL_DEPTH_TEST);
+    for (const Cube& c : model.cubes) {
+        float x = static_cast<float>(c.x);
+        float y = static_cast<float>(c.y);
+        float z = static_cast<float>(c.z);
+        const Colour& fill = c.y == model.layer ? CUBE_ON_LAYER : CUBE_OFF_LAYER;
+        draw_cube_solid(x, y, z, 1.0f, fill.r, fill.g, fill.b, 255);
+        draw_cube_wire(x, y, z, 1.02f, CUBE_EDGES.r, CUBE_EDGES.g, CUBE_EDGES.b, 255);
+    }
+}
+
+void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) {
+    glViewport(0, 0, screen.window_w, screen.window_h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, screen.window_w, screen.window_h, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+
+    const MapEditor& model = screen.model;
+    char line[64];
+
+    draw_rect_filled(Rect{0.0f, 0.0f, kPanelWidth, static_cast<float>(screen.window_h)}, PANEL_COLOUR);
+    draw_text("BRELION MAP EDITOR", 20, 20, 1.4f, TITLE_COLOUR);
+
+    draw_rect_filled(NAME_FIELD, screen.editing_name ? FIELD_EDIT_FILL : FIELD_FILL);
+    draw_rect_outline(NAME_FIELD, screen.editing_name ? FIELD_EDIT_LINE : FIELD_LINE);
+    const float name_scale = 1.2f;
+    draw_text(model.name.c_str(), 26, 58, name_scale, 255, 255, 255, 255);
+    if (screen.editing_name && (now / CARET_BLINK_MS) % 2 == 0) {
+        // The font has no underscore, so the caret is drawn as one along the glyphs' bottom row.
+        float cx = 26.0f + text_width(model.name.c_str(), name_scale);
+        float cy = 58.0f + 5.0f * name_scale;
+        draw_rect_filled(Rect{cx - name_scale / 2, cy - name_scale / 2, 5.0f * name_scale, name_scale}, 255, 255, 255, 255);
+    }
+
+    button_draw_and_hit(SAVE_BUTTON, false, mx, my);
+    button_draw_and_hit(RELOAD_BUTTON, false, mx, my);
+    button_draw_and_hit(CLEAR_BUTTON, false, mx, my);
+
+    std::snprintf(line, sizeof line, "LAYER Y = %d", model.layer);
+    draw_text(line, 20, 250, 1.2f, YELLOW);
+    button_draw_and_hit(LAYER_UP_BUTTON, false, mx, my);
+    button_draw_and_hit(LAYER_DOWN_BUTTON, false, mx, my);
+
+    int count = static_cast<int>(model.cubes.size());
+    std::snprintf(line, sizeof line, "CUBES: %d OF %d", count, kMaxCubes);
+    draw_text(line, 20, 320, 1.3f, count == 0 ? COUNT_EMPTY : COUNT_SOME);
+    bool connected = model.is_fully_connected();
+    draw_text(connected ? "SHAPE: CONNECTED" : "SHAPE: DISCONNECTED", 20, 345, 1.1f, connected ? SHAPE_ONE : SHAPE_SPLIT);
+
+    for (const HelpLine& help : HELP_LINES) draw_text(help.text, 20, help.y, 1.0f, HELP_COLOUR);
+
+    if (screen.status_shown(now)) {
+        draw_text(screen.status_text.c_str(), 20, static_cast<float>(screen.window_h - 40), 1.2f, YELLOW);
+    }
+
+    draw_rect_filled(GRID_RECT, GRID_BACK);
+    for (int i = 0; i < kGridCells; i++) {
+        for (int j = 0; j < kGridCells; j++) {
+            int x = grid_coord(j);
+            int z = grid_coord(i);
+            const Colour* c = &CELL_EMPTY;
+            if (model.has_cube(x, model.layer, z)) {
+                c = &CELL_CUBE;
+            } else if (x == 0 && z == 0) {
+                c = &CELL_ORIGIN;
+            }
+            draw_rect_filled(grid_cell_rect(j, i), *c);
+        }
+    }
+    draw_rect_outline(GRID_RECT, GRID_LINE);
+    draw_text("CURRENT LAYER (TOP-DOWN)", 300, 48, 1.1f, TITLE_COLOUR);
+    draw_text("X -->", 300, 440, 1.0f, AXIS_COLOUR);
+    draw_text("Z", 272, 250, 1.0f, AXIS_COLOUR);
+}
+
+void draw_frame(const EditorScreen& screen, unsigned int now) {
+    int mx = 0;
+    int my = 0;
+    SDL_GetMouseState(&mx, &my);
+    glViewport(0, 0, screen.window_w, screen.window_h);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_3d_view(screen);
+    draw_overlay(screen, mx, my, now);
+}
+
+int editor_key(SDL_Keycode sym) {
+    switch (sym) {
+    case SDLK_BACKSPACE: return EDITOR_KEY_BACKSPACE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return EDITOR_KEY_RETURN;
+    case SDLK_ESCAPE: return EDITOR_KEY_ESCAPE;
+    case SDLK_PAGEUP: return EDITOR_KEY_PAGE_UP;
+    case SDLK_PAGEDOWN: return EDITOR_KEY_PAGE_DOWN;
+    case SDLK_LEFTBRACKET: return EDITOR_KEY_LEFT_BRACKET;
+    case SDLK_RIGHTBRACKET: return EDITOR_KEY_RIGHT_BRACKET;
+    default: return EDITOR_KEY_OTHER;
+    }
+}
+
+void handle_event(EditorScreen& screen, const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_QUIT:
+        screen.quit();
+        break;
+    case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+            screen.resize(ev.window.data1, ev.window.data2);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        screen.text_input(ev.text.text);
+        break;
+    case SDL_KEYDOWN:
+        screen.key_down(editor_key(ev.key.keysym.sym));
+        break;
+    case SDL_MOUSEWHEEL: {
+        int mx = 0;
+        SDL_GetMouseState(&mx, nullptr);
+        int steps = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        screen.mouse_wheel(mx, steps);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        // Each click is placed where it happened, even when the pointer moved on within the frame.
+        if (ev.button.button == SDL_BUTTON_LEFT) screen.mouse_down(ev.button.x, ev.button.y, SDL_GetTicks());
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT) screen.mouse_up();
+        break;
+    case SDL_MOUSEMOTION:
+        screen.mouse_motion(ev.motion.x, ev.motion.y);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("Brelion Custom Map Editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          1280, 800, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        std::fprintf(stderr, "SDL_GL_CreateContext failed: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(1);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
+
+    EditorScreen screen;
+    // Keys type into the name only while its field has focus.
+    SDL_StopTextInput();
+    bool text_on = false;
+    screen.start(get_executable_dir() + "/map.txt", SDL_GetTicks());
+
+    while (screen.running) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            handle_event(screen, ev);
+            if (screen.editing_name != text_on) {
+                text_on = screen.editing_name;
+                if (text_on) {
+                    SDL_StartTextInput();
+                } else {
+                    SDL_StopTextInput();
+                }
+            }
+        }
+        draw_frame(screen, SDL_GetTicks());
+        SDL_GL_SwapWindow(window);
+        SDL_Delay(1);
+    }
+
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
