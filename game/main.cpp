@@ -1,13 +1,39 @@
-// main.cpp - the game's shell (first cut: the pure rules; the rest follows).
+// main.cpp - the game's shell: start-up, frame loop and pacing, event dispatch, shutdown, self-check.
 #include "main.h"
 
+#include <SDL_mixer.h>
+#include <SDL_opengl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
+#include "brelion.h"
+#include "controller_input.h"
+#include "custom_stage.h"
+#include "save_data.h"
+#include "sound_mixer.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
+#include "stage_interface.h"
+#include "touch_input.h"
+
+static brelion* g_game = nullptr;
+static SDL_Window* g_window = nullptr;
+static SDL_GLContext g_glContext = nullptr;
 static int g_windowWidth = INITIAL_WINDOW_WIDTH;
 static int g_windowHeight = INITIAL_WINDOW_HEIGHT;
 static bool g_running = true;
 static int g_cheatProgress = 0;
+
+static const char* const WINDOW_TITLE = "Brelion - 3D Lightcycle Grid";
+static const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
+static const int INTRO_LAST_COUNT = 93;
+
+// ---------------------------------------------------------------------------
+// Pure rules
 
 bool has_test_flag(int argc, char** argv)
 {
@@ -22,39 +48,63 @@ int tick_decision(bool has_game, float tick_interval, bool paused, unsigned int 
     float elapsed = (float)(unsigned int)(now - last_tick);
     if (!has_game)
         return elapsed >= IDLE_TICK_INTERVAL_MS ? TICK_HOLD : TICK_WAIT;
-    float interval = tick_interval < MIN_TICK_INTERVAL_MS ? MIN_TICK_INTERVAL_MS : tick_interval;
+    // written as a negated comparison so that a NaN interval counts as the floor
+    float interval = !(tick_interval >= MIN_TICK_INTERVAL_MS) ? MIN_TICK_INTERVAL_MS : tick_interval;
     if (!(elapsed >= interval))
         return TICK_WAIT;
     return paused ? TICK_HOLD : TICK_RUN;
 }
 
-frame_pacer::frame_pacer() : period_ms(0.0), next_ms(-1.0) {}
-
-void frame_pacer::set_refresh(int refresh_hz)
+void frame_pacer::start(int refresh_hz, bool vsync_granted)
 {
     if (refresh_hz <= 0)
         refresh_hz = DEFAULT_REFRESH_HZ;
-    period_ms = 1000.0 / refresh_hz;
+    frame_ms = 1000.0 / refresh_hz;
+    active = !vsync_granted;
+    next_ms = -1.0;
+    probe_frames = 0;
+    probe_start_ms = 0.0;
 }
 
 double frame_pacer::wait_ms(double now_ms)
 {
-    if (period_ms <= 0.0)
-        return 0.0;
-    if (next_ms < 0.0 || now_ms - next_ms > period_ms || next_ms - now_ms > period_ms) {
-        next_ms = now_ms + period_ms;
+    if (!active) {
+        // A granted swap interval is trusted only once the swaps are seen to wait.
+        if (probe_frames > PACER_PROBE_FRAMES)
+            return 0.0;
+        if (probe_frames == 0)
+            probe_start_ms = now_ms;
+        probe_frames++;
+        if (probe_frames > PACER_PROBE_FRAMES &&
+            (now_ms - probe_start_ms) / PACER_PROBE_FRAMES < frame_ms * 0.5) {
+            active = true;
+            next_ms = -1.0;
+        }
         return 0.0;
     }
+    if (next_ms < 0.0 || now_ms - next_ms > frame_ms || next_ms - now_ms > frame_ms)
+        next_ms = now_ms;
     double wait = next_ms > now_ms ? next_ms - now_ms : 0.0;
-    next_ms += period_ms;
+    next_ms += frame_ms;
     return wait;
 }
 
-int game_main(int, char**) { return 1; }
+// ---------------------------------------------------------------------------
+// Services for the rest of the game
 
-void quit_game(int status) { std::exit(status); }
+static void toggle_fullscreen(brelion* game)
+{
+    if (!game || !g_window)
+        return;
+    game->fullscreen = !game->fullscreen;
+    SDL_SetWindowFullscreen(g_window, game->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    game->save_progress();
+}
 
-void app_toggle_fullscreen() {}
+void app_toggle_fullscreen()
+{
+    toggle_fullscreen(g_game);
+}
 
 void app_get_window_size(int* width, int* height)
 {
@@ -64,16 +114,559 @@ void app_get_window_size(int* width, int* height)
         *height = g_windowHeight;
 }
 
-void dispatch_event(brelion*, const SDL_Event&) {}
-void handle_key_down(brelion*, int) {}
-void handle_mouse_button_down(brelion*, const SDL_MouseButtonEvent&) {}
+void quit_game(int status)
+{
+    if (g_game) {
+        g_game->save_progress();
+        delete g_game;
+    }
+    g_game = nullptr;
+    // the match's light-cycles borrowed the field that just went away
+    split_screen_match::shutdown();
+    controller_input::shutdown();
+    Mix_CloseAudio();
+    if (g_glContext) {
+        SDL_GL_DeleteContext(g_glContext);
+        g_glContext = nullptr;
+    }
+    if (g_window) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+    SDL_Quit();
+    std::exit(status);
+}
 
 bool shell_running() { return g_running; }
 int shell_cheat_progress() { return g_cheatProgress; }
+
 void shell_reset_input()
 {
     g_running = true;
     g_cheatProgress = 0;
 }
+
+// ---------------------------------------------------------------------------
+// Keyboard dispatch
+
+static bool is_confirm(int k) { return k == SDLK_RETURN || k == SDLK_SPACE || k == SDLK_z; }
+static bool is_left(int k) { return k == SDLK_a || k == SDLK_q || k == SDLK_LEFT; }
+static bool is_right(int k) { return k == SDLK_d || k == SDLK_e || k == SDLK_RIGHT; }
+static bool is_split_status(int s)
+{
+    return s == STATUS_SPLIT_JOIN || s == STATUS_SPLIT_MAP || s == STATUS_SPLIT_MATCH || s == STATUS_SPLIT_OVER;
+}
+
+static void skip_intro(brelion* game, bool activate)
+{
+    game->intro_counter = INTRO_LAST_COUNT;
+    game->status = STATUS_MENU;
+    if (activate && game->interface)
+        game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+}
+
+static void open_split_screen(brelion* game)
+{
+    split_screen_menu::reset(game);
+    game->status = STATUS_SPLIT_JOIN;
+}
+
+// The main-page sequence check. On the sub-pages the first-key rule is off:
+// there a repeated F7 resets instead of restarting at the second entry.
+static void sequence_check(brelion* game, int k, bool first_key_rule)
+{
+    if (g_cheatProgress < 0 || g_cheatProgress >= CHEAT_SEQUENCE_LENGTH)
+        g_cheatProgress = 0;
+    if (k == CHEAT_SEQUENCE[g_cheatProgress]) {
+        if (g_cheatProgress == CHEAT_SEQUENCE_LENGTH - 1) {
+            g_cheatProgress = 0;
+            game->execute_action(ACTION_UNLOCK_ALL);
+        } else {
+            g_cheatProgress++;
+        }
+    } else if (first_key_rule && k == CHEAT_SEQUENCE[0]) {
+        g_cheatProgress = 1;
+    } else {
+        g_cheatProgress = 0;
+    }
+}
+
+static int wrap_main_row(int o) { return ((o % 7) + 7) % 7; }
+
+// Keys every menu page understands unless the page uses them itself.
+static void main_page_shortcuts(brelion* game, int k)
+{
+    stage_interface* ui = game->interface;
+    if (k == SDLK_ESCAPE) {
+        g_running = false;
+    } else if (is_confirm(k)) {
+        if (!ui) {
+            game->execute_action(ACTION_NEW_GAME);
+            return;
+        }
+        switch (ui->actual_option) {
+        case 0: game->execute_action(ACTION_NEW_GAME); break;
+        case 1: game->execute_action(ACTION_CONTINUE); break;
+        case 2: game->execute_action(ACTION_TRAINING); break;
+        case 3: game->execute_action(ACTION_BROWSER); break;
+        case 4: open_split_screen(game); break;
+        case 5: ui->actual_option = OPTION_SETUP_FIRST; break;
+        default: game->status = STATUS_CREDITS; break;
+        }
+    } else if (k == SDLK_1 || k == SDLK_KP_1) {
+        game->execute_action(ACTION_NEW_GAME);
+    } else if (k == SDLK_2 || k == SDLK_KP_2) {
+        game->execute_action(ACTION_CONTINUE);
+    } else if (k == SDLK_3 || k == SDLK_t || k == SDLK_KP_3) {
+        game->execute_action(ACTION_TRAINING);
+    } else if (k == SDLK_4 || k == SDLK_KP_4) {
+        game->execute_action(ACTION_BROWSER);
+    } else if (k == SDLK_5 || k == SDLK_KP_5) {
+        open_split_screen(game);
+    } else if (k == SDLK_6 || k == SDLK_o || k == SDLK_KP_6) {
+        if (ui)
+            ui->actual_option = OPTION_SETUP_FIRST;
+    } else if (k == SDLK_7 || k == SDLK_c || k == SDLK_KP_7) {
+        game->status = STATUS_CREDITS;
+    } else if (k == SDLK_s || k == SDLK_DOWN) {
+        if (ui)
+            ui->actual_option = wrap_main_row(ui->actual_option + 1);
+    } else if (k == SDLK_w || k == SDLK_UP) {
+        if (ui)
+            ui->actual_option = wrap_main_row(ui->actual_option + 6);
+    }
+}
+
+// Graphics and sound page; false when the page does not use the key.
+static bool graphics_page_key(brelion* game, int& o, int k)
+{
+    if (k == SDLK_DOWN || k == SDLK_s) {
+        o = o == OPTION_GRAPHICS_LAST ? OPTION_GRAPHICS_FIRST : o + 1;
+    } else if (k == SDLK_UP || k == SDLK_w) {
+        o = o == OPTION_GRAPHICS_FIRST ? OPTION_GRAPHICS_LAST : o - 1;
+    } else if ((k == SDLK_RIGHT || k == SDLK_d) && o == 31) {
+        game->execute_action(ACTION_VOLUME_UP);
+    } else if ((k == SDLK_LEFT || k == SDLK_a) && o == 31) {
+        game->execute_action(ACTION_VOLUME_DOWN);
+    } else if (is_confirm(k)) {
+        if (o == 30)
+            game->execute_action(ACTION_TOGGLE_SOUND);
+        else if (o == 32)
+            toggle_fullscreen(game);
+        else if (o == 33)
+            o = OPTION_SETUP_FIRST;
+    } else if (k == SDLK_ESCAPE) {
+        o = OPTION_SETUP_FIRST;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Setup page; false when the page does not use the key.
+static bool setup_page_key(brelion* game, int& o, int k)
+{
+    if (k == SDLK_UP || k == SDLK_w) {
+        o = o == OPTION_SETUP_FIRST ? OPTION_SETUP_LAST : o - 1;
+    } else if (k == SDLK_DOWN || k == SDLK_s) {
+        o = o == OPTION_SETUP_LAST ? OPTION_SETUP_FIRST : o + 1;
+    } else if (is_confirm(k)) {
+        if (o == 10)
+            o = OPTION_GRAPHICS_FIRST;
+        else if (o == 11)
+            game->execute_action(ACTION_CYCLE_COLOR);
+        else if (o == 12)
+            game->execute_action(ACTION_TOGGLE_DIFFICULTY);
+        else if (o == 13)
+            o = OPTION_MAIN_FIRST;
+    } else if (k == SDLK_ESCAPE) {
+        o = OPTION_MAIN_FIRST;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+static void menu_pages_key(brelion* game, int k)
+{
+    stage_interface* ui = game->interface;
+    if (ui && ui->actual_option >= OPTION_GRAPHICS_FIRST && ui->actual_option <= OPTION_GRAPHICS_LAST) {
+        // the actions may change the cursor themselves, so work on the field in place
+        if (graphics_page_key(game, ui->actual_option, k))
+            return;
+        sequence_check(game, k, false);
+    } else if (ui && ui->actual_option >= OPTION_SETUP_FIRST && ui->actual_option <= OPTION_SETUP_LAST) {
+        if (setup_page_key(game, ui->actual_option, k))
+            return;
+        sequence_check(game, k, false);
+    } else {
+        sequence_check(game, k, true);
+    }
+    main_page_shortcuts(game, k);
+}
+
+static void round_key(brelion* game, int k)
+{
+    switch (game->status) {
+    case STATUS_PLAYING:
+        if (game->paused) {
+            if (is_confirm(k)) {
+                game->paused = false;
+            } else if (k == SDLK_ESCAPE) {
+                game->paused = false;
+                game->execute_action(ACTION_QUIT_TO_MENU);
+            }
+        } else if (is_left(k)) {
+            game->execute_action(ACTION_TURN_LEFT);
+        } else if (is_right(k)) {
+            game->execute_action(ACTION_TURN_RIGHT);
+        } else if (k == SDLK_v) {
+            game->view_mode = 1 - game->view_mode;
+        } else if (is_confirm(k)) {
+            if (game->actual_stage == STAGE_TRAINING)
+                game->execute_action(ACTION_LOAD_ENEMY);
+        } else if (k == SDLK_ESCAPE) {
+            game->paused = true;
+            if (game->mixer)
+                game->mixer->stop_travel();
+        }
+        break;
+    case STATUS_TUTORIAL:
+        if (is_left(k))
+            game->execute_action(ACTION_TURN_LEFT);
+        else if (is_right(k))
+            game->execute_action(ACTION_TURN_RIGHT);
+        else if (k == SDLK_v)
+            game->view_mode = 1 - game->view_mode;
+        else if (is_confirm(k)) {
+            // these two steps wait for the player to drive, not for a key
+            if (game->tutorial_step != 10 && game->tutorial_step != 16)
+                game->step_tutorial();
+        } else if (k == SDLK_ESCAPE)
+            game->execute_action(ACTION_QUIT_TO_MENU);
+        break;
+    case STATUS_CRASHED:
+        if (is_confirm(k))
+            game->execute_action(ACTION_RETRY);
+        else if (k == SDLK_ESCAPE)
+            game->execute_action(ACTION_QUIT_TO_MENU);
+        break;
+    case STATUS_STAGE_OVER:
+        if (is_confirm(k)) {
+            if (game->round_result == ROUND_LOST)
+                game->execute_action(ACTION_RETRY);
+            else
+                game->next_level();
+        } else if (k == SDLK_ESCAPE) {
+            game->execute_action(ACTION_QUIT_TO_MENU);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void handle_key_down(brelion* game, int k)
+{
+    if (!game)
+        return;
+    int status = game->status;
+    if (status == STATUS_SPLIT_JOIN || status == STATUS_SPLIT_MAP) {
+        split_screen_menu::handle_key_down(game, k);
+        return;
+    }
+    if (status == STATUS_SPLIT_MATCH || status == STATUS_SPLIT_OVER) {
+        split_screen_match::handle_key_down(game, k);
+        return;
+    }
+    bool credits_back = k == SDLK_RETURN || k == SDLK_ESCAPE || k == SDLK_SPACE;
+    if (game->actual_stage == STAGE_MENU) {
+        if (status == STATUS_COUNTDOWN || status == STATUS_INTRO)
+            skip_intro(game, true);
+        else if (status == STATUS_CREDITS) {
+            if (credits_back)
+                game->execute_action(ACTION_QUIT_TO_MENU);
+        } else
+            menu_pages_key(game, k);
+        return;
+    }
+    if (status == STATUS_CREDITS) {
+        if (credits_back)
+            game->execute_action(ACTION_QUIT_TO_MENU);
+        if (credits_back || game->actual_stage != STAGE_BROWSER)
+            return;
+    }
+    if (game->actual_stage == STAGE_BROWSER) {
+        if (k == SDLK_LEFT || k == SDLK_a) {
+            game->execute_action(ACTION_BROWSER_PREV);
+            return;
+        }
+        if (k == SDLK_RIGHT || k == SDLK_d) {
+            game->execute_action(ACTION_BROWSER_NEXT);
+            return;
+        }
+        if (is_confirm(k)) {
+            game->execute_action(ACTION_BROWSER_PLAY);
+            return;
+        }
+        if (k == SDLK_ESCAPE) {
+            game->execute_action(ACTION_QUIT_TO_MENU);
+            return;
+        }
+    }
+    round_key(game, k);
+}
+
+// ---------------------------------------------------------------------------
+// Pointer and event dispatch
+
+void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event)
+{
+    if (!game || event.button != SDL_BUTTON_LEFT || event.which == SDL_TOUCH_MOUSEID)
+        return;
+    if (is_split_status(game->status))
+        return;
+    if (game->paused) {
+        game->paused = false;
+    } else if (game->actual_stage == STAGE_MENU) {
+        if (game->status == STATUS_COUNTDOWN || game->status == STATUS_INTRO)
+            skip_intro(game, false);
+        else
+            game->execute_action(ACTION_NEW_GAME);
+    } else if (game->status == STATUS_CRASHED) {
+        game->execute_action(ACTION_RETRY);
+    } else if (game->status == STATUS_STAGE_OVER) {
+        if (game->round_result == ROUND_LOST)
+            game->execute_action(ACTION_RETRY);
+        else
+            game->next_level();
+    }
+}
+
+void dispatch_event(brelion* game, const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        g_running = false;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_RESIZED) {
+            g_windowWidth = event.window.data1;
+            g_windowHeight = event.window.data2;
+        }
+        break;
+    case SDL_KEYDOWN:
+        handle_key_down(game, event.key.keysym.sym);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        handle_mouse_button_down(game, event.button);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (!game)
+            break;
+        if (game->status == STATUS_SPLIT_JOIN || game->status == STATUS_SPLIT_MAP)
+            split_screen_menu::handle_controller_button_down(game, event.cbutton);
+        else if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
+            split_screen_match::handle_controller_button_down(game, event.cbutton);
+        else
+            controller_input::handle_button_down(game, event.cbutton);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        controller_input::handle_device_added(event.cdevice);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        controller_input::handle_device_removed(event.cdevice);
+        break;
+    case SDL_FINGERDOWN:
+        if (game)
+            touch_input::handle_finger_down(game, event.tfinger);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the frame loop
+
+static bool try_init_gl(int depth_bits, int alpha)
+{
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (depth_bits != 0)
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits);
+    if (alpha != 0)
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    g_window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_windowWidth,
+                                g_windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!g_window)
+        return false;
+    g_glContext = SDL_GL_CreateContext(g_window);
+    if (!g_glContext) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// True when SDL_VIDEODRIVER names the given driver among its comma-separated entries.
+static bool video_driver_requested(const char* name)
+{
+    const char* list = SDL_getenv("SDL_VIDEODRIVER");
+    if (!list)
+        return false;
+    size_t len = std::strlen(name);
+    const char* p = list;
+    while (*p) {
+        const char* end = std::strchr(p, ',');
+        size_t n = end ? (size_t)(end - p) : std::strlen(p);
+        if (n == len && strncasecmp(p, name, len) == 0)
+            return true;
+        if (!end)
+            break;
+        p = end + 1;
+    }
+    return false;
+}
+
+static bool create_window()
+{
+    // SDL falls back to its invisible offscreen driver when no display can be
+    // reached; a game without a window would look like a hang, so that only
+    // counts when somebody asked for it on purpose.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcasecmp(driver, "offscreen") == 0 && !video_driver_requested("offscreen")) {
+        SDL_SetError("no display found (only the offscreen video driver is available)");
+        return false;
+    }
+    static const int ATTEMPTS[5][2] = {{24, 0}, {16, 0}, {0, 0}, {24, 1}, {16, 1}};
+    for (const auto& attempt : ATTEMPTS)
+        if (try_init_gl(attempt[0], attempt[1]))
+            return true;
+    return false;
+}
+
+static void set_fixed_gl_state()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+}
+
+static int display_refresh_hz()
+{
+    SDL_DisplayMode mode;
+    int index = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
+static double now_ms()
+{
+    return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency();
+}
+
+static void draw_frame()
+{
+    glViewport(0, 0, g_windowWidth, g_windowHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    double aspect = g_windowHeight > 0 ? (double)g_windowWidth / (double)g_windowHeight : 1.0;
+    gluPerspective(45.0, aspect, 1.0, 500.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (g_game)
+        g_game->print();
+}
+
+static void frame_loop(frame_pacer& pacer)
+{
+    unsigned int last_tick = SDL_GetTicks();
+    while (g_running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            dispatch_event(g_game, event);
+
+        if (g_game && !is_split_status(g_game->status))
+            controller_input::poll_axes(g_game, SDL_GetTicks());
+
+        unsigned int now = SDL_GetTicks();
+        int decision = g_game ? tick_decision(true, g_game->tick_interval, g_game->paused, now, last_tick)
+                              : tick_decision(false, 0.0f, false, now, last_tick);
+        if (decision == TICK_RUN)
+            g_game->main_loop();
+        if (decision != TICK_WAIT)
+            last_tick = now;
+
+        draw_frame();
+        SDL_GL_SwapWindow(g_window);
+        SDL_Delay(1);
+
+        double wait = pacer.wait_ms(now_ms());
+        if (wait >= 1.0)
+            SDL_Delay((Uint32)wait);
+    }
+}
+
+int game_main(int argc, char** argv)
+{
+    bool self_check = has_test_flag(argc, argv);
+
+    SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "Failed to initialize SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    controller_input::init();
+    load_custom_stage();
+    SaveData save = load_save_data();
+
+    if (!create_window()) {
+        std::fprintf(stderr, "Failed to create SDL window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "Tip: If running in a VM or headless session, try: LIBGL_ALWAYS_SOFTWARE=1 ./run.sh\n");
+        std::fprintf(stderr, "Tip: If on Wayland, try: SDL_VIDEODRIVER=wayland ./run.sh or SDL_VIDEODRIVER=x11 ./run.sh\n");
+        quit_game(1);
+    }
+    if (save.fullscreen)
+        SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+    set_fixed_gl_state();
+
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0)
+        std::fprintf(stderr, "Warning: Unable to open audio: %s\n", SDL_GetError());
+
+    g_game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound, save.user_volume,
+                         save.fullscreen);
+    g_game->apply_save_data(save);
+    if (g_game->mixer)
+        g_game->mixer->start_music();
+
+    if (self_check) {
+        if (run_self_check(g_game) == 0)
+            quit_game(0);
+        // a failed check leaves the save file as it was
+        return 1;
+    }
+
+    g_game->actual_stage = STAGE_MENU;
+    g_game->status = STATUS_MENU;
+    if (g_game->interface)
+        g_game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+
+    frame_pacer pacer;
+    pacer.start(display_refresh_hz(), vsync);
+    frame_loop(pacer);
+    quit_game(0);
+}
+
+// ---------------------------------------------------------------------------
+// Self-check
 
 int run_self_check(brelion*) { return 1; }

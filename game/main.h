@@ -36,16 +36,25 @@ bool has_test_flag(int argc, char** argv);
 // values; their difference is taken as unsigned 32-bit, so wrap-around is fine.
 int tick_decision(bool has_game, float tick_interval, bool paused, unsigned int now, unsigned int last_tick);
 
-// Paces frames to the display rate where vertical sync is missing: the loop
-// asks after each frame how long to sleep before starting the next one.
+// Paces frames to the display rate where vertical sync is missing (Xvfb, many
+// VMs, software GL): without it the loop would draw thousands of frames a
+// second and play every per-frame animation in a blink. Where the swap interval
+// was granted, the pacer first watches a few frames to see that the swap
+// really waits, and starts pacing itself only if it does not.
+constexpr int PACER_PROBE_FRAMES = 60;
+
 class frame_pacer {
 public:
-    double period_ms;  // one display frame; 0 = no pacing (vertical sync does it)
-    double next_ms;    // when the next frame may start; < 0 before the first frame
+    double frame_ms = 1000.0 / DEFAULT_REFRESH_HZ; // one frame at the display's refresh rate
+    bool active = false;        // the pacer sleeps between frames
+    double next_ms = -1.0;      // earliest start of the next frame; < 0 = not yet known
+    int probe_frames = 0;       // frames watched while checking vertical sync
+    double probe_start_ms = 0.0;
 
-    frame_pacer();
-    void set_refresh(int refresh_hz);  // 0 or less counts as DEFAULT_REFRESH_HZ
-    // Milliseconds to sleep at time now_ms. A loop that fell behind by more than
+    // refresh_hz of 0 or less (unknown) counts as DEFAULT_REFRESH_HZ.
+    void start(int refresh_hz, bool vsync_granted);
+    // Called once after each frame, at time now_ms: how many milliseconds to
+    // sleep before the next frame begins. A loop that fell behind by more than
     // a frame starts afresh rather than racing to catch up.
     double wait_ms(double now_ms);
 };
