@@ -1,0 +1,248 @@
+// button.cpp - the bitmap font, its one drawing routine, and buttons built on it.
+#include "button.h"
+
+#include <GL/gl.h>
+
+#include "glinterface.h"
+
+// One glyph per line, rows top to bottom; 1 = lit.
+const int FONT[FONT_GLYPHS][FONT_SIZE][FONT_SIZE] = {
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 0 A
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,0,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 1 B
+    {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 2 C
+    {{1,1,1,1,0,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,0,0}, {0,0,0,0,0,0}}, // 3 D
+    {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,1,1,1,0,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 4 E
+    {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,1,1,1,0,0}, {1,0,0,0,0,0}, {1,0,0,0,0,0}, {0,0,0,0,0,0}}, // 5 F
+    {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,0,0,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 6 G
+    {{0,1,0,0,1,0}, {0,1,0,0,1,0}, {0,1,1,1,1,0}, {0,1,0,0,1,0}, {0,1,0,0,1,0}, {0,0,0,0,0,0}}, // 7 H
+    {{1,1,1,1,1,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 8 I
+    {{0,0,0,0,1,0}, {0,0,0,0,1,0}, {0,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 9 J
+    {{1,0,0,0,1,0}, {1,0,0,1,0,0}, {1,1,1,0,0,0}, {1,0,0,1,0,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 10 K
+    {{1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 11 L
+    {{1,1,1,1,1,0}, {1,0,1,0,1,0}, {1,0,1,0,1,0}, {1,0,1,0,1,0}, {1,0,1,0,1,0}, {0,0,0,0,0,0}}, // 12 M
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 13 N
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 14 O
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {1,0,0,0,0,0}, {0,0,0,0,0,0}}, // 15 P
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,1,0,0,0}}, // 16 Q
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,0,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 17 R
+    {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 18 S
+    {{1,1,1,1,1,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,0,0,0,0}}, // 19 T
+    {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 20 U
+    {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {0,1,1,1,0,0}, {0,0,0,0,0,0}}, // 21 V
+    {{1,0,0,0,1,0}, {1,0,1,0,1,0}, {1,0,1,0,1,0}, {1,0,1,0,1,0}, {0,1,1,1,0,0}, {0,0,0,0,0,0}}, // 22 W
+    {{1,0,0,0,1,0}, {0,1,0,1,0,0}, {0,0,1,0,0,0}, {0,1,0,1,0,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 23 X
+    {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,0,0,0,0}}, // 24 Y
+    {{0,1,1,1,1,0}, {0,0,0,0,1,0}, {0,0,1,1,0,0}, {0,1,0,0,0,0}, {0,1,1,1,1,0}, {0,0,0,0,0,0}}, // 25 Z
+    {{1,1,1,1,1,0}, {1,0,0,1,1,0}, {1,0,1,0,1,0}, {1,1,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 26 0
+    {{1,1,1,0,0,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,1,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 27 1
+    {{1,1,1,1,1,0}, {0,0,0,0,1,0}, {1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 28 2
+    {{1,1,1,1,1,0}, {0,0,0,0,1,0}, {0,1,1,1,1,0}, {0,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 29 3
+    {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,1,0}, {0,0,0,0,1,0}, {0,0,0,0,0,0}}, // 30 4
+    {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 31 5
+    {{1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 32 6
+    {{1,1,1,1,1,0}, {0,0,0,0,1,0}, {0,0,0,1,0,0}, {0,0,1,1,1,0}, {0,0,0,1,0,0}, {0,0,0,0,0,0}}, // 33 7
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 34 8
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,1,0}, {0,0,0,0,0,0}}, // 35 9
+    {{0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}}, // 36 space
+    {{0,0,1,1,0,0}, {0,0,1,1,0,0}, {0,0,0,0,0,0}, {0,0,1,1,0,0}, {0,0,1,1,0,0}, {0,0,0,0,0,0}}, // 37 :
+    {{0,0,1,1,1,0}, {0,1,1,1,0,0}, {1,1,1,0,0,0}, {0,1,1,1,0,0}, {0,0,1,1,1,0}, {0,0,0,0,0,0}}, // 38 <
+    {{0,1,1,1,0,0}, {0,0,1,1,1,0}, {0,0,0,1,1,1}, {0,0,1,1,1,0}, {0,1,1,1,0,0}, {0,0,0,0,0,0}}, // 39 >
+    {{0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,1,1,0,0}, {0,0,1,1,0,0}, {0,0,0,0,0,0}}, // 40 .
+    {{0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,1,1,0,0}, {0,0,0,1,0,0}, {0,0,1,0,0,0}}, // 41 ,
+    {{0,0,1,1,0,0}, {0,0,1,1,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}}, // 42 ;
+    {{1,1,1,1,1,0}, {1,1,0,0,0,0}, {1,1,0,0,0,0}, {1,1,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 43 = -
+    {{1,1,1,1,1,0}, {0,0,0,1,1,0}, {0,0,0,1,1,0}, {0,0,0,1,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 44 #
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 45 /
+    {{0,1,1,1,0,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {0,1,1,1,0,0}, {0,0,0,0,0,0}}, // 46
+    {{0,0,1,0,0,0}, {0,1,1,1,0,0}, {1,1,0,1,1,0}, {1,1,1,1,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 47
+    {{1,0,0,0,1,0}, {0,1,0,1,0,0}, {0,0,1,0,0,0}, {0,1,0,1,0,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 48
+};
+
+static int letter_or_digit(char c) {
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= '0' && c <= '9') return 26 + (c - '0');
+    return -1;
+}
+
+int hud_glyph(char c) {
+    const int g = letter_or_digit(c);
+    if (g >= 0) return g;
+    switch (c) {
+    case ' ': return 36;
+    case ':': return 37;
+    case '<': case '[': return 38;
+    case '>': case ']': return 39;
+    case '.': return 40;
+    case ',': return 41;
+    case ';': return 42;
+    case '-': case '=': return 43;
+    case '#': return 44;
+    case '/': return 45;
+    default: return -1;
+    }
+}
+
+int button_glyph(char c) {
+    const int g = letter_or_digit(c);
+    if (g >= 0) return g;
+    switch (c) {
+    case ' ': return 36;
+    case ':': return 37;
+    case '<': return 38;
+    case '>': return 39;
+    case '.': return 40;
+    case ',': return 41;
+    case ';': case '\\': return 42;
+    case '=': return 43;
+    case '#': return 44;
+    case '/': return 45;
+    default: return -1;
+    }
+}
+
+void draw_font_text(const char* text, float x, float y, float scale,
+                    int r, int g, int b, int a, glyph_filter filter,
+                    float advance, float cell, float row_step) {
+    if (!text || !filter) return;
+    const float h = 0.5f * cell * scale;
+    float pen = x;
+    for (const char* p = text; *p; p++, pen += advance * scale) {
+        const int glyph = filter(*p);
+        if (glyph < 0 || glyph >= FONT_GLYPHS) continue;
+        for (int row = 0; row < FONT_SIZE; row++) {
+            for (int col = 0; col < FONT_SIZE; col++) {
+                if (!FONT[glyph][row][col]) continue;
+                const float cx = pen + col * scale;
+                const float cy = y + row_step * row * scale;
+                glColor4ub((GLubyte)(r & 0xff), (GLubyte)(g & 0xff), (GLubyte)(b & 0xff), (GLubyte)(a & 0xff));
+                glBegin(GL_QUADS);
+                glVertex2f(cx - h, cy - h);
+                glVertex2f(cx + h, cy - h);
+                glVertex2f(cx + h, cy + h);
+                glVertex2f(cx - h, cy + h);
+                glEnd();
+            }
+        }
+    }
+}
+
+void draw_hud_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
+    draw_font_text(text, x, y, scale, r, g, b, a, hud_glyph);
+}
+
+void begin_2d() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, 480.0, 0.0, 272.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+}
+
+void end_2d() {
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+button::button() {
+    gl = new glinterface();
+    for (int i = 0; i < BUTTON_GLYPH_SLOTS; i++) glyphs[i] = -1;
+}
+
+button::~button() {
+    delete gl;
+    gl = nullptr;
+}
+
+void button::load_text(const char* text, int fade) {
+    int length = 0;
+    if (text)
+        while (text[length]) length++;
+    height = 6.0f;
+    width = 5.0f * (float)length;
+    for (int i = 0; i < BUTTON_GLYPH_SLOTS; i++) glyphs[i] = -1;
+    const int kept = length < BUTTON_TEXT_MAX ? length : BUTTON_TEXT_MAX;
+    for (int i = 0; i < kept; i++) glyphs[i] = button_glyph(text[i]);
+    if (fade > 0) {
+        fading = true;
+        fade_target = fade;
+        color[3] = 0;
+    }
+}
+
+// Calls draw(cx_offset, row, column) for every lit cell of the text, the pen
+// moving `advance` per glyph slot; returns the final pen offset.
+template <typename F>
+static float each_lit_cell(const int* glyphs, float advance, F draw) {
+    float pen = 0.0f;
+    for (int i = 0; i <= BUTTON_TEXT_MAX; i++) {
+        const int glyph = glyphs[i];
+        if (glyph < 0) break;
+        if (glyph < FONT_GLYPHS) {
+            for (int row = 0; row < FONT_SIZE; row++)
+                for (int col = 0; col < FONT_SIZE; col++)
+                    if (FONT[glyph][row][col]) draw(pen, row, col);
+        }
+        pen += advance;
+    }
+    return pen;
+}
+
+void button::print_2D(float px, float py, float pz) {
+    if (!gl) return;
+    x = px; y = py; z = pz;
+    if (fading) {
+        if (color[3] + 10 < fade_target) {
+            color[3] += 10;
+        } else {
+            color[3] = fade_target;
+            fading = false;
+        }
+    }
+    width = each_lit_cell(glyphs, 4.5f * size, [&](float pen, int row, int col) {
+        gl->square(px + pen + col * size, py - row * size, pz, color[0], color[1], color[2], color[3], size * 0.5f);
+    });
+}
+
+void button::print_3D(float px, float py, float pz, int orientation, int direction) {
+    if (!gl) return;
+    x = px; y = py; z = pz;
+    width = each_lit_cell(glyphs, 3.5f * size, [&](float pen, int row, int col) {
+        float u = col * size + pen;
+        if (direction <= 0) u = -u;
+        const float v = (5 - row) * size;
+        if (orientation == 1)
+            gl->square_3D(px, py + u, pz + v, color[0], color[1], color[2], color[3], size, orientation);
+        else if (orientation == 2)
+            gl->square_3D(px + u, py, pz + v, color[0], color[1], color[2], color[3], size, orientation);
+        else
+            gl->square_3D(px + u, py + v, pz, color[0], color[1], color[2], color[3], size, orientation);
+    });
+}
+
+void button::print(float px, float py, float pz, int orientation) {
+    if (orientation == 0)
+        print_2D(px, py, pz);
+    else
+        print_3D(px, py, pz, orientation, 1);
+}
+
+void button::show_skeleton() {
+    if (!gl) return;
+    const float x0 = (float)box[BOX_X_MIN], x1 = (float)box[BOX_X_MAX];
+    const float y0 = (float)box[BOX_Y_MIN], y1 = (float)box[BOX_Y_MAX];
+    gl->line(x0, y1, 0.0f, x1, y1, 0.0f, color);
+    gl->line(x1, y1, 0.0f, x1, y0, 0.0f, color);
+    gl->line(x1, y0, 0.0f, x0, y0, 0.0f, color);
+    gl->line(x0, y0, 0.0f, x0, y1, 0.0f, color);
+}
+
+void button::change_color(int red, int green, int blue, int alpha) {
+    color[0] = red; color[1] = green; color[2] = blue; color[3] = alpha;
+}

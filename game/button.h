@@ -1,0 +1,85 @@
+// button.h - the 6x6 bitmap font, the one routine that draws text with it, and labelled buttons.
+#pragma once
+
+class glinterface;
+
+constexpr int FONT_GLYPHS = 49;
+constexpr int FONT_SIZE = 6;
+// 1 = lit cell; row 0 is the top, column 0 the left.
+extern const int FONT[FONT_GLYPHS][FONT_SIZE][FONT_SIZE];
+
+// A character filter maps one character to a FONT glyph (0..48) or -1 for a
+// blank. Each caller decides which characters it can show.
+typedef int (*glyph_filter)(char c);
+
+// Letters of both cases, digits, space : < [ > ] . , ; - = # /
+int hud_glyph(char c);
+// What a button text accepts: letters, digits, space : < > . , ; \ = # /
+int button_glyph(char c);
+
+// The one text-drawing routine of both programs. For every character of
+// `text` the pen starts at x and advances `advance` x scale, drawn or not.
+// Each lit cell (row r, column c) of the character's glyph is one quad of
+// edge `cell` x scale centred at (pen + c x scale, y + row_step x r x scale),
+// coloured (r, g, b, a). Characters the filter maps outside 0..48 are blank.
+// A null text or filter draws nothing. The defaults are the HUD's layout:
+// rows go downward and cells leave a tenth of a cell between them.
+void draw_font_text(const char* text, float x, float y, float scale,
+                    int r, int g, int b, int a, glyph_filter filter,
+                    float advance = 5.5f, float cell = 0.9f, float row_step = -1.0f);
+
+// The screens' captions: draw_font_text with hud_glyph and the HUD layout,
+// the first glyph's top-left cell centred at (x, y).
+void draw_hud_text(const char* text, float x, float y, float scale, int r, int g, int b, int a);
+
+// 2D overlay on the 480 x 272 logical screen, (0, 0) at the bottom left:
+// saves and replaces both matrices and turns the depth test off.
+void begin_2d();
+// Ends an overlay: depth test back on, both matrices restored.
+void end_2d();
+
+// Indices into button::box.
+constexpr int BOX_X_MIN = 0;
+constexpr int BOX_Y_MAX = 1;
+constexpr int BOX_X_MAX = 2;
+constexpr int BOX_Y_MIN = 3;
+
+constexpr int BUTTON_GLYPH_SLOTS = 256;
+constexpr int BUTTON_TEXT_MAX = 63; // characters load_text keeps
+constexpr int NO_ACTION = -1;
+
+// A text already turned into glyph numbers, with its colour, size and fade-in.
+class button {
+public:
+    glinterface* gl = nullptr;         // owned; a button without it draws nothing
+    float x = 0.0f, y = 0.0f, z = 0.0f; // where the button was last printed
+    int color[4] = {255, 255, 255, 255}; // screens change the alpha to show, dim or hide it
+    float size = 0.2f;                 // edge of one font cell
+    int box[4] = {0, 0, 0, 0};         // hit rectangle in 2D units: x_min, y_max, x_max, y_min
+    float width = 0.0f;                // text width; exact after the next print
+    float height = 6.0f;               // in cells
+    bool visible = false;              // set together with active
+    bool active = false;               // reacts to keys and taps
+    int glyphs[BUTTON_GLYPH_SLOTS];    // glyph numbers; -1 ends the text
+    int action = NO_ACTION;            // execute_action code; -1 = a label
+    int tap_kind = 0;                  // pointer gesture that chooses it
+    int fade_target = 0;               // alpha where a fade-in stops
+    bool fading = false;               // a fade-in is running
+    int key_kind = 0;                  // abstract key that chooses it
+
+    button();
+    ~button();
+    button(const button&) = delete;
+    button& operator=(const button&) = delete;
+
+    // fade > 0 restarts the colour from alpha 0 toward `fade`; pass -1 for none.
+    void load_text(const char* text, int fade);
+    // One fade step, then the text flat in the XY plane.
+    void print_2D(float x, float y, float z);
+    // The text in an axis plane (orientation 1 YZ, 2 XZ, else XY); a
+    // direction <= 0 writes it toward the negative axis.
+    void print_3D(float x, float y, float z, int orientation, int direction);
+    void print(float x, float y, float z, int orientation);
+    void show_skeleton();
+    void change_color(int red, int green, int blue, int alpha);
+};

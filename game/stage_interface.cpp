@@ -1,0 +1,394 @@
+// stage_interface.cpp - the menus, HUD, overlays, credits and intro title, and the button table.
+#include "stage_interface.h"
+
+#include <cstdio>
+
+#include <GL/gl.h>
+
+#include "button.h"
+#include "game_data.h"
+#include "glinterface.h"
+
+// The title written point by point: "BRE" centred on the top line, "LION"
+// filling the bottom one, each letter stroke by stroke as a pen would.
+const int INTRO_DATA[INTRO_POINTS][4] = {
+    // B: stem down, upper bowl into the bar, lower bowl
+    {3, 10, 0, 255}, {3, 9, 0, 255}, {3, 8, 0, 255}, {3, 7, 0, 255}, {3, 6, 0, 255},
+    {4, 10, 0, 255}, {5, 10, 0, 255}, {6, 10, 0, 255}, {7, 9, 0, 255},
+    {7, 8, 0, 255}, {6, 8, 0, 255}, {5, 8, 0, 255}, {4, 8, 0, 255},
+    {4, 6, 0, 255}, {5, 6, 0, 255}, {6, 6, 0, 255}, {7, 7, 0, 255},
+    // R: stem down, bowl, leg
+    {9, 10, 0, 255}, {9, 9, 0, 255}, {9, 8, 0, 255}, {9, 7, 0, 255}, {9, 6, 0, 255},
+    {10, 10, 0, 255}, {11, 10, 0, 255}, {12, 10, 0, 255}, {13, 9, 0, 255},
+    {12, 8, 0, 255}, {11, 8, 0, 255}, {10, 8, 0, 255},
+    {12, 7, 0, 255}, {13, 6, 0, 255},
+    // E: top bar leftward, stem down, bottom bar, middle bar
+    {19, 10, 0, 255}, {18, 10, 0, 255}, {17, 10, 0, 255}, {16, 10, 0, 255}, {15, 10, 0, 255},
+    {15, 9, 0, 255}, {15, 8, 0, 255}, {15, 7, 0, 255}, {15, 6, 0, 255},
+    {16, 6, 0, 255}, {17, 6, 0, 255}, {18, 6, 0, 255}, {19, 6, 0, 255},
+    {16, 8, 0, 255}, {17, 8, 0, 255}, {18, 8, 0, 255},
+    // L: stem down, foot
+    {0, 4, 0, 255}, {0, 3, 0, 255}, {0, 2, 0, 255}, {0, 1, 0, 255}, {0, 0, 0, 255},
+    {1, 0, 0, 255}, {2, 0, 0, 255}, {3, 0, 0, 255}, {4, 0, 0, 255},
+    // I: top bar, stem, bottom bar
+    {6, 4, 0, 255}, {7, 4, 0, 255}, {8, 4, 0, 255}, {9, 4, 0, 255}, {10, 4, 0, 255},
+    {8, 3, 0, 255}, {8, 2, 0, 255}, {8, 1, 0, 255},
+    {6, 0, 0, 255}, {7, 0, 0, 255}, {8, 0, 0, 255}, {9, 0, 0, 255}, {10, 0, 0, 255},
+    // O: one stroke round, counter-clockwise from the top
+    {15, 4, 0, 255}, {14, 4, 0, 255}, {13, 4, 0, 255}, {12, 3, 0, 255}, {12, 2, 0, 255}, {12, 1, 0, 255},
+    {13, 0, 0, 255}, {14, 0, 0, 255}, {15, 0, 0, 255}, {16, 1, 0, 255}, {16, 2, 0, 255}, {16, 3, 0, 255},
+    // N: left stem up, diagonal down, right stem up
+    {18, 0, 0, 255}, {18, 1, 0, 255}, {18, 2, 0, 255}, {18, 3, 0, 255}, {18, 4, 0, 255},
+    {19, 3, 0, 255}, {20, 2, 0, 255}, {21, 1, 0, 255},
+    {22, 0, 0, 255}, {22, 1, 0, 255}, {22, 2, 0, 255}, {22, 3, 0, 255}, {22, 4, 0, 255},
+};
+
+namespace {
+
+// One row per button. Box in the field's order: x_min, y_max, x_max, y_min.
+// A null text is chosen by the constructor from the settings.
+struct button_row {
+    const char* text;
+    int action;
+    int key_kind;
+    int tap_kind;
+    int box[4];
+    int alpha;
+};
+
+const button_row BUTTON_TABLE[INTERFACE_BUTTONS] = {
+    {"  score:", -1, 0, -1, {0, 0, 0, 0}, 255},                  // 0
+    {"000000", -1, 0, -1, {0, 0, 0, 0}, 255},                    // 1 score digits
+    {"enemies:", -1, 0, -1, {0, 0, 0, 0}, 255},                  // 2
+    {"00", -1, 0, -1, {0, 0, 0, 0}, 255},                        // 3 enemies left
+    {"<", 0, 3, 0, {0, 272, 240, 12}, 0},                        // 4 turn left
+    {">", 1, 4, 0, {240, 272, 480, 12}, 0},                      // 5 turn right
+    {"", -1, 0, -1, {0, 0, 0, 0}, 255},                          // 6 message line
+    {"game", 2, 2, 1, {110, 192, 370, 22}, 255},                 // 7 new game
+    {"setup", 3, 2, 1, {110, 192, 370, 22}, 25},                 // 8 menu enter
+    {"staff", 27, 2, 1, {110, 192, 370, 22}, 25},                // 9 credits
+    {"train", 5, 2, 1, {110, 192, 370, 22}, 25},                 // 10 training
+    {"", 6, 3, 2, {0, 272, 480, 0}, 255},                        // 11 menu up
+    {"", 7, 4, 3, {0, 272, 480, 0}, 255},                        // 12 menu down
+    {"exit", 8, 7, 1, {405, 32, 465, -28}, 255},                 // 13 quit to menu
+    {"load enemy", 9, 2, 1, {15, 32, 150, -28}, 255},            // 14 load enemy
+    {"new", 10, 2, 1, {110, 192, 370, 22}, 25},                  // 15 new game
+    {"next", 11, 2, 1, {110, 192, 370, 22}, 25},                 // 16 continue
+    {"play", 12, 2, 1, {110, 192, 370, 22}, 25},                 // 17 browser
+    {"back", 13, 2, 1, {110, 192, 370, 22}, 25},                 // 18 menu back
+    {"", 1, 0, 2, {0, 272, 480, 0}, 255},                        // 19 turn right
+    {"", 0, 0, 3, {0, 272, 480, 0}, 255},                        // 20 turn left
+    {"sound", 17, 2, 1, {110, 192, 370, 22}, 25},                // 21 toggle sound
+    {"color", 15, 2, 1, {110, 192, 370, 22}, 25},                // 22 cycle colour
+    {nullptr, 16, 2, 1, {110, 192, 370, 22}, 25},                // 23 difficulty
+    {"back", 14, 2, 1, {110, 192, 370, 22}, 25},                 // 24 menu back
+    {nullptr, -1, 0, -1, {0, 0, 0, 0}, 25},                      // 25 sound on/off
+    {"try again", 18, 2, 1, {110, 192, 370, 22}, 25},            // 26 retry
+    {"", 19, 3, 2, {0, 272, 480, 0}, 255},                       // 27 browser previous
+    {"", 20, 4, 3, {0, 272, 480, 0}, 255},                       // 28 browser next
+    {"play", 21, 2, 1, {15, 32, 130, -28}, 255},                 // 29 browser play
+    {"tap to select or drag to move", 22, 2, 1, {15, 32, 300, -28}, 150}, // 30 unlock all
+    {"stage", -1, 0, -1, {0, 0, 0, 0}, 25},                      // 31
+    {"game", -1, 0, -1, {0, 0, 0, 0}, 25},                       // 32
+    {"one", -1, 0, -1, {0, 0, 0, 0}, 25},                        // 33
+    {"", 23, 6, 4, {0, 272, 480, 0}, 255},                       // 34
+    {"", 24, 5, 5, {0, 272, 480, 0}, 255},                       // 35
+    {" yes ", 25, 2, 1, {95, 32, 190, -28}, 255},                // 36 to the menu
+    {" no ", 26, 7, 1, {15, 32, 85, -28}, 255},                  // 37 resume
+    {nullptr, -1, 0, -1, {0, 0, 0, 0}, 200},                     // 38 credit role
+    {nullptr, -1, 0, -1, {0, 0, 0, 0}, 200},                     // 39 credit name
+};
+
+// Roles 0..5 are centred in 33 columns; 6 is the closing caption, 7..13 the
+// names that go with roles 0..6.
+const char* const CREDIT_TEXTS[CREDIT_LINES] = {
+    "         original idea           ",
+    "      designed and coded by      ",
+    "            music by             ",
+    "           tested by             ",
+    "           thanks to             ",
+    "          dedicated to           ",
+    "      thank you for playing      ",
+    "the Brelion team",
+    "the Brelion team",
+    "our own sound synthesiser",
+    "the Brelion team",
+    "the SDL and Mesa developers",
+    "everyone who rides the grid",
+    "see you on the grid",
+};
+
+// The closing page: text, x, y, scale, colour.
+struct credit_caption {
+    const char* text;
+    float x, y, scale;
+    int r, g, b, a;
+};
+const credit_caption CLOSING_PAGE[5] = {
+    {"THANK YOU FOR PLAYING", 70, 182, 1.4f, 255, 255, 100, 240},
+    {"BRELION", 100, 157, 1.6f, 100, 255, 255, 255},
+    {"3D LIGHTCYCLE GRID", 85, 134, 1.3f, 100, 255, 255, 255},
+    {"MADE BY THE BRELION TEAM", 75, 112, 1.2f, 100, 255, 255, 255},
+    {"SEE YOU ON THE GRID", 100, 86, 1.4f, 255, 255, 100, 240},
+};
+
+const char* const MAIN_ROWS[7] = {
+    "1. NEW GAME", "2. CONTINUE GAME", "3. TRAINING MODE", "4. SELECT STAGE",
+    "5. SPLIT SCREEN", "6. OPTIONS", "7. CREDITS",
+};
+
+const char* const COLOR_NAMES[3] = {"CYAN", "MAGENTA", "GREEN"};
+
+const char* on_off(bool on) { return on ? "ON" : "OFF"; }
+
+void draw_pause_lines() {
+    draw_hud_text("PAUSED", 195, 160, 2.5f, 255, 255, 255, 255);
+    draw_hud_text("[ENTER:CLICK] RESUME   [ESC] MENU", 90, 110, 1.4f, 200, 200, 200, 220);
+}
+
+// A highlighted row is yellow with the cursor before it.
+void draw_menu_row(const char* text, float y, float scale, float cursor_scale, bool highlighted) {
+    if (highlighted) {
+        draw_hud_text(">", 115, y, cursor_scale, 255, 255, 0, 255);
+        draw_hud_text(text, 135, y, scale, 255, 255, 0, 255);
+    } else {
+        draw_hud_text(text, 135, y, scale, 255, 255, 255, 220);
+    }
+}
+
+void print_button(button* b, float size, float x, float y) {
+    if (!b) return;
+    b->size = size;
+    b->print_2D(x, y, 0.0f);
+}
+
+bool box_contains(const button* b, int x, int y) {
+    return x >= b->box[BOX_X_MIN] && x <= b->box[BOX_X_MAX] && y >= b->box[BOX_Y_MIN] && y <= b->box[BOX_Y_MAX];
+}
+
+} // namespace
+
+const char* color_name(int index) {
+    if (index < 0 || index > 2) return "?";
+    return COLOR_NAMES[index];
+}
+
+const char* stage_display_name(int stage) {
+    if (stage < 1 || stage > kCatalogueStages + 1) return ABSENT_CUSTOM_STAGE_NAME;
+    return catalogue_stage_name(stage - 1);
+}
+
+stage_interface::stage_interface(int color, int difficulty, int highest_stage, bool sound) {
+    (void)color;
+    (void)highest_stage;
+    gl = new glinterface();
+    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
+        const button_row& row = BUTTON_TABLE[i];
+        button* b = new button();
+        const char* text = row.text;
+        if (i == BUTTON_DIFFICULTY) text = difficulty ? "hard" : "easy";
+        if (i == BUTTON_SOUND) text = sound ? "on" : "off";
+        if (i == BUTTON_CREDIT_ROLE) text = CREDIT_TEXTS[0];
+        if (i == BUTTON_CREDIT_NAME) text = CREDIT_TEXTS[7];
+        b->load_text(text, -1);
+        b->color[3] = row.alpha;
+        b->action = row.action;
+        b->key_kind = row.key_kind;
+        b->tap_kind = row.tap_kind;
+        for (int k = 0; k < 4; k++) b->box[k] = row.box[k];
+        buttons[i] = b;
+    }
+    for (int i = 0; i < INTRO_POINTS; i++)
+        for (int k = 0; k < 4; k++) intro_data[i][k] = INTRO_DATA[i][k];
+    for (int i = 0; i < CREDIT_LINES; i++) credit_lines[i] = CREDIT_TEXTS[i];
+}
+
+stage_interface::~stage_interface() {
+    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
+        delete buttons[i];
+        buttons[i] = nullptr;
+    }
+    delete gl;
+    gl = nullptr;
+}
+
+void stage_interface::activate_buttons(const int* list, int count) {
+    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
+        button* b = buttons[i];
+        if (!b || b->action == NO_ACTION) continue;
+        b->color[3] = 40;
+        b->visible = false;
+        b->active = false;
+    }
+    if (buttons[BUTTON_BROWSER_HINT]) buttons[BUTTON_BROWSER_HINT]->color[3] = 150;
+    if (!list) return;
+    for (int k = 0; k < count; k++) {
+        const int i = list[k];
+        if (i < 0 || i >= INTERFACE_BUTTONS || !buttons[i]) continue;
+        buttons[i]->visible = true;
+        buttons[i]->active = true;
+        buttons[i]->color[3] = 255;
+        if (i == BUTTON_BROWSER_PLAY && buttons[BUTTON_BROWSER_HINT]) buttons[BUTTON_BROWSER_HINT]->color[3] = 255;
+    }
+}
+
+int stage_interface::who_is(int x, int y) const {
+    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
+        const button* b = buttons[i];
+        if (b && b->visible && b->active && box_contains(b, x, y)) return i;
+    }
+    return -1;
+}
+
+// Any key or tap that reaches a button hides the on-screen turn arrows.
+static void hide_turn_arrows(button* const* buttons) {
+    if (buttons[BUTTON_LEFT]) buttons[BUTTON_LEFT]->color[3] = 0;
+    if (buttons[BUTTON_RIGHT]) buttons[BUTTON_RIGHT]->color[3] = 0;
+}
+
+int stage_interface::catch_key(int key_kind) {
+    int found = NO_ACTION;
+    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
+        const button* b = buttons[i];
+        if (b && b->active && b->key_kind == key_kind) {
+            found = b->action;
+            break;
+        }
+    }
+    hide_turn_arrows(buttons);
+    return found;
+}
+
+int stage_interface::catch_tap(int x, int y, int tap_kind) {
+    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
+        const button* b = buttons[i];
+        if (b && b->active && b->tap_kind == tap_kind && box_contains(b, x, y)) {
+            hide_turn_arrows(buttons);
+            return b->action;
+        }
+    }
+    return NO_ACTION;
+}
+
+void stage_interface::print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen) {
+    (void)stage;
+    begin_2d();
+    draw_hud_text("BRELION", 175, 255, 2.5f, 255, 255, 255, 255);
+    draw_hud_text("3D LIGHTCYCLE COMBAT", 125, 230, 1.4f, 255, 255, 255, 220);
+
+    const int option = actual_option;
+    if (option >= OPTION_SETUP_FIRST && option <= OPTION_SETUP_LAST) {
+        char rows[4][32];
+        std::snprintf(rows[0], sizeof rows[0], "1. GRAPHICS,SOUND");
+        std::snprintf(rows[1], sizeof rows[1], "2. PLAYER COLOR: %s", color_name(color));
+        std::snprintf(rows[2], sizeof rows[2], "3. DIFFICULTY: %s", difficulty ? "HARD" : "EASY");
+        std::snprintf(rows[3], sizeof rows[3], "4. BACK TO MAIN MENU");
+        draw_hud_text("SETUP & OPTIONS", 155, 205, 1.6f, 255, 255, 255, 255);
+        for (int i = 0; i < 4; i++) draw_menu_row(rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
+    } else if (option >= OPTION_GRAPHICS_FIRST && option <= OPTION_GRAPHICS_LAST) {
+        char rows[4][32];
+        std::snprintf(rows[0], sizeof rows[0], "1. SOUND: %s", on_off(sound));
+        std::snprintf(rows[1], sizeof rows[1], "2. VOLUME: %d%%", volume);
+        std::snprintf(rows[2], sizeof rows[2], "3. FULLSCREEN: %s", on_off(fullscreen));
+        std::snprintf(rows[3], sizeof rows[3], "4. BACK");
+        draw_hud_text("GRAPHICS,SOUND", 150, 205, 1.6f, 255, 255, 255, 255);
+        for (int i = 0; i < 4; i++) draw_menu_row(rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_GRAPHICS_FIRST == i);
+        draw_hud_text("[LEFT:RIGHT] ADJUST VOLUME", 110, 65, 1.3f, 200, 200, 200, 200);
+    } else {
+        for (int i = 0; i < 7; i++) draw_menu_row(MAIN_ROWS[i], 190.0f - 19.0f * i, 1.6f, 1.6f, option == i);
+    }
+
+    draw_hud_text("[ENTER : SPACE] SELECT   [UP:DOWN] NAVIGATE", 55, 48, 1.3f, 255, 255, 255, 220);
+    draw_hud_text("IN GAME: [A:D] STEER   [V] VIEW   [ESC] MENU", 40, 25, 1.2f, 200, 200, 200, 200);
+    end_2d();
+}
+
+void stage_interface::print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused) {
+    begin_2d();
+    char line[64];
+    std::snprintf(line, sizeof line, "STAGE %02d: %s", stage, stage_display_name(stage));
+    draw_hud_text(line, 15, 260, 1.3f, 0, 255, 255, 240);
+    draw_hud_text("SCORE:", 210, 260, 1.3f, 255, 255, 255, 240);
+    print_button(buttons[BUTTON_SCORE], 1.3f, 275, 260);
+    draw_hud_text("ENEMIES:", 370, 260, 1.3f, 255, 80, 80, 240);
+    print_button(buttons[BUTTON_ENEMIES], 1.3f, 445, 260);
+
+    if (paused) {
+        draw_pause_lines();
+    } else if (round_result == 1) {
+        draw_hud_text("YOU LOSE", 180, 160, 2.5f, 255, 50, 50, 255);
+        print_button(buttons[BUTTON_RETRY], 1.6f, 240, 125);
+        draw_hud_text("PRESS [ESC] FOR MENU", 135, 90, 1.5f, 200, 200, 200, 220);
+    } else if (status == 8 || status == 3) {
+        if (new_high_score)
+            draw_hud_text("NEW HIGH SCORE!", 150, 165, 2.5f, 255, 255, 50, 255);
+        else
+            draw_hud_text("STAGE CLEAR!", 160, 165, 2.5f, 50, 255, 50, 255);
+        draw_hud_text("PRESS [ENTER] FOR NEXT STAGE", 100, 100, 1.6f, 0, 255, 255, 255);
+    }
+    draw_hud_text("[A:D] STEER   [V] VIEW   [ESC] MENU", 85, 18, 1.2f, 140, 180, 200, 180);
+    end_2d();
+}
+
+void stage_interface::print_train_interface(int stage, bool paused) {
+    (void)stage;
+    begin_2d();
+    draw_hud_text("TRAINING ARENA", 165, 255, 1.6f, 0, 255, 255, 255);
+    if (paused) draw_pause_lines();
+    draw_hud_text("[ENTER] SPAWN ENEMY   [A:D] STEER   [ESC] MENU", 40, 25, 1.3f, 255, 255, 0, 220);
+    end_2d();
+}
+
+void stage_interface::print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step) {
+    (void)stage;
+    (void)tutorial_active;
+    begin_2d();
+    draw_hud_text("TUTORIAL", 195, 255, 1.6f, 0, 255, 255, 255);
+    print_button(buttons[BUTTON_MESSAGE], 1.4f, 30, 150);
+    // these steps wait for the player to act, not for Enter
+    if (tutorial_step != 10 && tutorial_step != 16) draw_hud_text("[ENTER] NEXT", 160, 60, 1.4f, 255, 255, 0, 255);
+    draw_hud_text("[A:D] STEER   [V] VIEW   [ESC] MENU", 75, 25, 1.3f, 200, 200, 200, 220);
+    end_2d();
+}
+
+void stage_interface::print_solo_interface(int stage) {
+    (void)stage;
+    begin_2d();
+    char title[32];
+    std::snprintf(title, sizeof title, "SELECT STAGE (%d LEVELS)", stage_total);
+    draw_hud_text(title, 115, 255, 1.6f, 0, 255, 255, 255);
+    if (buttons[BUTTON_MESSAGE]) {
+        draw_hud_text("STAGE NAME:", 130, 225, 1.4f, 255, 255, 255, 220);
+        print_button(buttons[BUTTON_MESSAGE], 1.4f, 240, 225);
+    }
+    draw_hud_text("[LEFT:RIGHT] BROWSE STAGES", 110, 45, 1.4f, 255, 255, 0, 255);
+    draw_hud_text("[ENTER] PLAY STAGE   [ESC] BACK", 100, 22, 1.4f, 200, 200, 200, 220);
+    end_2d();
+}
+
+void stage_interface::print_staff(int stage) {
+    (void)stage;
+    begin_2d();
+    draw_hud_text("BRELION CREDITS", 160, 240, 1.8f, 0, 255, 255, 255);
+    const int page = credits_page;
+    if (page >= 0 && page <= 5) {
+        draw_hud_text(credit_lines[page], 80, 160, 1.5f, 255, 255, 100, 240);
+        draw_hud_text(credit_lines[page + 7], 80, 120, 1.6f, 100, 255, 255, 255);
+    } else if (page == 6) {
+        for (const credit_caption& c : CLOSING_PAGE) draw_hud_text(c.text, c.x, c.y, c.scale, c.r, c.g, c.b, c.a);
+    }
+    draw_hud_text("PRESS [ESC] OR [ENTER] FOR MENU", 100, 30, 1.3f, 200, 200, 200, 220);
+    end_2d();
+}
+
+void stage_interface::print_intro(int counter) {
+    if (!gl) return;
+    for (int i = 0; i < INTRO_POINTS && i <= counter; i++) {
+        const float px = (float)intro_data[i][0];
+        const float py = (float)intro_data[i][1];
+        if (i == counter || i == INTRO_POINTS - 1)
+            gl->square_3D(px, py, 0.0f, 0, 255, 0, 150, 1.0f, 3);
+        else
+            gl->square_3D(px, py, 0.0f, 255, 255, 255, 255, 0.5f, 3);
+    }
+}

@@ -1,0 +1,91 @@
+// stage_interface.h - every 2D screen laid over the scene, the 40 buttons and the menu cursor.
+#pragma once
+
+class glinterface;
+class button;
+
+constexpr int INTERFACE_BUTTONS = 40;
+constexpr int INTRO_POINTS = 94;
+constexpr int OPTION_PLANES = 12;
+constexpr int CREDIT_LINES = 14;
+constexpr int CREDIT_PAGES = 7;
+
+// Buttons the screens print; the game object rewrites their texts.
+constexpr int BUTTON_SCORE = 1;
+constexpr int BUTTON_ENEMIES = 3;
+constexpr int BUTTON_LEFT = 4;
+constexpr int BUTTON_RIGHT = 5;
+constexpr int BUTTON_MESSAGE = 6;
+constexpr int BUTTON_DIFFICULTY = 23;
+constexpr int BUTTON_SOUND = 25;
+constexpr int BUTTON_RETRY = 26;
+constexpr int BUTTON_BROWSER_PLAY = 29;
+constexpr int BUTTON_BROWSER_HINT = 30;
+constexpr int BUTTON_CREDIT_ROLE = 38;
+constexpr int BUTTON_CREDIT_NAME = 39;
+
+// Abstract keys of button::key_kind.
+constexpr int KEY_KIND_NONE = 0;
+constexpr int KEY_KIND_SELECT = 2;
+constexpr int KEY_KIND_PREVIOUS = 3;
+constexpr int KEY_KIND_NEXT = 4;
+constexpr int KEY_KIND_DOWN = 5;
+constexpr int KEY_KIND_UP = 6;
+constexpr int KEY_KIND_BACK = 7;
+
+// Pointer gestures of button::tap_kind.
+constexpr int TAP_KIND_NONE = -1;
+constexpr int TAP_KIND_PRESS = 0;
+constexpr int TAP_KIND_TAP = 1;
+constexpr int TAP_KIND_SWIPE_PREVIOUS = 2;
+constexpr int TAP_KIND_SWIPE_NEXT = 3;
+constexpr int TAP_KIND_SWIPE_UP = 4;
+constexpr int TAP_KIND_SWIPE_DOWN = 5;
+
+// Ranges of actual_option: which page the menu shows.
+constexpr int OPTION_MAIN_FIRST = 0;
+constexpr int OPTION_MAIN_LAST = 6;
+constexpr int OPTION_SETUP_FIRST = 10;
+constexpr int OPTION_SETUP_LAST = 13;
+constexpr int OPTION_GRAPHICS_FIRST = 30;
+constexpr int OPTION_GRAPHICS_LAST = 33;
+
+// The intro title: x 0..22, y 0..10, then two unused values; in writing order.
+extern const int INTRO_DATA[INTRO_POINTS][4];
+
+// Name of player colour 0, 1, 2 on the setup page, "?" for any other index.
+const char* color_name(int index);
+// Name on the HUD's stage line: catalogue, custom stage, or "GRID".
+const char* stage_display_name(int stage);
+
+class stage_interface {
+public:
+    glinterface* gl = nullptr;                  // owned; draws the intro title
+    button* buttons[INTERFACE_BUTTONS] = {};    // owned; texts, colours and bindings
+    int intro_data[INTRO_POINTS][4];            // copy of INTRO_DATA
+    int option_planes[OPTION_PLANES] = {0, 2, 3, 5, 10, 11, 12, 13, 6, 7, 8, 9}; // menu-field face per cursor position
+    int actual_option = 0;                      // menu cursor; written by the input and menu code
+    int stage_total = 25;                       // shown by the browser; 26 with a custom stage
+    const char* credit_lines[CREDIT_LINES];     // role captions 0..6, name lines 7..13
+    int credits_page = 0;                       // advanced by the credits screen's tick
+
+    // Only the difficulty and sound flags are used: they pick two button texts.
+    stage_interface(int color, int difficulty, int highest_stage, bool sound);
+    ~stage_interface();
+    stage_interface(const stage_interface&) = delete;
+    stage_interface& operator=(const stage_interface&) = delete;
+
+    // Dims and disables every action button, then shows and enables the listed ones.
+    void activate_buttons(const int* list, int count);
+    int who_is(int x, int y) const;
+    int catch_key(int key_kind);
+    int catch_tap(int x, int y, int tap_kind);
+
+    void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen);
+    void print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused);
+    void print_train_interface(int stage, bool paused);
+    void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step);
+    void print_solo_interface(int stage);
+    void print_staff(int stage);
+    void print_intro(int counter);
+};
