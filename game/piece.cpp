@@ -1,0 +1,82 @@
+// piece.cpp - cell state changes and the drawing of trails, expiry and bursts.
+#include "piece.h"
+
+#include "glinterface.h"
+
+namespace {
+
+constexpr float kCellHalf = 0.3f;
+constexpr float kBurstStartAlpha = 180.0f;
+constexpr float kBurstMaxHalf = 0.6f;
+constexpr int kEmptyColor[4] = {255, 255, 255, 200};
+
+} // namespace
+
+piece::piece()
+    : index(-1), x(0), y(0), z(0), size(kCellHalf),
+      color{kEmptyColor[0], kEmptyColor[1], kEmptyColor[2], kEmptyColor[3]},
+      gl(new glinterface()), state(PIECE_STATE_EMPTY), taken(false), owner(PIECE_NO_OWNER),
+      expiring(false), age(0), burst_size(kCellHalf), burst_alpha(kBurstStartAlpha),
+      phase(PIECE_PHASE_IDLE)
+{
+}
+
+piece::~piece()
+{
+    delete gl;
+    gl = nullptr;
+}
+
+void piece::change_state(const int new_color[4], int new_state)
+{
+    if (new_color)
+        for (int k = 0; k < 4; ++k)
+            color[k] = new_color[k];
+    taken = true;
+    phase = PIECE_PHASE_LAID;
+    state = new_state;
+}
+
+void piece::restart()
+{
+    taken = false;
+    owner = PIECE_NO_OWNER;
+    burst_size = kCellHalf;
+    burst_alpha = kBurstStartAlpha;
+    size = kCellHalf;
+    age = 0;
+    state = PIECE_STATE_EMPTY;
+    phase = PIECE_PHASE_IDLE;
+    for (int k = 0; k < 4; ++k)
+        color[k] = kEmptyColor[k];
+}
+
+void piece::print(int, bool opaque)
+{
+    if (!gl)
+        return;
+    if (expiring) {
+        if (age < PIECE_EXPIRY_AGE) {
+            gl->solid_cube(x, y, z, color[0], color[1], color[2], color[3], size);
+            return;
+        }
+        taken = false;
+        age = 0;
+        // A burst that was expiring is over too; left in phase 2 it would keep
+        // being aged and redrawn as a ghost every few ticks.
+        if (phase == PIECE_PHASE_BURSTING)
+            phase = PIECE_PHASE_IDLE;
+        return;
+    }
+    if (phase == PIECE_PHASE_BURSTING) {
+        gl->solid_cube(x, y, z, color[0], color[1], color[2], static_cast<int>(burst_alpha), burst_size);
+        if (burst_size < kBurstMaxHalf)
+            burst_size += 0.1f;
+        if (burst_alpha <= 0)
+            restart();
+        else
+            burst_alpha -= 5;
+        return;
+    }
+    gl->solid_cube(x, y, z, color[0], color[1], color[2], opaque ? 255 : color[3], size);
+}

@@ -1,0 +1,46 @@
+// piece.h - one cell of a face: where a light-cycle stands and a trail is laid.
+#pragma once
+
+class glinterface;
+
+// Who laid the trail on a cell (`state`).
+constexpr int PIECE_STATE_EMPTY = 0;
+constexpr int PIECE_STATE_PLAYER = 1;
+constexpr int PIECE_STATE_ENEMY = 2;
+
+// Animation phase of a cell (`phase`).
+constexpr int PIECE_PHASE_IDLE = 0;
+constexpr int PIECE_PHASE_LAID = 1;
+constexpr int PIECE_PHASE_BURSTING = 2;
+
+constexpr int PIECE_NO_OWNER = -2;        // `owner` of a cell nobody laid
+constexpr double PIECE_EXPIRY_AGE = 6.0;  // an expiring trail frees itself at this age
+
+class piece {
+public:
+    int index;              // cell number within its face; -1 until generated
+    float x, y, z;          // world position, always whole numbers
+    float size;             // half-edge of the cube drawn for the cell
+    int color[4];           // red, green, blue, alpha
+    glinterface* gl;        // owned
+    int state;              // PIECE_STATE_*: who laid the trail
+    bool taken;             // a trail is here now: drawn, and stops light-cycles
+    int owner;              // id of the ship that laid the trail; PIECE_NO_OWNER for none
+    bool expiring;          // the trail frees itself once `age` reaches PIECE_EXPIRY_AGE
+    double age;             // ticks the trail has lived; combat trails start at minus their trail index
+    float burst_size;       // half-edge of the burst animation
+    float burst_alpha;      // alpha of the burst animation
+    int phase;              // PIECE_PHASE_*
+
+    piece();
+    ~piece();
+    piece(const piece&) = delete;
+    piece& operator=(const piece&) = delete;
+
+    // A ship lays its trail here; owner, expiring and age are the caller's to set.
+    void change_state(const int new_color[4], int new_state);
+    // Back to an empty cell; index, position and `expiring` stay.
+    void restart();
+    // Draws the cell and advances its expiry or burst; the int is unused.
+    void print(int axis, bool opaque);
+};
