@@ -42,4 +42,16 @@ SDL_GameController* get_controller(int slot);
 // Index of the slot whose controller has this joystick instance id, or -1.
 int slot_of_instance(SDL_JoystickID instance_id);
 
+// Commands that controllers and touch reach the same way.
+// Leaves the intro for the main menu with its four buttons showing.
+void skip_intro(brelion* game);
+// Chooses a row of the menu pages by cursor value (0..6 main, 10..13 setup,
+// 30..33 graphics and sound); the volume row and unknown values of the
+// option pages do nothing, anything else off the pages opens the credits.
+void activate_menu_option(brelion* game, int option);
+// Pauses a running round and silences the engine.
+void pause_round(brelion* game);
+// Confirm on the result screen: retry a lost round, else go on.
+void confirm_result(brelion* game);
+
 } // namespace controller_input

@@ -1,20 +1,352 @@
 // split_screen_match.cpp - light-cycles, crashes, viewports and the result of a split-screen match.
 #include "split_screen_match.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "brelion.h"
+#include "button.h"
+#include "camera.h"
+#include "controller_input.h"
+#include "game_data.h"
+#include "main.h"
+#include "miniature.h"
+#include "plane.h"
+#include "player.h"
+#include "sound_mixer.h"
+#include "split_screen_menu.h"
+#include "terrain.h"
+
+namespace {
+
+using split_screen_menu::SLOT_COLORS;
+using split_screen_menu::SLOT_COUNT;
+using split_screen_menu::SOURCE_EMPTY;
+using split_screen_menu::SOURCE_KEYBOARD;
+
+player* s_players[SLOT_COUNT] = {};
+int s_colision[SLOT_COUNT] = {};
+int s_input_source[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
+int s_last_map_idx = -1;
+int s_winner_slot = -1;
+
+constexpr int SLOT_ALPHA = 200;
+constexpr int LABEL_BUFFER = 24;
+
+void delete_players() {
+    for (player*& p : s_players) {
+        delete p;
+        p = nullptr;
+    }
+}
+
+bool racing(int slot) { return s_players[slot] && !s_colision[slot]; }
+
+// The face a slot starts on: one further along the face list per slot, or
+// the first face there is when that one is missing.
+plane* start_face_for(terrain* field, int slot, int& index) {
+    int first = field->start_face < 0 ? 0 : field->start_face;
+    index = (first + slot) % field->count;
+    if (field->planes[index]) return field->planes[index];
+    for (int i = 0; i < field->count; ++i) {
+        if (field->planes[i]) {
+            index = i;
+            return field->planes[i];
+        }
+    }
+    return nullptr;
+}
+
+void spawn(terrain* field, int slot) {
+    int face_index = 0;
+    plane* face = start_face_for(field, slot, face_index);
+    if (!face) return;
+    player* p = new player();
+    p->ship_id = slot + 1;
+    p->color[0] = SLOT_COLORS[slot][0];
+    p->color[1] = SLOT_COLORS[slot][1];
+    p->color[2] = SLOT_COLORS[slot][2];
+    p->color[3] = SLOT_ALPHA;
+    p->start_face = face_index;
+    p->face = face_index;
+    p->start_orientation = face->orientation;
+    p->start_heading = ((face->orientation + 3) % 6) + 1;
+    int u = 0, v = 0;
+    split_screen_match::start_cell(face->size, slot, u, v);
+    face_to_world(face->axis, face->level, face->origin_u + u, face->origin_v + v, p->start_x, p->start_y,
+                  p->start_z);
+    p->restart();
+    p->init(field->planes);
+    s_players[slot] = p;
+}
+
+void crash(brelion* game, int slot) {
+    player* p = s_players[slot];
+    p->state = SHIP_EXPLODING;
+    p->draw_size = p->cube_size;
+    p->draw_alpha = (float)p->color[3];
+    game->stage_terrain->fire_up_cue(p->ship_id);
+    s_colision[slot] = 1;
+    if (game->mixer) game->mixer->play_effect(EFFECT_PLAYER_CRASH);
+}
+
+void return_to_menu(brelion* game) {
+    delete_players();
+    game->status = game->change_stage(STAGE_MENU, true);
+}
+
+// The keyboard steers the first slot it holds.
+int keyboard_slot() {
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        if (s_input_source[i] == SOURCE_KEYBOARD) return i;
+    return -1;
+}
+
+int controller_slot(SDL_JoystickID which) {
+    int index = controller_input::slot_of_instance(which);
+    if (index < 0) return -1;
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        if (s_input_source[i] == index) return i;
+    return -1;
+}
+
+// The match's labels show letters, digits, spaces and colons only.
+int match_glyph(char c) {
+    bool shown = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                 c == ':';
+    return shown ? hud_glyph(c) : -1;
+}
+
+void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
+    draw_font_text(text, x, y, scale, r, g, b, a, match_glyph);
+}
+
+void draw_viewport(brelion* game, int slot, const int rect[4]) {
+    terrain* field = game->stage_terrain;
+    player* p = s_players[slot];
+    glViewport(rect[0], rect[1], rect[2], rect[3]);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, (double)rect[2] / (double)rect[3], 1.0, 500.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (p->chase_camera) p->chase_camera->locate();
+    field->print(true, p->face, false);
+    for (player* other : s_players)
+        if (other) other->print(0, false);
+    if (game->user_difficulty == 0 && !s_colision[slot] && p->state == SHIP_ACTIVE && p->face >= 0 &&
+        p->face < field->count && field->planes[p->face]) {
+        const plane* f = field->planes[p->face];
+        p->print_guides(f->orientation, f->axis);
+    }
+}
+
+void draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], const int rects[4][4]) {
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+
+    if (k >= 2) {
+        glColor4ub(255, 255, 255, 180);
+        glLineWidth(2.0f);
+        glBegin(GL_LINES);
+        glVertex2f(w / 2, 0.0f);
+        glVertex2f(w / 2, (float)h);
+        if (k >= 3) {
+            glVertex2f(0.0f, h / 2);
+            glVertex2f((float)w, h / 2);
+        }
+        glEnd();
+    }
+
+    char label[LABEL_BUFFER];
+    for (int j = 0; j < k; ++j) {
+        int s = listed[j];
+        std::snprintf(label, sizeof label, "P%d %s", s + 1, s_colision[s] ? "OUT" : "");
+        draw_text(label, (float)(rects[j][0] + 10), (float)(rects[j][1] + rects[j][3] - 20), 1.3f,
+                  SLOT_COLORS[s][0], SLOT_COLORS[s][1], SLOT_COLORS[s][2], 230);
+    }
+    end_2d();
+}
+
+} // namespace
+
 namespace split_screen_match {
 
-void start_match(brelion*, int) {}
-void tick(brelion*) {}
+void start_match(brelion* game, int map) {
+    if (!game) return;
+    delete_players();
+    if (map == MAP_RETRY) {
+        map = s_last_map_idx;
+    } else {
+        for (int i = 0; i < SLOT_COUNT; ++i) s_input_source[i] = split_screen_menu::slot_input_source(i);
+    }
+    s_winner_slot = -1;
+    for (int& c : s_colision) c = 0;
+
+    int maps = catalogue_stage_count();
+    if (map < 0 || map >= maps) map = std::rand() % maps;
+    s_last_map_idx = map;
+
+    game->unload_stage();
+    game->create_miniatures();
+    terrain* field = new terrain();
+    game->stage_terrain = field;
+    field->create_from_miniature(game->miniatures[map]);
+    field->init(0, 0, 0, 20);
+    field->skeleton_mode = SKELETON_BUILDING;
+
+    for (int i = 0; i < SLOT_COUNT && field->count > 0; ++i)
+        if (s_input_source[i] != SOURCE_EMPTY) spawn(field, i);
+
+    game->actual_stage = STAGE_SPLIT;
+    game->status = STATUS_SPLIT_MATCH;
+}
+
+void tick(brelion* game) {
+    if (!game || !game->stage_terrain) return;
+    game->tick_interval = game->user_difficulty == 1 ? 55 : 75;
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        if (!racing(i)) continue;
+        if (s_players[i]->move(game->stage_terrain->planes, PLAY_MODE_COMBAT) != CRASH_NONE) crash(game, i);
+    }
+    int still = 0, last = -1;
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        if (racing(i)) {
+            ++still;
+            last = i;
+        }
+    }
+    if (still <= 1) {
+        s_winner_slot = still == 1 ? last : -1;
+        game->status = STATUS_SPLIT_OVER;
+    }
+}
+
 void update_match_over(brelion*) {}
-void print_match(brelion*) {}
-void print_match_over(brelion*) {}
-void handle_key_down(brelion*, SDL_Keycode) {}
-void handle_controller_button_down(brelion*, const SDL_ControllerButtonEvent&) {}
-int colision_for_slot(int) { return -1; }
-int winner_slot() { return -1; }
-player* player_at_slot(int) { return nullptr; }
-void shutdown() {}
-void viewport_layout(int, int, int, int[4][4]) {}
-void start_cell(int, int, int& u, int& v) { u = 0; v = 0; }
+
+void viewport_layout(int k, int w, int h, int rects[4][4]) {
+    int hw = w / 2, hh = h / 2;
+    auto set = [&](int j, int x, int y, int rw, int rh) {
+        rects[j][0] = x;
+        rects[j][1] = y;
+        rects[j][2] = rw;
+        rects[j][3] = rh;
+    };
+    for (int j = 0; j < 4; ++j) set(j, 0, 0, 0, 0);
+    if (k == 1) {
+        set(0, 0, 0, w, h);
+    } else if (k == 2) {
+        set(0, 0, 0, hw, h);
+        set(1, hw, 0, w - hw, h);
+    } else if (k >= 3) {
+        set(0, 0, hh, hw, h - hh);
+        set(1, hw, hh, w - hw, h - hh);
+        set(2, 0, 0, hw, hh);
+        set(3, hw, 0, w - hw, hh);
+    }
+}
+
+void start_cell(int size, int slot, int& u, int& v) {
+    int n = size < 1 ? 1 : size;
+    int q = n / 4;
+    int r = n - 2 * q;
+    u = q + (3 * slot) % r;
+    v = q + (5 * slot) % r;
+}
+
+void print_match(brelion* game) {
+    if (!game || !game->stage_terrain) return;
+    int listed[SLOT_COUNT];
+    int k = 0;
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        if (s_players[i]) listed[k++] = i;
+    if (k == 0) return;
+    int w = 0, h = 0;
+    app_get_window_size(&w, &h);
+    int rects[4][4];
+    viewport_layout(k, w, h, rects);
+    for (int j = 0; j < k; ++j)
+        if (rects[j][2] > 0 && rects[j][3] > 0) draw_viewport(game, listed[j], rects[j]);
+    draw_overlay(w, h, k, listed, rects);
+}
+
+void print_match_over(brelion*) {
+    begin_2d();
+    const int winner = s_winner_slot;
+    if (winner >= 0 && winner < SLOT_COUNT) {
+        char caption[LABEL_BUFFER];
+        std::snprintf(caption, sizeof caption, "PLAYER %d WINS!", winner + 1);
+        const int* c = SLOT_COLORS[winner];
+        draw_text(caption, 130, 160, 2.0f, c[0], c[1], c[2], 255);
+    } else {
+        draw_text("DRAW!", 190, 160, 2.0f, 255, 255, 255, 255);
+    }
+    draw_text("PRESS ENTER OR ESC FOR MENU", 100, 110, 1.3f, 200, 200, 200, 220);
+    end_2d();
+}
+
+void handle_key_down(brelion* game, SDL_Keycode key) {
+    if (!game) return;
+    if (game->status == STATUS_SPLIT_MATCH) {
+        if (key == SDLK_ESCAPE) {
+            return_to_menu(game);
+            return;
+        }
+        int slot = keyboard_slot();
+        if (slot < 0 || !racing(slot)) return;
+        if (key == SDLK_a || key == SDLK_q || key == SDLK_LEFT) s_players[slot]->change_direction(TURN_LEFT);
+        else if (key == SDLK_d || key == SDLK_e || key == SDLK_RIGHT) s_players[slot]->change_direction(TURN_RIGHT);
+    } else if (game->status == STATUS_SPLIT_OVER) {
+        if (key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z) start_match(game, MAP_RETRY);
+        else if (key == SDLK_ESCAPE) return_to_menu(game);
+    }
+}
+
+void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event) {
+    if (!game) return;
+    int b = event.button;
+    bool leave = b == SDL_CONTROLLER_BUTTON_START || b == SDL_CONTROLLER_BUTTON_B;
+    if (game->status == STATUS_SPLIT_MATCH) {
+        int slot = controller_slot(event.which);
+        if (slot >= 0 && racing(slot)) {
+            if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
+                s_players[slot]->change_direction(TURN_LEFT);
+                return;
+            }
+            if (b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+                s_players[slot]->change_direction(TURN_RIGHT);
+                return;
+            }
+        }
+        if (leave) return_to_menu(game);
+    } else if (game->status == STATUS_SPLIT_OVER) {
+        if (b == SDL_CONTROLLER_BUTTON_A) start_match(game, MAP_RETRY);
+        else if (leave) return_to_menu(game);
+    }
+}
+
+int colision_for_slot(int slot) {
+    if (slot < 0 || slot >= SLOT_COUNT || !s_players[slot]) return -1;
+    return s_colision[slot];
+}
+
+int winner_slot() { return s_winner_slot; }
+
+player* player_at_slot(int slot) {
+    if (slot < 0 || slot >= SLOT_COUNT) return nullptr;
+    return s_players[slot];
+}
+
+void shutdown() { delete_players(); }
 
 } // namespace split_screen_match

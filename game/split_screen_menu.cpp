@@ -1,6 +1,17 @@
 // split_screen_menu.cpp - joining slots and choosing the map of a split-screen match.
 #include "split_screen_menu.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "brelion.h"
+#include "button.h"
+#include "camera.h"
+#include "controller_input.h"
+#include "game_data.h"
+#include "miniature.h"
+#include "split_screen_match.h"
+
 namespace split_screen_menu {
 
 const int SLOT_COLORS[SLOT_COUNT][3] = {
@@ -10,17 +21,208 @@ const int SLOT_COLORS[SLOT_COUNT][3] = {
     {255, 140, 0},   // slot 4: orange
 };
 
-void reset(brelion*) {}
+} // namespace split_screen_menu
+
+namespace {
+
+using split_screen_menu::SLOT_COUNT;
+using split_screen_menu::SOURCE_EMPTY;
+using split_screen_menu::SOURCE_KEYBOARD;
+
+int s_slot_source[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
+
+constexpr int LAST_CATALOGUE_MAP = kCatalogueStages - 1; // 24
+constexpr int NAME_BUFFER = 48;
+
+// The menu screens' own character set: no brackets, slashes or parentheses,
+// so those show as blanks in the captions.
+int menu_glyph(char c) {
+    if (c != '\0' && std::strchr("[]/(),;=#", c)) return -1;
+    return hud_glyph(c);
+}
+
+void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
+    draw_font_text(text, x, y, scale, r, g, b, a, menu_glyph);
+}
+
+int occupied_slots() {
+    int n = 0;
+    for (int s : s_slot_source)
+        if (s != SOURCE_EMPTY) ++n;
+    return n;
+}
+
+int slot_of_source(int source) {
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        if (s_slot_source[i] == source) return i;
+    return -1;
+}
+
+void empty_slots() {
+    for (int& s : s_slot_source) s = SOURCE_EMPTY;
+}
+
+// An input that holds a slot leaves it; any other takes the first empty one.
+void toggle_join(int source) {
+    int held = slot_of_source(source);
+    if (held >= 0) {
+        s_slot_source[held] = SOURCE_EMPTY;
+        return;
+    }
+    int free_slot = slot_of_source(SOURCE_EMPTY);
+    if (free_slot >= 0) s_slot_source[free_slot] = source;
+}
+
+void try_start_match(brelion* game, int source) {
+    if (slot_of_source(source) < 0 || occupied_slots() < 2) return;
+    game->status = STATUS_SPLIT_MAP;
+    game->actual_stage = STAGE_BROWSER;
+    game->create_miniatures();
+    miniature* first = game->miniatures[0];
+    if (game->scene_camera && first)
+        game->scene_camera->update_pos(first->view_eye[0], first->view_eye[1], first->view_eye[2],
+                                       (float)first->view_target[0], (float)first->view_target[1],
+                                       (float)first->view_target[2]);
+    game->map_cursor = split_screen_menu::MAP_RANDOM;
+}
+
+void leave_to_main_menu(brelion* game) {
+    empty_slots();
+    game->actual_stage = STAGE_MENU;
+    game->status = STATUS_MENU;
+}
+
+// Back from the map screen to the join screen, which is drawn over the menu
+// field; the slots stay taken.
+void back_to_join(brelion* game) {
+    game->status = STATUS_SPLIT_JOIN;
+    game->actual_stage = STAGE_MENU;
+}
+
+bool has_custom_stage() { return g_custom_stage.present; }
+
+} // namespace
+
+namespace split_screen_menu {
+
+void reset(brelion*) { empty_slots(); }
+
 int slot_count() { return SLOT_COUNT; }
-int slot_input_source(int) { return SOURCE_EMPTY; }
-void handle_key_down(brelion*, SDL_Keycode) {}
-void handle_controller_button_down(brelion*, const SDL_ControllerButtonEvent&) {}
+
+int slot_input_source(int slot) {
+    if (slot < 0 || slot >= SLOT_COUNT) return SOURCE_EMPTY;
+    return s_slot_source[slot];
+}
+
+int map_cursor_back(int cursor, bool custom) {
+    int last = custom ? LAST_CATALOGUE_MAP + 1 : LAST_CATALOGUE_MAP;
+    return cursor == MAP_RANDOM ? last : cursor - 1;
+}
+
+int map_cursor_forward(int cursor, bool custom) {
+    int last = custom ? LAST_CATALOGUE_MAP + 1 : LAST_CATALOGUE_MAP;
+    return cursor < last ? cursor + 1 : MAP_RANDOM;
+}
+
+const char* map_name(int cursor) {
+    if (cursor == MAP_RANDOM) return "RANDOM";
+    if (cursor >= 0 && cursor <= LAST_CATALOGUE_MAP) return catalogue_stage_name(cursor);
+    if (cursor == kCustomStageIndex && has_custom_stage()) return catalogue_stage_name(cursor);
+    return ABSENT_CUSTOM_STAGE_NAME;
+}
+
+void handle_key_down(brelion* game, SDL_Keycode key) {
+    if (!game) return;
+    bool confirm = key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z;
+    if (game->status == STATUS_SPLIT_JOIN) {
+        if (confirm) toggle_join(SOURCE_KEYBOARD);
+        else if (key == SDLK_s) try_start_match(game, SOURCE_KEYBOARD);
+        else if (key == SDLK_ESCAPE) leave_to_main_menu(game);
+    } else if (game->status == STATUS_SPLIT_MAP) {
+        if (key == SDLK_LEFT || key == SDLK_a)
+            game->map_cursor = map_cursor_back(game->map_cursor, has_custom_stage());
+        else if (key == SDLK_RIGHT || key == SDLK_d)
+            game->map_cursor = map_cursor_forward(game->map_cursor, has_custom_stage());
+        else if (confirm) split_screen_match::start_match(game, game->map_cursor);
+        else if (key == SDLK_ESCAPE) back_to_join(game);
+    }
+}
+
+void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event) {
+    if (!game) return;
+    int index = controller_input::slot_of_instance(event.which);
+    if (index < 0) return; // not one of the listed controllers
+    if (game->status == STATUS_SPLIT_JOIN) {
+        if (event.button == SDL_CONTROLLER_BUTTON_A) toggle_join(index);
+        else if (event.button == SDL_CONTROLLER_BUTTON_START) try_start_match(game, index);
+        else if (event.button == SDL_CONTROLLER_BUTTON_B) leave_to_main_menu(game);
+    } else if (game->status == STATUS_SPLIT_MAP) {
+        switch (event.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            split_screen_match::start_match(game, game->map_cursor);
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            back_to_join(game);
+            break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            game->map_cursor = map_cursor_back(game->map_cursor, has_custom_stage());
+            break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            game->map_cursor = map_cursor_forward(game->map_cursor, has_custom_stage());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void update_join_screen(brelion*) {}
-void update_map_select(brelion*) {}
-void print_join_screen(brelion*) {}
-void print_map_select(brelion*) {}
-int map_cursor_back(int cursor, bool) { return cursor; }
-int map_cursor_forward(int cursor, bool) { return cursor; }
-const char* map_name(int) { return "RANDOM"; }
+
+void update_map_select(brelion* game) {
+    if (!game) return;
+    game->tick_interval = 30;
+    int last = has_custom_stage() ? kCustomStageIndex : LAST_CATALOGUE_MAP;
+    for (int i = 0; i <= last; ++i) {
+        miniature* m = game->miniatures[i];
+        if (m) m->angle = (m->angle + 1) % 360;
+    }
+    game->on_miniature_change();
+}
+
+void print_join_screen(brelion*) {
+    begin_2d();
+    draw_text("SPLIT SCREEN", 160, 250, 2.0f, 255, 255, 255, 255);
+    draw_text("UP TO 4 PLAYERS - JOIN WITH KEYBOARD OR A CONTROLLER", 25, 222, 1.0f, 200, 200, 200, 220);
+    char line[NAME_BUFFER];
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        float y = 185.0f - 30.0f * i;
+        int source = s_slot_source[i];
+        if (source == SOURCE_EMPTY) {
+            std::snprintf(line, sizeof line, "SLOT %d: EMPTY", i + 1);
+            draw_text(line, 90, y, 1.5f, 140, 140, 140, 200);
+            continue;
+        }
+        if (source == SOURCE_KEYBOARD) std::snprintf(line, sizeof line, "SLOT %d: KEYBOARD", i + 1);
+        else std::snprintf(line, sizeof line, "SLOT %d: CONTROLLER %d", i + 1, source + 1);
+        draw_text(line, 90, y, 1.5f, SLOT_COLORS[i][0], SLOT_COLORS[i][1], SLOT_COLORS[i][2], 255);
+    }
+    draw_text("[ENTER] JOIN/LEAVE (KEYBOARD)", 60, 55, 1.2f, 255, 255, 0, 220);
+    draw_text("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 40, 1.2f, 255, 255, 0, 220);
+    if (occupied_slots() >= 2) draw_text("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
+    else draw_text("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);
+    end_2d();
+}
+
+void print_map_select(brelion* game) {
+    begin_2d();
+    draw_text("SPLIT SCREEN - CHOOSE A MAP", 110, 255, 1.6f, 0, 255, 255, 255);
+    draw_text("MAP:", 150, 225, 1.4f, 255, 255, 255, 220);
+    draw_text(map_name(game ? game->map_cursor : MAP_RANDOM), 230, 225, 1.4f, 255, 255, 0, 255);
+    draw_text("[LEFT:RIGHT] BROWSE MAPS", 120, 45, 1.4f, 255, 255, 0, 255);
+    draw_text("[ENTER] CONFIRM   [ESC] BACK", 110, 22, 1.4f, 200, 200, 200, 220);
+    end_2d();
+}
 
 } // namespace split_screen_menu
