@@ -1,0 +1,346 @@
+// Tests of the map editor's model and of map.txt as the editor writes and reads it.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string cube_list(const MapEditor& m) {
+    std::string s;
+    for (const Cube& c : m.cubes) s += std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.z) + ";";
+    return s;
+}
+
+// A fresh directory per test, so files never leak between cases.
+class EditorFileTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::string path;
+    void SetUp() override {
+        char tmpl[] = "/tmp/editor_model_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/map.txt";
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+};
+
+TEST(MapEditorModel, StartsEmptyWithDefaultNameOnLayerZero) {
+    MapEditor m;
+    EXPECT_EQ(m.name, "Custom Stage");
+    EXPECT_TRUE(m.cubes.empty());
+    EXPECT_EQ(m.layer, 0);
+}
+
+TEST(MapEditorModel, ToggleOffAndOnMovesCubeToTheEnd) {
+    MapEditor m;
+    EXPECT_TRUE(m.toggle_cube(0, 0, 0));
+    EXPECT_TRUE(m.toggle_cube(2, 0, 0));
+    EXPECT_TRUE(m.toggle_cube(4, 0, 0));
+    EXPECT_TRUE(m.has_cube(2, 0, 0));
+    EXPECT_FALSE(m.has_cube(2, 2, 0));
+
+    EXPECT_TRUE(m.toggle_cube(0, 0, 0));
+    EXPECT_FALSE(m.has_cube(0, 0, 0));
+    EXPECT_EQ(cube_list(m), "2,0,0;4,0,0;");
+    EXPECT_TRUE(m.toggle_cube(0, 0, 0));
+    EXPECT_EQ(cube_list(m), "2,0,0;4,0,0;0,0,0;");
+}
+
+TEST(MapEditorModel, TwentyCubeLimitRefusesNewButAllowsRemoval) {
+    MapEditor m;
+    for (int k = 0; k < kMaxCubes; k++) ASSERT_TRUE(m.toggle_cube(2 * k - 20, 0, 0));
+    std::string before = cube_list(m);
+    EXPECT_FALSE(m.toggle_cube(0, 2, 0));
+    EXPECT_EQ(cube_list(m), before);
+
+    EXPECT_TRUE(m.toggle_cube(-20, 0, 0));
+    EXPECT_EQ(m.cubes.size(), 19u);
+    EXPECT_TRUE(m.toggle_cube(0, 2, 0));
+    EXPECT_EQ(m.cubes.back().y, 2);
+}
+
+TEST(MapEditorModel, ClearKeepsNameAndLayer) {
+    MapEditor m;
+    m.name = "My Tower";
+    m.layer = -6;
+    m.toggle_cube(0, -6, 0);
+    m.toggle_cube(2, -6, 0);
+    m.clear();
+    EXPECT_TRUE(m.cubes.empty());
+    EXPECT_EQ(m.name, "My Tower");
+    EXPECT_EQ(m.layer, -6);
+}
+
+TEST(MapEditorModel, Connectivity) {
+    struct Case {
+        const char* what;
+        std::vector<Cube> cubes;
+        bool connected;
+    };
+    const Case cases[] = {
+        {"empty", {}, true},
+        {"single", {{4, 4, 4}}, true},
+        {"face neighbours on x", {{0, 0, 0}, {2, 0, 0}}, true},
+        {"face neighbours on y", {{0, 0, 0}, {0, -2, 0}}, true},
+        {"face neighbours on z", {{0, 0, 0}, {0, 0, 2}}, true},
+        {"edge contact only", {{0, 0, 0}, {2, 2, 0}}, false},
+        {"corner contact only", {{0, 0, 0}, {2, 2, 2}}, false},
+        {"gap of one cube", {{0, 0, 0}, {4, 0, 0}}, false},
+        {"two pairs apart", {{0, 0, 0}, {2, 0, 0}, {8, 0, 0}, {10, 0, 0}}, false},
+        {"joined through a later cube", {{0, 0, 0}, {4, 0, 0}, {2, 0, 0}}, true},
+        {"L across layers", {{0, 0, 0}, {0, 2, 0}, {0, 4, 0}, {2, 4, 0}, {2, 4, 2}}, true},
+        {"the same cube twice", {{0, 0, 0}, {0, 0, 0}}, false},
+        {"a duplicate joined by a neighbour", {{0, 0, 0}, {0, 0, 0}, {2, 0, 0}}, true},
+        {"odd distance", {{0, 0, 0}, {1, 0, 0}}, false},
+        {"extremes of int", {{INT_MAX, 0, 0}, {INT_MIN, 0, 0}}, false},
+        {"neighbours at the int limit", {{INT_MIN, 0, 0}, {INT_MIN + 2, 0, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        MapEditor m;
+        m.cubes = c.cubes;
+        EXPECT_EQ(m.is_fully_connected(), c.connected) << c.what;
+    }
+}
+
+TEST(Rstrip, RemovesOnlyTrailingBlanksAndLineEnds) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"name=x\n", "name=x"}, {"name=x\r\n", "name=x"}, {"a b \t \r\n", "a b"},
+        {"  lead", "  lead"},   {" \t\r\n", ""},          {"", ""},
+    };
+    for (const auto& c : cases) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s", c.in);
+        rstrip(buf);
+        EXPECT_STREQ(buf, c.out) << "input: \"" << c.in << "\"";
+    }
+    rstrip(nullptr);
+}
+
+TEST(ParseCube, ReadsLikeThreeCommaSeparatedIntegers) {
+    const struct {
+        const char* text;
+        bool ok;
+        int x, y, z;
+    } cases[] = {
+        {"2,4,6", true, 2, 4, 6},
+        {"-12,0,+12", true, -12, 0, 12},
+        {" 2, 4,\t6", true, 2, 4, 6},
+        {"1,2,3,4", true, 1, 2, 3},
+        {"1,2,3 trailing words", true, 1, 2, 3},
+        {"2,4", false, 0, 0, 0},
+        {"2 ,4,6", false, 0, 0, 0},
+        {"a,b,c", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"2,,6", false, 0, 0, 0},
+        {"-,1,2", false, 0, 0, 0},
+        {"2147483647,-2147483648,0", true, INT_MAX, INT_MIN, 0},
+        {"2147483648,0,0", false, 0, 0, 0},
+        {"0,0,-99999999999999999999999", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Cube cube{7, 7, 7};
+        EXPECT_EQ(parse_cube(c.text, &cube), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(cube.x, c.x) << c.text;
+            EXPECT_EQ(cube.y, c.y) << c.text;
+            EXPECT_EQ(cube.z, c.z) << c.text;
+        }
+    }
+    Cube cube;
+    EXPECT_FALSE(parse_cube(nullptr, &cube));
+}
+
+TEST_F(EditorFileTest, SaveWritesExactLinesAndLoadRestoresThem) {
+    MapEditor m;
+    m.name = "Twin Towers";
+    m.toggle_cube(0, 2, 0);
+    m.toggle_cube(2, 2, 0);
+    m.toggle_cube(-12, -12, 12);
+    ASSERT_TRUE(m.save(path));
+    EXPECT_EQ(read_file(path),
+              "# Brelion custom stage -- made with Brelion-CustomMaps editor.\n"
+              "# Format: name=<text>, then one cube=x,y,z per cube (grid step 2).\n"
+              "name=Twin Towers\n"
+              "cube=0,2,0\n"
+              "cube=2,2,0\n"
+              "cube=-12,-12,12\n");
+    EXPECT_FALSE(file_exists(path + ".tmp"));
+
+    MapEditor back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.name, "Twin Towers");
+    EXPECT_EQ(cube_list(back), cube_list(m));
+    EXPECT_EQ(back.layer, 2); // the first cube's layer
+}
+
+TEST_F(EditorFileTest, LongNameKeptWholeUntilSavedThenCutTo31) {
+    std::string name40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+    ASSERT_EQ(name40.size(), 40u);
+    write_file(path, "name=" + name40 + "\ncube=0,0,0\n");
+    MapEditor m;
+    ASSERT_TRUE(m.load(path));
+    EXPECT_EQ(m.name, name40);
+
+    ASSERT_TRUE(m.save(path));
+    EXPECT_NE(read_file(path).find("\nname=" + name40.substr(0, 31) + "\n"), std::string::npos);
+    MapEditor back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.name, name40.substr(0, 31));
+}
+
+TEST_F(EditorFileTest, FileWithoutCubesFailsAndLeavesModelUnchanged) {
+    MapEditor m;
+    m.name = "Kept";
+    m.layer = 4;
+    m.toggle_cube(0, 4, 0);
+    write_file(path, "# only a name\nname=Replaced\ncube=1,2\n");
+    EXPECT_FALSE(m.load(path));
+    EXPECT_EQ(m.name, "Kept");
+    EXPECT_EQ(m.layer, 4);
+    EXPECT_EQ(cube_list(m), "0,4,0;");
+
+    EXPECT_FALSE(m.load(dir + "/missing.txt"));
+    EXPECT_EQ(cube_list(m), "0,4,0;");
+}
+
+TEST_F(EditorFileTest, ReaderSkipsWhatIsNotANameOrCube) {
+    write_file(path,
+               "  # blanks before the hash: not a comment, ignored anyway\r\n"
+               "\r\n"
+               "cube=2,4\r\n"           // too few numbers
+               "cube= 6, 8, 10\r\n"     // blanks before numbers are fine
+               "cube=1,2,3,4\r\n"       // extra number ignored
+               "Cube=9,9,9\r\n"         // case matters
+               "name=\r\n"              // empty name keeps the old one
+               "cube=99999999999,0,0\r\n" // does not fit
+               "garbage line\r\n");
+    MapEditor m;
+    m.name = "Previous";
+    ASSERT_TRUE(m.load(path));
+    EXPECT_EQ(cube_list(m), "6,8,10;1,2,3;");
+    EXPECT_EQ(m.name, "Previous");
+    EXPECT_EQ(m.layer, 8);
+}
+
+TEST_F(EditorFileTest, ReaderTakesTwentyCubesAndTheLastName) {
+    std::string text = "name=First\n";
+    for (int k = 0; k < 21; k++) text += "cube=" + std::to_string(2 * k) + ",0,0\n";
+    text += "name=Second\n";
+    write_file(path, text);
+    MapEditor m;
+    ASSERT_TRUE(m.load(path));
+    ASSERT_EQ(m.cubes.size(), 20u);
+    EXPECT_EQ(m.cubes.back().x, 38);
+    EXPECT_EQ(m.name, "Second");
+}
+
+TEST_F(EditorFileTest, OverlongLineIsReadInPieces) {
+    // The name line's first 255 characters make the name; the rest of it is a piece that is
+    // neither a name nor a cube, and the cube on the following line is still read.
+    std::string longname(300, 'N');
+    write_file(path, "name=" + longname + "\ncube=0,0,0\n");
+    MapEditor m;
+    ASSERT_TRUE(m.load(path));
+    EXPECT_EQ(m.name, std::string(250, 'N'));
+    EXPECT_EQ(cube_list(m), "0,0,0;");
+}
+
+TEST_F(EditorFileTest, SaveFailsWhereTheFileCannotBeWritten) {
+    MapEditor m;
+    m.toggle_cube(0, 0, 0);
+    EXPECT_FALSE(m.save(dir + "/no/such/dir/map.txt"));
+
+    // A directory in the file's place: nothing may be left behind, and the directory stays.
+    std::string blocked = dir + "/blocked";
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    EXPECT_FALSE(m.save(blocked));
+    EXPECT_FALSE(file_exists(blocked + ".tmp"));
+    struct stat st;
+    ASSERT_EQ(stat(blocked.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(EditorFileTest, FailedSaveKeepsThePreviousFile) {
+    write_file(path, "name=Old\ncube=0,0,0\n");
+    // A directory where the temporary file would go makes the write fail before the rename.
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    MapEditor m;
+    m.toggle_cube(2, 2, 2);
+    EXPECT_FALSE(m.save(path));
+    EXPECT_EQ(read_file(path), "name=Old\ncube=0,0,0\n");
+}
+
+TEST(ExecutableDir, CutsAtTheLastSeparator) {
+    const struct {
+        const char* path;
+        const char* dir;
+    } cases[] = {
+        {"/usr/local/bin/Brelion-CustomMaps", "/usr/local/bin"},
+        {"C:\\Games\\Brelion\\Brelion-CustomMaps.exe", "C:\\Games\\Brelion"},
+        {"C:\\Games/mixed\\editor", "C:\\Games/mixed"},
+        {"/editor", ""},
+        {"editor", "."},
+        {"", "."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(directory_of(c.path), c.dir) << c.path;
+}
+
+TEST(ExecutableDir, IsTheDirectoryOfTheRunningProgram) {
+    std::string dir = get_executable_dir();
+    char real[4096];
+    ssize_t n = readlink("/proc/self/exe", real, sizeof real - 1);
+    ASSERT_GT(n, 0);
+    real[n] = '\0';
+    std::string exe = real;
+    EXPECT_EQ(dir, exe.substr(0, exe.rfind('/')));
+}
+
+TEST(EditorFont, GlyphIndexMapsTheEditorsCharacters) {
+    const struct {
+        char ch;
+        int glyph;
+    } cases[] = {
+        {'A', 0},  {'a', 0},  {'Z', 25}, {'z', 25}, {'0', 26}, {'9', 35}, {' ', 36}, {':', 37},
+        {'<', 38}, {'[', 38}, {'>', 39}, {']', 39}, {'.', 40}, {',', 41}, {';', 42}, {'-', 43},
+        {'=', 43}, {'#', 44}, {'/', 45}, {'_', -1}, {'%', -1}, {'(', -1}, {'\\', -1}, {'\0', -1},
+        {static_cast<char>(0xE9), -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(glyph_index(c.ch), c.glyph) << "char code " << int(c.ch);
+    EXPECT_FLOAT_EQ(text_width("SAVE MAP.TXT", 1.3f), 12 * 6 * 1.3f);
+    EXPECT_FLOAT_EQ(text_width(nullptr, 1.0f), 0.0f);
+}
+
+} // namespace
