@@ -1,10 +1,104 @@
 // brelion.cpp - the game object: state machine, actions, stage loading, rounds, tutorial and drawing.
 #include "brelion.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
-brelion::brelion(int color, int difficulty, int stage, bool sound, int, bool full)
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include "button.h"
+#include "camera.h"
+#include "enemy.h"
+#include "game_data.h"
+#include "glinterface.h"
+#include "menu_battle.h"
+#include "miniature.h"
+#include "piece.h"
+#include "plane.h"
+#include "player.h"
+#include "save_data.h"
+#include "sound_mixer.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
+#include "stage_interface.h"
+#include "terrain.h"
+
+namespace {
+
+// Eye height of the browser view of each row of five miniatures; the rows are
+// not evenly spaced, and the custom stage sits below them all.
+const int BROWSER_ROW_EYE_HEIGHT[5] = {4, -12, -28, -42, -56};
+constexpr int CUSTOM_MINIATURE_EYE_HEIGHT = -70;
+constexpr int MINIATURE_ROW_STEP = 16;
+constexpr int CUSTOM_MINIATURE_Y = -80;
+
+// The stage start leaves the countdown at this many ticks before play.
+constexpr int START_COUNTDOWN = 25;
+constexpr int COUNTDOWN_RESET = 10;
+constexpr int INTRO_LAST_POINT = 93;
+constexpr int CREDITS_PAGE_TICKS = 100;
+
+constexpr float TICK_MENU = 30.0f;
+constexpr float TICK_EASY = 75.0f;
+constexpr float TICK_HARD = 55.0f;
+
+// The fly-in comes in along the diagonal in three legs, slowing near the proton.
+constexpr float FLY_IN_START = 8.0f;
+const float FLY_IN_LEGS[3] = {3.76f, 1.04f, 0.0f};
+constexpr float APPEAR_SIZE = 3.0f;
+constexpr float OUTRO_PARK = -20.0f;
+
+const int MENU_BUTTONS[4] = {7, 8, 9, 10};
+const int LOSS_BUTTONS[2] = {BUTTON_RETRY, 13};
+const int CLEAR_BUTTONS[2] = {16, 13};
+
+void show_text(stage_interface* ui, int index, const char* text, int fade) {
+    if (ui && index >= 0 && index < INTERFACE_BUTTONS && ui->buttons[index])
+        ui->buttons[index]->load_text(text, fade);
+}
+
+void play(sound_mixer* mixer, int effect) {
+    if (mixer) mixer->play_effect(effect);
+}
+
+plane* face_at(terrain* field, int index) {
+    if (!field || index < 0 || index >= field->count || index >= kMaxFaces) return nullptr;
+    return field->planes[index];
+}
+
+piece* cell_at(plane* face, int number) {
+    if (!face || number < 0 || number >= kMaxFaceCells) return nullptr;
+    return face->pieces[number];
+}
+
+int face_cells(const plane* face) {
+    int n = face->size < kMaxFaceSize ? face->size : kMaxFaceSize;
+    return n > 0 ? n * n : 0;
+}
+
+float tick_for(int difficulty) { return difficulty == 1 ? TICK_HARD : TICK_EASY; }
+
+// A bent crossing changes both the face and the travel direction in one step.
+bool crossed_bent_edge(const ship* s) {
+    return s->face != s->last_face && s->direction != s->last_direction;
+}
+
+} // namespace
+
+brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, bool full)
     : user_color(color), user_difficulty(difficulty), user_stage(stage), user_sound(sound), fullscreen(full) {
+    scene_camera = new camera();
+    scene_camera->set_coordinates(11, 5, 10, 11, 5, 0);
+    scene_camera->up[0] = 0;
+    scene_camera->up[1] = 1;
+    scene_camera->up[2] = 0;
+    interface = new stage_interface(user_color, user_difficulty, user_stage, user_sound);
+    mixer = new sound_mixer();
+    interface->stage_total = stage_count();
+    mixer->set_enabled(user_sound);
+    mixer->set_volume(volume);
     for (star& s : stars) {
         s.x = rand() % 500 + 200;
         s.y = rand() % 500 - 250;
@@ -14,53 +108,1140 @@ brelion::brelion(int color, int difficulty, int stage, bool sound, int, bool ful
         s.blue = rand() % 255;
         s.size = rand() % 3 + 1;
     }
+    create_miniatures();
+    load_stage(STAGE_MENU);
 }
 
-brelion::~brelion() {}
+brelion::~brelion() {
+    delete scene_camera;
+    scene_camera = nullptr;
+    delete interface;
+    interface = nullptr;
+    delete mixer;
+    mixer = nullptr;
+    unload_stage();
+    for (miniature*& m : miniatures) {
+        delete m;
+        m = nullptr;
+    }
+}
 
-void brelion::main_loop() { }
-int brelion::run() { return 0; }
-int brelion::change_stage(int, bool) { return 0; }
-int brelion::start_stage(bool) { return 0; }
-int brelion::next_level() { return 0; }
-void brelion::restart() { }
-void brelion::game_intro() { }
-void brelion::delay(int, int) { }
-void brelion::show_miniatures() { }
-void brelion::wait_option() { }
-void brelion::change_option() { }
-void brelion::are_you_sure() { }
-void brelion::delay_artifact(int, int) { }
-void brelion::execute_artifact() { }
-void brelion::load_artifact(int) { }
-int brelion::stage_count() const { return 25; }
-void brelion::execute_action(int) { }
-void brelion::menu_move(int) { }
-int brelion::browser_limit() const { return 0; }
-void brelion::load_stage(int, bool) { }
-void brelion::unload_stage() { }
-void brelion::create_miniatures() { }
-void brelion::load_miniatures() { }
-void brelion::on_miniature_change() { }
-bool brelion::move_camera(camera*, float, float, float, int) { return true; }
-bool brelion::move_lookat(camera*, float, float, float, int) { return true; }
-void brelion::show_stage() { }
-void brelion::show_staff() { }
-int brelion::navigate() { return 0; }
-int brelion::combat() { return 0; }
-void brelion::stage_over() { }
-void brelion::level_complete(enemy*) { }
-void brelion::decrement_score() { }
-void brelion::age_terrain_pieces() { }
-void brelion::load_proton(bool) { }
-void brelion::autoload_eletrons(int) { }
-void brelion::load_new_enemy() { }
-void brelion::tutorial() { }
-void brelion::step_tutorial() { }
-void brelion::print() { }
-void brelion::print_stage() { }
-void brelion::print_stars() { }
-void brelion::print_background() { }
+int brelion::stage_count() const { return catalogue_stage_count(); }
+
+// ---------------------------------------------------------------------------
+// State machine
+
+void brelion::main_loop() {
+    tick_interval = TICK_MENU;
+    age_terrain_pieces();
+    if (status == STATUS_PLAYING) {
+        tick_interval = tick_for(user_difficulty);
+        if (mixer && proton && scene_camera) {
+            mixer->start_travel();
+            mixer->update_travel();
+        }
+        if (run() == 1) {
+            status = STATUS_CRASHED;
+            stage_over();
+        }
+        return;
+    }
+    if (mixer) mixer->stop_travel();
+    switch (status) {
+    case STATUS_CRASHED: stage_over(); break;
+    case STATUS_COUNTDOWN: delay(next_status, 0); break;
+    case STATUS_FLY_IN: show_stage(); break;
+    case STATUS_MENU: wait_option(); break;
+    case STATUS_STAGE_OVER: stage_over(); break;
+    case STATUS_BROWSER: show_miniatures(); break;
+    case STATUS_TUTORIAL: tutorial(); break;
+    case STATUS_MENU_RETURN: change_option(); break;
+    case STATUS_IDLE: break;
+    case STATUS_CREDITS: show_staff(); break;
+    case STATUS_SPLIT_JOIN: split_screen_menu::update_join_screen(this); break;
+    case STATUS_SPLIT_MAP: split_screen_menu::update_map_select(this); break;
+    case STATUS_SPLIT_MATCH: split_screen_match::tick(this); break;
+    case STATUS_SPLIT_OVER: split_screen_match::update_match_over(this); break;
+    case STATUS_INTRO: game_intro(); break;
+    default: break;
+    }
+}
+
+int brelion::run() { return play_mode == PLAY_COMBAT ? combat() : navigate(); }
+
+int brelion::change_stage(int stage, bool fly_in) {
+    load_stage(stage);
+    if (stage == STAGE_MENU) {
+        view_mode = VIEW_CHASE;
+        return STATUS_MENU_RETURN;
+    }
+    if (stage == STAGE_BROWSER) {
+        view_mode = VIEW_OVERVIEW;
+        on_miniature_change();
+        return STATUS_BROWSER;
+    }
+    return start_stage(fly_in);
+}
+
+int brelion::start_stage(bool fly_in) {
+    plane* first = face_at(stage_terrain, 0);
+    if (first) {
+        score = first->size * first->size * stage_terrain->count;
+        snprintf(score_text, sizeof score_text, "%06d", score);
+        show_text(interface, BUTTON_SCORE, score_text, -1);
+    }
+    view_mode = VIEW_CHASE;
+    if (fly_in) {
+        if (stage_terrain) {
+            stage_terrain->skeleton_mode = SKELETON_BUILDING;
+            stage_terrain->build_step = 1;
+            stage_terrain->build_face = 1;
+        }
+        play(mixer, EFFECT_STAGE_CHANGE);
+        if (proton && stage_terrain)
+            stage_terrain->change_color(proton->color[0], proton->color[1], proton->color[2], 255);
+        fly_in_step = 0;
+        if (proton && proton->chase_camera) {
+            camera* cam = proton->chase_camera;
+            for (int k = 0; k < 3; ++k) fly_in_target[k] = cam->eye[k];
+            cam->set_coordinates(fly_in_target[0] - FLY_IN_START, fly_in_target[1] + FLY_IN_START,
+                                 fly_in_target[2] - FLY_IN_START, proton->x, proton->y, proton->z);
+        }
+        return STATUS_FLY_IN;
+    }
+    if (proton) {
+        proton->state = SHIP_APPEARING;
+        proton->draw_size = APPEAR_SIZE;
+        if (proton->chase_camera) {
+            camera* cam = proton->chase_camera;
+            cam->set_coordinates(cam->eye[0], cam->eye[1], cam->eye[2], proton->x, proton->y, proton->z);
+        }
+    }
+    if (stage_terrain) {
+        stage_terrain->skeleton_mode = SKELETON_STATIC;
+        stage_terrain->build_step = 0;
+        stage_terrain->build_face = 0;
+        stage_terrain->change_color(100, 100, 100, 255);
+    }
+    countdown = START_COUNTDOWN;
+    next_status = STATUS_PLAYING;
+    play(mixer, EFFECT_COUNTDOWN);
+    return STATUS_COUNTDOWN;
+}
+
+int brelion::next_level() {
+    if (browser_pick || round_result == ROUND_LOST) {
+        status = change_stage(actual_stage, false);
+        return status;
+    }
+    int total = interface ? interface->stage_total : CATALOGUE_STAGES;
+    if (actual_stage >= total) {
+        actual_stage = 1;
+    } else {
+        actual_stage += 1;
+        if (actual_stage > user_stage) {
+            user_stage = actual_stage;
+            save_progress();
+        }
+    }
+    status = change_stage(actual_stage, true);
+    return status;
+}
+
+void brelion::restart() {
+    round_result = ROUND_RUNNING;
+    if (stage_terrain) stage_terrain->restart();
+    if (proton) proton->restart();
+    for (int i = 0; i <= ship_count - 2 && i < MAX_SHIPS; ++i)
+        if (eletrons[i]) eletrons[i]->restart();
+}
+
+void brelion::game_intro() {
+    tick_interval = TICK_MENU;
+    int next = intro_counter + 1;
+    if (next > INTRO_LAST_POINT) {
+        status = STATUS_MENU;
+        intro_counter = INTRO_LAST_POINT;
+        if (interface) interface->activate_buttons(MENU_BUTTONS, 4);
+    } else {
+        intro_counter = next;
+    }
+}
+
+void brelion::delay(int status_to_enter, int) {
+    tick_interval = TICK_MENU;
+    if (countdown <= 1) {
+        countdown = COUNTDOWN_RESET;
+        status = status_to_enter;
+    } else {
+        countdown -= 1;
+    }
+}
+
+void brelion::show_miniatures() {
+    tick_interval = TICK_MENU;
+    int total = stage_count();
+    for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
+        if (miniatures[i]) miniatures[i]->angle = (miniatures[i]->angle + 1) % 360;
+    on_miniature_change();
+}
+
+void brelion::wait_option() {
+    tick_interval = TICK_MENU;
+    menu_battle::update(this);
+}
+
+void brelion::change_option() {
+    tick_interval = TICK_MENU;
+    menu_battle::update(this);
+}
+
+void brelion::are_you_sure() { tick_interval = TICK_MENU; }
+
+void brelion::delay_artifact(int, int) {}
+
+void brelion::execute_artifact() {}
+
+void brelion::load_artifact(int) {}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+int brelion::browser_limit() const {
+    int limit = all_stages_unlocked ? stage_count() : user_stage;
+    return limit < 1 ? 1 : limit;
+}
+
+void brelion::execute_action(int code) {
+    switch (code) {
+    case ACTION_TURN_LEFT:
+    case ACTION_TURN_RIGHT:
+        if (proton) proton->change_direction(code == ACTION_TURN_LEFT ? TURN_LEFT : TURN_RIGHT);
+        if (mixer) mixer->trigger_turn_duck();
+        break;
+    case ACTION_NEW_GAME:
+    case ACTION_NEW_GAME_ALT:
+        tutorial_active = true;
+        browser_pick = false;
+        tutorial_step = 0;
+        tutorial_timer = 0;
+        actual_stage = 1;
+        status = change_stage(1, true);
+        break;
+    case ACTION_MENU_ENTER: menu_move(MENU_ENTER); break;
+    case ACTION_TRAINING: status = change_stage(STAGE_TRAINING, true); break;
+    case ACTION_MENU_UP: menu_move(MENU_PREVIOUS); break;
+    case ACTION_MENU_DOWN: menu_move(MENU_NEXT); break;
+    case ACTION_QUIT_TO_MENU:
+        if (tutorial_step >= 0) tutorial_step = -1;
+        tutorial_active = false;
+        execute_action(ACTION_MENU);
+        break;
+    case ACTION_LOAD_ENEMY: load_new_enemy(); break;
+    case ACTION_CONTINUE:
+        browser_pick = false;
+        actual_stage = user_stage;
+        status = change_stage(actual_stage, true);
+        break;
+    case ACTION_BROWSER:
+        actual_stage = STAGE_BROWSER;
+        load_miniatures();
+        status = STATUS_BROWSER;
+        break;
+    case ACTION_MENU_BACK:
+    case ACTION_MENU_BACK_ALT: menu_move(MENU_BACK); break;
+    case ACTION_CYCLE_COLOR:
+        user_color = (user_color + 1) % 3;
+        if (user_color < 0) user_color += 3;
+        if (proton) proton->change_color(user_color);
+        save_progress();
+        break;
+    case ACTION_TOGGLE_DIFFICULTY:
+        user_difficulty = 1 - user_difficulty;
+        show_text(interface, BUTTON_DIFFICULTY, user_difficulty == 1 ? "hard" : "easy", -1);
+        save_progress();
+        break;
+    case ACTION_TOGGLE_SOUND:
+        user_sound = !user_sound;
+        if (mixer) mixer->set_enabled(user_sound);
+        show_text(interface, BUTTON_SOUND, user_sound ? "on" : "off", -1);
+        save_progress();
+        break;
+    case ACTION_RETRY: status = change_stage(actual_stage, false); break;
+    case ACTION_BROWSER_PREV: {
+        int limit = browser_limit();
+        map_cursor = map_cursor <= 0 ? limit - 1 : map_cursor - 1;
+        on_miniature_change();
+        break;
+    }
+    case ACTION_BROWSER_NEXT: {
+        int limit = browser_limit();
+        map_cursor = map_cursor + 1 >= limit ? 0 : map_cursor + 1;
+        on_miniature_change();
+        break;
+    }
+    case ACTION_BROWSER_PLAY:
+        browser_pick = true;
+        actual_stage = map_cursor + 1;
+        status = change_stage(actual_stage, true);
+        break;
+    case ACTION_UNLOCK_ALL: all_stages_unlocked = !all_stages_unlocked; break;
+    case ACTION_MENU:
+        load_stage(STAGE_MENU);
+        status = STATUS_MENU_RETURN;
+        view_mode = VIEW_CHASE;
+        break;
+    case ACTION_RESUME: status = STATUS_PLAYING; break;
+    case ACTION_CREDITS: status = STATUS_CREDITS; break;
+    case ACTION_VOLUME_UP:
+    case ACTION_VOLUME_DOWN:
+        if (mixer) mixer->set_volume(mixer->volume + (code == ACTION_VOLUME_UP ? 10 : -10));
+        save_progress();
+        break;
+    default: break;
+    }
+}
+
+// The cursor walks three groups of four menu faces: the main ring 0..3, the
+// setup ring 4..7 and the options ring 8..11.
+void brelion::menu_move(int direction) {
+    if (!interface) return;
+    int& o = interface->actual_option;
+    switch (direction) {
+    case MENU_PREVIOUS:
+        if (o < 0) o = 3;
+        else if (o % 4 == 0) o += 3;
+        else o -= 1;
+        break;
+    case MENU_NEXT:
+        if (o >= 11) o = 8;
+        else if (o % 4 == 3) o -= 3;
+        else o += 1;
+        break;
+    case MENU_BACK:
+        if (o >= 4 && o <= 7) o = 0;
+        else if (o >= 8) o = 1;
+        break;
+    case MENU_ENTER:
+        if (o == 0) o = 4;
+        else if (o == 1) o = 8;
+        break;
+    default: break;
+    }
+    if (stage_terrain && o >= 0 && o < OPTION_PLANES) {
+        plane* face = face_at(stage_terrain, interface->option_planes[o]);
+        if (face) {
+            int h = face->size / 2;
+            int cx, cy, cz;
+            face_to_world(face->axis, face->level, face->origin_u + h, face->origin_v + h, cx, cy, cz);
+            move_lookat(scene_camera, cx, cy, cz, 2);
+            if (proton) {
+                proton->face = interface->option_planes[o];
+                proton->set_position(cx, cy, cz);
+            }
+        }
+    }
+    play(mixer, EFFECT_MENU_MOVE);
+}
+
+// ---------------------------------------------------------------------------
+// Stage loading and the browser
+
+static const char* stage_name_of_slot(int slot) { return catalogue_stage_name(slot); }
+
+void brelion::load_stage(int stage, bool flag) {
+    actual_stage = stage;
+    play_mode = PLAY_NAVIGATION;
+    round_result = ROUND_RUNNING;
+    unload_stage();
+    stage_terrain = new terrain();
+    if (stage == STAGE_MENU) {
+        stage_terrain->create_from_array(MENU_FACE_COUNT, MENU_DATA);
+        stage_terrain->init(0, 0, 0, 20);
+        stage_terrain->skeleton_mode = SKELETON_STATIC;
+        ship_count = 1;
+        load_proton(flag);
+        menu_battle::spawn(this);
+        return;
+    }
+    create_miniatures();
+    if (stage == STAGE_TRAINING) {
+        stage_terrain->create_from_miniature(miniatures[0]);
+        stage_terrain->init(0, 0, 0, 20);
+        stage_terrain->skeleton_mode = SKELETON_BUILDING;
+        load_proton(flag);
+        return;
+    }
+    int total = stage_count();
+    int slot = stage - 1;
+    if (slot > total - 1) slot = total - 1;
+    if (slot < 0) slot = 0;
+    miniature* m = miniatures[slot];
+    stage_terrain->create_from_miniature(m);
+    stage_terrain->init(0, 0, 0, 20);
+    stage_terrain->skeleton_mode = SKELETON_BUILDING;
+    load_proton(flag);
+    int cubes = m ? m->cube_count : 0;
+    if (cubes < 0) cubes = 0;
+    int ships = user_difficulty != 0 ? 2 * cubes + 1 : cubes + 1;
+    if (ships > MAX_SHIPS) ships = MAX_SHIPS;
+    ship_count = ships;
+    autoload_eletrons(ships - 1);
+    show_text(interface, BUTTON_MESSAGE, stage_name_of_slot(slot), -1);
+}
+
+void brelion::unload_stage() {
+    delete stage_terrain;
+    stage_terrain = nullptr;
+    delete proton;
+    proton = nullptr;
+    for (enemy*& e : eletrons) {
+        delete e;
+        e = nullptr;
+    }
+    ship_count = 1;
+    eletrons_left = 0;
+}
+
+void brelion::create_miniatures() {
+    int total = stage_count();
+    for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i) {
+        if (miniatures[i]) continue;
+        miniature* m;
+        int eye_height;
+        if (i < kCatalogueStages) {
+            const stage_entry& entry = LEVEL_TABLE[i];
+            m = new miniature(entry.cubes, entry.cube_count, 0, -MINIATURE_ROW_STEP * (i / 5),
+                              MINIATURE_ROW_STEP * (i % 5), entry.name);
+            eye_height = BROWSER_ROW_EYE_HEIGHT[i / 5];
+        } else {
+            m = new miniature(g_custom_stage.cubes, g_custom_stage.count, 0, CUSTOM_MINIATURE_Y, 0,
+                              g_custom_stage.name);
+            eye_height = CUSTOM_MINIATURE_EYE_HEIGHT;
+        }
+        m->view_eye[0] = m->bound_max[0] - 14;
+        m->view_eye[1] = eye_height;
+        m->view_eye[2] = m->view_target[2];
+        miniatures[i] = m;
+    }
+}
+
+void brelion::load_miniatures() {
+    create_miniatures();
+    map_cursor = 0;
+    miniature* m = miniatures[0];
+    if (m) {
+        if (scene_camera)
+            scene_camera->update_pos(m->view_eye[0], m->view_eye[1], m->view_eye[2], m->view_target[0],
+                                     m->view_target[1], m->view_target[2]);
+        m->color[3] = 255;
+    }
+    show_text(interface, BUTTON_MESSAGE, stage_name_of_slot(0), -1);
+}
+
+void brelion::on_miniature_change() {
+    int i = map_cursor;
+    if (i < 0 || i >= stage_count() || i >= MINIATURE_SLOTS || !miniatures[i]) return;
+    miniature* m = miniatures[i];
+    move_camera(scene_camera, m->view_eye[0], m->view_eye[1], m->view_eye[2], 2);
+    move_lookat(scene_camera, m->view_target[0], m->view_target[1], m->view_target[2], 2);
+    m->color[3] = 255;
+    show_text(interface, BUTTON_MESSAGE, stage_name_of_slot(i), -1);
+}
+
+// One easing step of three coordinates toward a goal; true once all arrived.
+static bool ease_point(float point[3], float x, float y, float z, int speed) {
+    const float goal[3] = {x, y, z};
+    float step = speed * 0.1f;
+    bool arrived = true;
+    for (int k = 0; k < 3; ++k) {
+        float gap = goal[k] - point[k];
+        if (step >= std::fabs(gap)) {
+            point[k] = goal[k];
+        } else {
+            point[k] += gap > 0 ? step : -step;
+            arrived = false;
+        }
+    }
+    return arrived;
+}
+
+bool brelion::move_camera(camera* cam, float x, float y, float z, int speed) {
+    return cam ? ease_point(cam->eye, x, y, z, speed) : true;
+}
+
+bool brelion::move_lookat(camera* cam, float x, float y, float z, int speed) {
+    return cam ? ease_point(cam->target, x, y, z, speed) : true;
+}
+
+void brelion::show_stage() {
+    tick_interval = TICK_MENU;
+    if (!proton) {
+        status = STATUS_PLAYING;
+        return;
+    }
+    camera* cam = proton->chase_camera;
+    if (!cam) {
+        proton->state = SHIP_ACTIVE;
+        status = STATUS_PLAYING;
+        return;
+    }
+    proton->state = SHIP_APPEARING;
+    cam->set_coordinates(cam->eye[0], cam->eye[1], cam->eye[2], proton->x, proton->y, proton->z);
+    int leg = fly_in_step < 0 ? 0 : (fly_in_step > 2 ? 2 : fly_in_step);
+    float d = FLY_IN_LEGS[leg];
+    if (!move_camera(cam, fly_in_target[0] - d, fly_in_target[1] + d, fly_in_target[2] - d, 1)) return;
+    if (leg < 2) {
+        fly_in_step = leg + 1;
+        return;
+    }
+    countdown = START_COUNTDOWN;
+    next_status = tutorial_active ? STATUS_TUTORIAL : STATUS_PLAYING;
+    proton->draw_size = APPEAR_SIZE;
+    if (stage_terrain) stage_terrain->change_color(100, 100, 100, 255);
+    play(mixer, EFFECT_COUNTDOWN);
+    show_text(interface, BUTTON_MESSAGE, tutorial_active ? "welcome to brelions tutorial" : "navigation mode", 255);
+    status = STATUS_COUNTDOWN;
+}
+
+void brelion::show_staff() {
+    tick_interval = TICK_MENU;
+    countdown += 1;
+    if (countdown <= CREDITS_PAGE_TICKS) return;
+    countdown = 0;
+    if (!interface) return;
+    interface->credits_page = (interface->credits_page + 1) % CREDIT_PAGES;
+    int page = interface->credits_page;
+    if (page < 0) page = 0;
+    show_text(interface, BUTTON_CREDIT_ROLE, interface->credit_lines[page], 200);
+    show_text(interface, BUTTON_CREDIT_NAME, interface->credit_lines[page + CREDIT_PAGES], 200);
+}
+
+// ---------------------------------------------------------------------------
+// Rounds
+
+void brelion::load_proton(bool) {
+    if (!stage_terrain) return;
+    delete proton;
+    proton = new player();
+    proton->change_color(user_color);
+    int s = stage_terrain->start_face;
+    if (s < 0 || s >= stage_terrain->count) s = 0;
+    plane* f = face_at(stage_terrain, s);
+    if (!f) {
+        proton->restart();
+        return;
+    }
+    proton->start_face = s;
+    proton->face = s;
+    proton->start_orientation = f->orientation;
+    proton->start_heading = actual_stage == STAGE_MENU ? f->orientation + 1 : f->orientation - 2;
+    int h = f->size / 2;
+    face_to_world(f->axis, f->level, f->origin_u + h, f->origin_v + h, proton->start_x, proton->start_y,
+                  proton->start_z);
+    proton->restart();
+    proton->init(stage_terrain->planes);
+}
+
+void brelion::place_enemy(enemy* e, int face_index) {
+    plane* f = face_at(stage_terrain, face_index);
+    if (!e || !f) return;
+    int o = f->orientation;
+    e->start_orientation = e->orientation = o;
+    e->start_heading = e->heading = o <= 5 ? o + 1 : 5;
+    e->start_face = e->face = face_index;
+    piece* start = cell_at(f, f->size * f->size / 2);
+    float px, py, pz;
+    if (start) {
+        px = start->x;
+        py = start->y;
+        pz = start->z;
+    } else {
+        piece* first = cell_at(f, 0);
+        float half = f->size * 0.5f;
+        px = (first ? first->x : 0.0f) + half;
+        py = (first ? first->y : 0.0f) + half;
+        pz = (first ? first->z : 0.0f) + half;
+        float level = static_cast<float>(f->level);
+        if (f->axis == AXIS_X) px = level;
+        else if (f->axis == AXIS_Y) py = level;
+        else pz = level;
+    }
+    e->set_position(px, py, pz);
+    e->start_x = static_cast<int>(px);
+    e->start_y = static_cast<int>(py);
+    e->start_z = static_cast<int>(pz);
+    piece* under = cell_at(f, f->find_piece_index(px, py, pz));
+    if (under) under->restart();
+    e->restart();
+    e->init(stage_terrain->planes);
+}
+
+// The enemy kind by stage and difficulty: the menu field and anything beyond
+// the catalogue fall into the last range.
+static int draw_enemy_kind(int stage, int difficulty) {
+    if (stage == STAGE_TRAINING) return 0;
+    if (difficulty == 1) return stage <= 9 ? rand() % 3 : rand() % 4;
+    if (stage <= 2) return 0;
+    if (stage <= 9) return rand() % 2;
+    if (stage <= 14) return rand() % 3;
+    return rand() % 4;
+}
+
+void brelion::autoload_eletrons(int n) {
+    if (!stage_terrain || stage_terrain->count <= 0) return;
+    int count = stage_terrain->count;
+    int p = proton ? proton->face : 0;
+    int made = 0;
+    for (int attempt = 0; attempt < n && made < MAX_SHIPS - 1; ++attempt) {
+        int f = rand() % count;
+        if (count > 1 && f == p) f = (f + 1) % count;
+        if (!face_at(stage_terrain, f)) {
+            if (p != 0 && face_at(stage_terrain, 0)) {
+                f = 0;
+            } else {
+                f = -1;
+                for (int k = 1; k < count; ++k)
+                    if (k != p && face_at(stage_terrain, k)) {
+                        f = k;
+                        break;
+                    }
+            }
+            if (f < 0) continue;
+        }
+        enemy* e = new enemy();
+        e->ship_id = made + 1;
+        e->kind = draw_enemy_kind(actual_stage, user_difficulty);
+        switch (e->kind) {
+        case 0: e->color[0] = 100; e->color[1] = 0; e->color[2] = 0; break;
+        case 1: e->color[0] = 220; e->color[1] = 90; e->color[2] = 5; break;
+        case 2: e->color[0] = 120; e->color[1] = 0; e->color[2] = 0; break;
+        default:
+            e->color[0] = rand() % 200;
+            e->color[1] = rand() % 200;
+            e->color[2] = rand() % 200;
+            break;
+        }
+        e->color[3] = 255;
+        place_enemy(e, f);
+        e->state = SHIP_DORMANT;
+        delete eletrons[made];  // callers clear the slots; never leak one that was left
+        eletrons[made] = e;
+        ++made;
+    }
+    ship_count = made + 1;
+    eletrons_left = made;
+    destroyed_count = 0;
+    engaged_count = 0;
+    snprintf(eletrons_left_text, sizeof eletrons_left_text, "%02d", made);
+    show_text(interface, BUTTON_ENEMIES, eletrons_left_text, -1);
+}
+
+void brelion::load_new_enemy() {
+    if (play_mode == PLAY_COMBAT) return;
+    for (enemy*& e : eletrons) {
+        delete e;
+        e = nullptr;
+    }
+    ship_count = 2;
+    autoload_eletrons(1);
+    play_mode = PLAY_NAVIGATION;
+    show_text(interface, BUTTON_MESSAGE, "navigation mode", 255);
+    round_result = ROUND_RUNNING;
+    engaged_count = 0;
+    engaged_index = 0;
+    destroyed_count = 0;
+    if (proton) {
+        proton->state = SHIP_ACTIVE;
+        proton->draw_size = 0.0f;
+        proton->draw_alpha = 100.0f;
+    }
+}
+
+void brelion::age_terrain_pieces() {
+    if (!stage_terrain) return;
+    for (int i = 0; i < stage_terrain->count && i < kMaxFaces; ++i) {
+        plane* f = stage_terrain->planes[i];
+        if (!f) continue;
+        int cells = face_cells(f);
+        for (int k = 0; k < cells; ++k) {
+            piece* c = f->pieces[k];
+            if (c && c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING)) c->age += 1.0;
+        }
+    }
+}
+
+void brelion::decrement_score() {
+    score -= 1;
+    snprintf(score_text, sizeof score_text, "%06d", score);
+    show_text(interface, BUTTON_SCORE, score_text, -1);
+}
+
+// Effect 7 and the stereo sweep after the player crossed a bent edge.
+static void corner_sound(sound_mixer* mixer, const player* p, bool warp) {
+    if (!mixer || !crossed_bent_edge(p)) return;
+    mixer->play_effect(EFFECT_CORNER);
+    if (warp) mixer->trigger_corner_warp(p->direction < 0 ? -1 : 1);
+}
+
+static void explosion_at(sound_mixer* mixer, const camera* listener, const ship* s) {
+    if (mixer && listener)
+        mixer->play_explosion(listener->eye[0], listener->eye[1], listener->eye[2], s->x, s->y, s->z);
+}
+
+int brelion::navigate() {
+    if (!proton || !stage_terrain || proton->state == SHIP_APPEARING) return status;
+    if (round_result == ROUND_LOST) {
+        proton->state = SHIP_STOPPED;
+        show_text(interface, BUTTON_MESSAGE, "you lose", -1);
+        return 1;
+    }
+    proton->move(stage_terrain->planes, play_mode);
+    corner_sound(mixer, proton, true);
+    for (int j = 0; j <= ship_count - 2 && j < MAX_SHIPS; ++j) {
+        enemy* e = eletrons[j];
+        if (!e || e->face != proton->face || e->state != SHIP_DORMANT) continue;
+        play_mode = PLAY_COMBAT;
+        show_text(interface, BUTTON_MESSAGE, "combat mode", 255);
+        stage_terrain->combat_mode();
+        e->state = SHIP_ACTIVE;
+        engaged_count += 1;
+        engaged_index = j;
+        stage_terrain->change_color(e->color[0], e->color[1], e->color[2], 255);
+        play(mixer, EFFECT_COMBAT_BEGIN);
+    }
+    return status;
+}
+
+int brelion::combat() {
+    if (!proton || !stage_terrain) return status;
+    if (round_result == ROUND_LOST) {
+        proton->state = SHIP_STOPPED;
+        show_text(interface, BUTTON_MESSAGE, "you lose", -1);
+        return 1;
+    }
+    int r = proton->move(stage_terrain->planes, play_mode);
+    corner_sound(mixer, proton, true);
+    if (r != 0) {
+        proton->state = SHIP_EXPLODING;
+        proton->draw_size = proton->cube_size;
+        proton->draw_alpha = static_cast<float>(proton->color[3]);
+        stage_terrain->fire_up_cue(proton->ship_id);
+        round_result = ROUND_LOST;
+        over_buttons_shown = false;
+        show_text(interface, BUTTON_MESSAGE, "you lose", -1);
+        play(mixer, EFFECT_PLAYER_CRASH);
+        explosion_at(mixer, scene_camera, proton);
+        return 1;
+    }
+    decrement_score();
+    for (int j = 0; j <= ship_count - 2 && j < MAX_SHIPS; ++j) {
+        enemy* e = eletrons[j];
+        if (!e || e->face != proton->face || e->state != SHIP_DORMANT) continue;
+        e->state = SHIP_ACTIVE;
+        engaged_count += 1;
+        engaged_index = j;
+        play(mixer, EFFECT_COMBAT_BEGIN);
+    }
+    if (ship_count <= 1) return status;
+    enemy* last = nullptr;
+    for (int j = 0; j <= ship_count - 2 && j < MAX_SHIPS; ++j) {
+        enemy* e = eletrons[j];
+        if (!e || e->state != SHIP_ACTIVE) continue;
+        if (e->move(stage_terrain->planes, proton->orientation) == 0) continue;
+        e->state = SHIP_EXPLODING;
+        stage_terrain->fire_up_cue(e->ship_id);
+        destroyed_count += 1;
+        eletrons_left = eletrons_left > 0 ? eletrons_left - 1 : 0;
+        snprintf(eletrons_left_text, sizeof eletrons_left_text, "%02d", eletrons_left);
+        show_text(interface, BUTTON_ENEMIES, eletrons_left_text, -1);
+        play(mixer, EFFECT_SHIP_DESTROYED);
+        explosion_at(mixer, scene_camera, e);
+        if (destroyed_count >= ship_count - 1) {
+            last = e;
+            break;
+        }
+        bool fighting = false;
+        for (int k = 0; k <= ship_count - 2 && k < MAX_SHIPS; ++k)
+            if (eletrons[k] && eletrons[k]->state == SHIP_ACTIVE) fighting = true;
+        if (!fighting) {
+            play_mode = PLAY_NAVIGATION;
+            stage_terrain->navigation_mode();
+            stage_terrain->change_color(stage_terrain->color[0], stage_terrain->color[1], stage_terrain->color[2], 255);
+            show_text(interface, BUTTON_MESSAGE, "navigation mode", 255);
+        }
+    }
+    if (!last) return status;
+    if (actual_stage == STAGE_TRAINING) {
+        round_result = ROUND_TRAINING_WON;
+        status = STATUS_CRASHED;
+        return 1;
+    }
+    stage_terrain->change_color(255, 255, 255, 255);
+    tick_interval = TICK_MENU;
+    if (status != STATUS_STAGE_OVER) level_complete(last);
+    return status;
+}
+
+void brelion::level_complete(enemy* last) {
+    if (status == STATUS_STAGE_OVER) {
+        tick_interval = TICK_MENU;
+        return;
+    }
+    new_high_score = false;
+    int i = actual_stage - 1;
+    if (i >= 0 && i < stage_count() && i < MINIATURE_SLOTS && miniatures[i] && miniatures[i]->best_score < score) {
+        miniatures[i]->best_score = score;
+        new_high_score = true;
+        save_progress();
+    }
+    show_text(interface, BUTTON_MESSAGE, new_high_score ? "new high score" : "stage clear", 255);
+    play(mixer, new_high_score ? EFFECT_NEW_HIGH_SCORE : EFFECT_STAGE_CLEAR);
+    status = STATUS_STAGE_OVER;
+    outro_step = 0;
+    over_buttons_shown = false;
+    if (proton && proton->chase_camera && last) {
+        outro_target[0] = last->x;
+        outro_target[1] = last->y;
+        outro_target[2] = last->z;
+        camera* cam = proton->chase_camera;
+        cam->set_coordinates(cam->eye[0], cam->eye[1], cam->eye[2], last->x, last->y, last->z);
+    }
+}
+
+void brelion::stage_over() {
+    tick_interval = TICK_MENU;
+    if (actual_stage == STAGE_TRAINING) {
+        if (round_result == ROUND_LOST && proton && proton->state == SHIP_EXPLODING) return;
+        if (round_result == ROUND_TRAINING_WON && eletrons[0] && eletrons[0]->state == SHIP_EXPLODING) return;
+        for (enemy*& e : eletrons) {
+            delete e;
+            e = nullptr;
+        }
+        ship_count = 1;
+        if (stage_terrain) {
+            stage_terrain->navigation_mode();
+            stage_terrain->change_color(stage_terrain->color[0], stage_terrain->color[1], stage_terrain->color[2], 255);
+        }
+        play_mode = PLAY_NAVIGATION;
+        status = STATUS_PLAYING;
+        return;
+    }
+    camera* cam = proton ? proton->chase_camera : nullptr;
+    status = STATUS_STAGE_OVER;
+    if (round_result == ROUND_LOST) {
+        if (cam && !move_camera(cam, OUTRO_PARK, OUTRO_PARK, OUTRO_PARK, 1)) return;
+        if (over_buttons_shown) return;
+        over_buttons_shown = true;
+        if (interface) {
+            interface->activate_buttons(LOSS_BUTTONS, 2);
+            button* retry = interface->buttons[BUTTON_RETRY];
+            if (retry) {
+                retry->visible = true;
+                retry->active = true;
+            }
+        }
+        show_text(interface, BUTTON_RETRY, "try again", -1);
+        play(mixer, EFFECT_PLAYER_CRASH);
+        return;
+    }
+    if (cam) {
+        if (outro_step == 0) {
+            if (move_camera(cam, outro_target[0] - 3, outro_target[1] + 2, outro_target[2] - 3, 1)) outro_step = 1;
+            return;
+        }
+        if (!move_camera(cam, OUTRO_PARK, OUTRO_PARK, OUTRO_PARK, 1)) return;
+    }
+    if (over_buttons_shown) return;
+    over_buttons_shown = true;
+    if (interface) interface->activate_buttons(CLEAR_BUTTONS, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Tutorial
+
+void brelion::step_tutorial() {
+    tutorial_timer = 0;
+    if (tutorial_step == 12) {
+        tutorial_step = 14;
+        show_text(interface, BUTTON_MESSAGE, "your mission: dont crash to any tail", 255);
+        return;
+    }
+    tutorial_step += 1;
+    const char* text = nullptr;
+    switch (tutorial_step) {
+    case 0: break;
+    case 1:
+        if (proton) {
+            proton->state = SHIP_APPEARING;
+            proton->draw_size = proton->cube_size;
+            proton->draw_alpha = 0.0f;
+        }
+        text = "you are this blinking cube";
+        break;
+    case 2: text = "look, you have a tail"; break;
+    case 3: text = "and this colored squares are your guides"; break;
+    case 4: text = "red means pods left. blue means pods right"; break;
+    case 5: text = "tap left part of the screen to turn left"; break;
+    case 6: text = "now try with right part to turn right"; break;
+    case 7: text = "ok, good. practice a beat ..."; break;
+    case 8: text = "navigation mode done, lets see combat mode"; break;
+    case 9: text = "now, i will load an enemy, tap next to do it"; break;
+    case 10:
+        load_new_enemy();
+        text = "enemys location is colored ...";
+        break;
+    case 11: text = "there it is, he also has a tail ..."; break;
+    case 12: text = "his tail is growing, also yours ..."; break;
+    case 13: break;
+    case 14: text = "your mission: dont crash to any tail"; break;
+    case 15: text = "tap next when ready to fight"; break;
+    case 16: text = "combat mode"; break;
+    case 17: text = round_result == ROUND_LOST ? "you lose, best luck next time" : "you win, congratulations"; break;
+    case 18:
+        restart();
+        text = "remember, left and right are relatives ...";
+        break;
+    case 19:
+        tutorial_active = false;
+        tutorial_step = -1;
+        status = change_stage(1, true);
+        break;
+    default: break;
+    }
+    if (text) show_text(interface, BUTTON_MESSAGE, text, 255);
+}
+
+void brelion::tutorial() {
+    tick_interval = TICK_MENU;
+    if (!proton || !stage_terrain) return;
+    plane** faces = stage_terrain->planes;
+    switch (tutorial_step) {
+    case 0: case 1: case 11: case 14: case 15: case 17: case 18: return;
+    case 16: {
+        tick_interval = tick_for(user_difficulty);
+        bool crashed = false;
+        int r = proton->move(faces, play_mode);
+        corner_sound(mixer, proton, false);
+        if (r != 0) {
+            stage_terrain->fire_up_cue(proton->ship_id);
+            round_result = ROUND_LOST;
+            proton->state = SHIP_EXPLODING;
+            proton->draw_size = proton->cube_size;
+            proton->draw_alpha = static_cast<float>(proton->color[3]);
+            crashed = true;
+        } else {
+            enemy* e = eletrons[0];
+            if (e && e->move(faces, proton->orientation) != 0) {
+                stage_terrain->fire_up_cue(e->ship_id);
+                round_result = ROUND_TRAINING_WON;
+                e->state = SHIP_EXPLODING;
+                crashed = true;
+            }
+        }
+        if (crashed) {
+            play(mixer, EFFECT_SHIP_DESTROYED);
+            step_tutorial();
+        }
+        return;
+    }
+    default: break;
+    }
+    // the driving steps, and the self-advancing 10 and 12 on top of them
+    tick_interval = tick_for(user_difficulty);
+    proton->move(faces, play_mode);
+    corner_sound(mixer, proton, false);
+    enemy* e = eletrons[0];
+    if (tutorial_step == 10 && e) {
+        if (e->face == proton->face && e->state == SHIP_DORMANT) {
+            play_mode = PLAY_COMBAT;
+            stage_terrain->combat_mode();
+            stage_terrain->change_color(e->color[0], e->color[1], e->color[2], 255);
+            e->state = SHIP_ACTIVE;
+            play(mixer, EFFECT_COMBAT_BEGIN);
+        }
+        if (e->state == SHIP_ACTIVE) {
+            e->move(faces, proton->orientation);
+            tutorial_timer += 1;
+        }
+        if (tutorial_timer >= 2) step_tutorial();
+    } else if (tutorial_step == 12 && e && e->state == SHIP_ACTIVE) {
+        if (tutorial_timer == 0) e->change_direction(TURN_RIGHT);
+        e->move(faces, proton->orientation);
+        tutorial_timer += 1;
+        if (tutorial_timer >= 2) step_tutorial();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void brelion::print() {
+    if (actual_stage == STAGE_MENU) {
+        if (status == STATUS_INTRO || status == STATUS_COUNTDOWN) {
+            if (scene_camera) scene_camera->locate();
+            if (interface) interface->print_intro(intro_counter);
+            return;
+        }
+        print_stage();
+        if (status == STATUS_SPLIT_JOIN) {
+            split_screen_menu::print_join_screen(this);
+        } else if (!interface) {
+            return;
+        } else if (status == STATUS_CREDITS) {
+            interface->print_staff(actual_stage);
+        } else {
+            interface->print_menu_interface(actual_stage, user_difficulty, user_sound, user_color,
+                                            mixer ? mixer->volume : 100, fullscreen);
+        }
+        return;
+    }
+    if (actual_stage == STAGE_SPLIT) {
+        split_screen_match::print_match(this);
+        if (status == STATUS_SPLIT_OVER) split_screen_match::print_match_over(this);
+        return;
+    }
+    print_stage();
+    if (actual_stage == STAGE_BROWSER && status == STATUS_SPLIT_MAP) {
+        split_screen_menu::print_map_select(this);
+        return;
+    }
+    if (!interface) return;
+    if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused);
+    else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage);
+    else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step);
+    else interface->print_game_interface(actual_stage, status, round_result, new_high_score, paused);
+}
+
+void overview_view(const int extent[3], float eye[3], float target[3]) {
+    int m = extent[0];
+    if (extent[1] > m) m = extent[1];
+    if (extent[2] > m) m = extent[2];
+    float d = m < 10 ? 16.0f : 1.6f * m;
+    target[0] = extent[0] / 2.0f;
+    target[1] = extent[1] / 2.0f;
+    target[2] = extent[2] / 2.0f;
+    eye[0] = target[0];
+    eye[1] = target[1] + 0.85f * d;
+    eye[2] = target[2] + 1.05f * d;
+}
+
+static void set_camera(camera* cam, const float eye[3], const float target[3]) {
+    cam->set_coordinates(eye[0], eye[1], eye[2], target[0], target[1], target[2]);
+    cam->up[0] = 0.0f;
+    cam->up[1] = 1.0f;
+    cam->up[2] = 0.0f;
+}
+
+void brelion::print_stage() {
+    if (actual_stage == STAGE_MENU) {
+        if (scene_camera) {
+            double t = SDL_GetTicks() * 0.0003;
+            const float eye[3] = {static_cast<float>(10 + 24 * std::cos(t)), static_cast<float>(15 + 12 * std::sin(t)),
+                                  static_cast<float>(18 + 24 * std::sin(t))};
+            const float target[3] = {10.0f, 10.0f, 10.0f};
+            set_camera(scene_camera, eye, target);
+            scene_camera->locate();
+        }
+    } else if (actual_stage == STAGE_BROWSER) {
+        if (scene_camera) scene_camera->locate();
+    } else if (view_mode == VIEW_CHASE) {
+        if (proton && proton->chase_camera) proton->chase_camera->locate();
+    } else if (view_mode == VIEW_OVERVIEW) {
+        if (stage_terrain && scene_camera) {
+            float eye[3], target[3];
+            overview_view(stage_terrain->extent_max, eye, target);
+            set_camera(scene_camera, eye, target);
+            scene_camera->locate();
+        }
+    }
+
+    print_stars();
+
+    if (actual_stage == STAGE_BROWSER) {
+        int total = stage_count();
+        for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
+            if (miniatures[i]) miniatures[i]->print();
+    }
+
+    if (stage_terrain) stage_terrain->print(true, proton ? proton->face : 0, false);
+
+    if (proton && actual_stage != STAGE_MENU) {
+        proton->print(0, false);
+        plane* f = face_at(stage_terrain, proton->face);
+        bool guides_wanted = user_difficulty == 0 || actual_stage == STAGE_TRAINING;
+        bool tutorial_allows = !tutorial_active || tutorial_step > 2;
+        if (guides_wanted && proton->state == SHIP_ACTIVE && tutorial_allows && f)
+            proton->print_guides(f->orientation, f->axis);
+    }
+
+    for (int i = 0; i < ship_count - 1 && i < MAX_SHIPS; ++i) {
+        enemy* e = eletrons[i];
+        if (!e) continue;
+        plane* f = face_at(stage_terrain, e->face);
+        if (e->state != SHIP_DORMANT) {
+            if (f) e->print(f->axis, false);
+            continue;
+        }
+        if (play_mode == PLAY_COMBAT || !f || !e->gl) continue;
+        // a waiting enemy is shown by washing its face in its colour
+        const int(*c)[3] = f->corners;
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.0f, -2.0f);
+        glBegin(GL_QUADS);
+        glColor4ub(static_cast<GLubyte>(e->color[0]), static_cast<GLubyte>(e->color[1]),
+                   static_cast<GLubyte>(e->color[2]), 160);
+        glVertex3i(c[0][0], c[0][1], c[0][2]);
+        glVertex3i(c[1][0], c[1][1], c[1][2]);
+        glVertex3i(c[3][0], c[3][1], c[3][2]);
+        glVertex3i(c[2][0], c[2][1], c[2][2]);
+        glEnd();
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glLineWidth(3.5f);
+        const int order[5] = {0, 1, 3, 2, 0};
+        for (int k = 0; k < 4; ++k) {
+            const int* a = c[order[k]];
+            const int* b = c[order[k + 1]];
+            e->gl->line(a[0], a[1], a[2], b[0], b[1], b[2], e->color);
+        }
+    }
+}
+
+void brelion::print_stars() {
+    if (!scene_camera || !scene_camera->gl) return;
+    glPushMatrix();
+    for (const star& s : stars)
+        scene_camera->gl->solid_cube(s.x, s.y, s.z, s.red, s.green, s.blue, 200, s.size * 0.1f);
+    glPopMatrix();
+}
+
+void brelion::print_background() { print_stars(); }
+
 float brelion::intro_flythrough_distance() const { return 8.0f; }
-void brelion::save_progress() { }
-void brelion::apply_save_data(const SaveData&) { }
+
+// ---------------------------------------------------------------------------
+// Save glue
+
+void brelion::save_progress() {
+    SaveData data;
+    data.version = 1;
+    data.user_color = user_color;
+    data.user_difficulty = user_difficulty;
+    data.user_sound = user_sound;
+    data.user_stage = user_stage;
+    data.fullscreen = fullscreen;
+    data.user_volume = mixer ? mixer->volume : 100;
+    int total = stage_count();
+    for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
+        if (miniatures[i]) data.scores[save_key_for_stage_name(stage_name_of_slot(i))] = miniatures[i]->best_score;
+    write_save_data(data);
+}
+
+void brelion::apply_save_data(const SaveData& data) {
+    int total = stage_count();
+    for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i) {
+        if (!miniatures[i]) continue;
+        auto it = data.scores.find(save_key_for_stage_name(stage_name_of_slot(i)));
+        if (it != data.scores.end()) miniatures[i]->best_score = it->second;
+    }
+}

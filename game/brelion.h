@@ -8,7 +8,7 @@ class terrain;
 class player;
 class enemy;
 class miniature;
-struct SaveData;
+class SaveData;
 
 // status codes: what the game is doing now
 constexpr int STATUS_PLAYING = 0;
@@ -94,6 +94,10 @@ struct star {
     int red, green, blue; // 0..254
     int size;             // size step 1..3, drawn as a cube of size * 0.1
 };
+
+// Where the overview camera stands to frame a field whose largest cell
+// coordinates are `extent`: above and in front of the field's middle.
+void overview_view(const int extent[3], float eye[3], float target[3]);
 
 class brelion {
 public:
@@ -192,6 +196,9 @@ public:
     void load_proton(bool flag = false);
     void autoload_eletrons(int n);
     void load_new_enemy();
+    // Puts an enemy on the start cell of a face, dormant and facing along the
+    // face; shared by enemy creation and the menu battle's respawns.
+    void place_enemy(enemy* e, int face_index);
 
     // tutorial
     void tutorial();
