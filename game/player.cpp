@@ -1,17 +1,144 @@
 // player.cpp - the person's light-cycle: trail, crash codes, animations and guides.
 #include "player.h"
 
+#include <cstdlib>
+
+#include "camera.h"
+#include "glinterface.h"
+#include "plane.h"
+#include "terrain.h"
+
+namespace {
+
+constexpr float GUIDE_OFFSET = 0.8f;
+constexpr float GUIDE_SIDE = 0.35f;
+constexpr int GUIDE_LEFT_COLOR[4] = {255, 30, 30, 220};
+constexpr int GUIDE_RIGHT_COLOR[4] = {30, 100, 255, 220};
+
+void offset_along(int code, float amount, float& px, float& py, float& pz) {
+    switch (code) {
+    case STEP_PLUS_X: px += amount; break;
+    case STEP_MINUS_X: px -= amount; break;
+    case STEP_PLUS_Y: py += amount; break;
+    case STEP_MINUS_Y: py -= amount; break;
+    case STEP_PLUS_Z: pz += amount; break;
+    case STEP_MINUS_Z: pz -= amount; break;
+    default: break;
+    }
+}
+
+} // namespace
+
 player::player()
     : start_x(0), start_y(0), start_z(0), start_orientation(1), start_heading(1), start_face(0),
       color_index(0) {
     change_color(0);
 }
+
 void player::change_color(int index) {
     color_index = index;
     const int row = (index == 0 || index == 1) ? index : PLAYER_COLOR_COUNT - 1;
     for (int c = 0; c < 4; ++c) color[c] = PLAYER_COLORS[row][c];
 }
-int player::restart() { return start_face; }
-int player::move(plane**, int) { return 0; }
-void player::print(int, bool) {}
-void player::print_guides(int, int) {}
+
+int player::restart() {
+    x = ahead_x = static_cast<float>(start_x);
+    y = ahead_y = static_cast<float>(start_y);
+    z = ahead_z = static_cast<float>(start_z);
+    face = start_face;
+    heading = start_heading;
+    orientation = start_orientation;
+    trail_count = 0;
+    state = SHIP_ACTIVE;
+    draw_size = cube_size;
+    draw_alpha = static_cast<float>(color[3]);
+    return start_face;
+}
+
+int player::move(plane** faces, int play_mode) {
+    if (faces == nullptr || face < 0 || face >= kMaxFaces || faces[face] == nullptr) return CRASH_NONE;
+    plane* here = faces[face];
+    if (here->pieces[0] == nullptr) return CRASH_NONE;
+    const int k = here->find_piece_index(x, y, z);
+    if (k < 0 || k >= kMaxFaceCells || here->pieces[k] == nullptr) return CRASH_NONE;
+    piece* cell = here->pieces[k];
+    const bool combat = play_mode == PLAY_MODE_COMBAT;
+
+    // the crash is decided on the cell the tick starts on; the ship moved onto it last tick
+    if (cell->taken) {
+        if (combat) return cell->state;
+        // re-marking keeps the cell's age, so the tail still frees itself on its first schedule
+        cell->change_state(color, PIECE_STATE_PLAYER);
+        cell->owner = ship_id;
+        cell->expiring = true;
+    } else {
+        cell->change_state(color, PIECE_STATE_PLAYER);
+        cell->owner = ship_id;
+        if (combat) {
+            cell->age = -static_cast<double>(trail_count);
+            ++trail_count;
+            cell->expiring = false;
+        } else {
+            cell->expiring = true;
+        }
+    }
+
+    const int* spot = here->camera_spots[k];
+    const int eye[3] = {spot[0], spot[1], spot[2]};
+    do_step(faces);
+    if (chase_camera != nullptr) chase_camera->update_pos(eye[0], eye[1], eye[2], x, y, z);
+    return CRASH_NONE;
+}
+
+void player::print(int, bool) {
+    if (gl == nullptr) return;
+    switch (state) {
+    case SHIP_EXPLODING: {
+        if (draw_size < 3.0f) draw_size += 0.1f;
+        const int a = static_cast<int>(draw_alpha);
+        if (a > 6) {
+            draw_alpha = static_cast<float>(a - 7);
+        } else {
+            state = SHIP_STOPPED;
+            draw_alpha = 0.0f;
+        }
+        gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
+        gl->solid_cube(x, y, z, 255, 255, 255, color[3], cube_size);
+        break;
+    }
+    case SHIP_APPEARING:
+        gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
+        // stop at 255: the colour takes only the low byte, and 256 would flash the shell invisible
+        if (draw_alpha < 255.0f) {
+            draw_alpha += 7.0f;
+            if (draw_alpha > 255.0f) draw_alpha = 255.0f;
+        }
+        if (draw_size > cube_size)
+            draw_size -= 0.3f;
+        else if (draw_alpha >= static_cast<float>(color[3]))
+            state = SHIP_ACTIVE;
+        gl->solid_cube(x, y, z, 255, 255, 255, 255, cube_size);
+        break;
+    case SHIP_DORMANT:
+    case SHIP_ACTIVE:
+    case SHIP_STOPPED:
+    default:
+        gl->solid_cube(x, y, z, 255, 255, 255, 255, cube_size);
+        break;
+    }
+}
+
+void player::print_guides(int face_orientation, int axis) {
+    if (gl == nullptr) return;
+    float lx = x, ly = y, lz = z;
+    float rx = x, ry = y, rz = z;
+    const int right = right_side(face_orientation, direction);
+    if (right != 0) {
+        offset_along(-right, GUIDE_OFFSET, lx, ly, lz);
+        offset_along(right, GUIDE_OFFSET, rx, ry, rz);
+    }
+    const int* l = GUIDE_LEFT_COLOR;
+    const int* r = GUIDE_RIGHT_COLOR;
+    gl->square_3D(lx, ly, lz, l[0], l[1], l[2], l[3], GUIDE_SIDE, axis);
+    gl->square_3D(rx, ry, rz, r[0], r[1], r[2], r[3], GUIDE_SIDE, axis);
+}
