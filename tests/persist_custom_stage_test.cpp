@@ -1,0 +1,136 @@
+// Custom stage file: the game's reader of map.txt into the catalogue's custom slot.
+#include "custom_stage.h"
+#include "game_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct cube {
+    int x, y, z;
+    bool operator==(const cube& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+std::ostream& operator<<(std::ostream& out, const cube& c)
+{
+    return out << "(" << c.x << "," << c.y << "," << c.z << ")";
+}
+
+class CustomStageTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::string path;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/persist_map_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/map.txt";
+    }
+    void TearDown() override
+    {
+        std::system(("rm -rf '" + dir + "'").c_str());
+        g_custom_stage = custom_stage_slot{};
+    }
+    bool load(const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+        return load_custom_stage_file(path.c_str());
+    }
+    static std::vector<cube> cubes()
+    {
+        std::vector<cube> out;
+        for (int i = 0; i < g_custom_stage.count; i++)
+            out.push_back({g_custom_stage.cubes[i][0], g_custom_stage.cubes[i][1], g_custom_stage.cubes[i][2]});
+        return out;
+    }
+};
+
+TEST_F(CustomStageTest, ReadsNamesAndCubes)
+{
+    const std::string forty(40, 'n');
+    std::string twenty_one;
+    std::vector<cube> twenty;
+    for (int i = 0; i < 21; i++) {
+        twenty_one += "cube=" + std::to_string(2 * i) + ",0,0\n";
+        if (i < 20)
+            twenty.push_back({2 * i, 0, 0});
+    }
+    const struct {
+        const char* label;
+        std::string text;
+        bool present;
+        std::string name;
+        std::vector<cube> cubes;
+    } cases[] = {
+        {"editor file", "# Brelion custom stage -- made with Brelion-CustomMaps editor.\n"
+                        "# Format: name=<text>, then one cube=x,y,z per cube (grid step 2).\n"
+                        "name=Tower\ncube=0,0,0\ncube=0,2,0\n",
+         true, "Tower", {{0, 0, 0}, {0, 2, 0}}},
+        {"name without cubes", "name=Solo\n", false, "", {}},
+        {"forty characters", "name=" + forty + "\ncube=0,0,0\n", true, forty.substr(0, 31), {{0, 0, 0}}},
+        {"two and four numbers", "cube=1,2\ncube=4,6,8,10\n", true, "custom", {{4, 6, 8}}},
+        {"blanks before numbers", "cube= 2, -4,\t6 tail\n", true, "custom", {{2, -4, 6}}},
+        {"blank before a comma", "cube=2 ,4,6\ncube=0,0,0\n", true, "custom", {{0, 0, 0}}},
+        {"twenty-first cube", twenty_one, true, "custom", twenty},
+        {"blanks before #", "  # name=Hidden\n cube=2,2,2\ncube=0,0,0\n", true, "custom", {{0, 0, 0}}},
+        {"empty name line", "name=\ncube=0,0,0\n", true, "custom", {{0, 0, 0}}},
+        {"later name wins, any order", "cube=0,0,0\nname=First\nname=Second  \t\n", true, "Second", {{0, 0, 0}}},
+        {"carriage returns", "name=Win\r\ncube=0,0,2\r\n", true, "Win", {{0, 0, 2}}},
+        {"huge coordinates", "cube=1001,0,0\ncube=0,-1002,0\ncube=99999999999,0,0\ncube=-1000,0,1000\n", true,
+         "custom", {{-1000, 0, 1000}}},
+        {"only huge coordinates", "name=Far\ncube=0,0,5000\n", false, "", {}},
+        {"names are case-sensitive", "Name=Upper\nCUBE=0,0,0\ncube=2,0,0\n", true, "custom", {{2, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.present, load(c.text));
+        EXPECT_EQ(c.present, g_custom_stage.present);
+        EXPECT_EQ(c.name, std::string(g_custom_stage.name));
+        EXPECT_EQ(c.cubes, cubes());
+    }
+}
+
+TEST_F(CustomStageTest, LongLinesAreReadInPieces)
+{
+    // 127 characters per read: the tail of a long line is a piece of its own.
+    std::string padded = "cube=2,2,2";
+    padded.resize(CUSTOM_STAGE_LINE_BUFFER - 1, ' ');
+    EXPECT_TRUE(load(padded + "name=Tail\ncube=0,0,0\n"));
+    EXPECT_EQ("Tail", std::string(g_custom_stage.name));
+    EXPECT_EQ((std::vector<cube>{{2, 2, 2}, {0, 0, 0}}), cubes());
+}
+
+TEST_F(CustomStageTest, ReloadClearsTheSlot)
+{
+    ASSERT_TRUE(load("name=Old\ncube=0,0,0\ncube=2,0,0\n"));
+    EXPECT_FALSE(load_custom_stage_file((dir + "/absent.txt").c_str()));
+    EXPECT_FALSE(g_custom_stage.present);
+    EXPECT_EQ(0, g_custom_stage.count);
+    EXPECT_EQ('\0', g_custom_stage.name[0]);
+    EXPECT_EQ(0, g_custom_stage.cubes[1][0]);
+    EXPECT_FALSE(load_custom_stage_file(nullptr));
+}
+
+TEST_F(CustomStageTest, GameReadsMapTxtFromTheWorkingDirectory)
+{
+    std::ofstream(path) << "name=Here\ncube=0,0,0\n";
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(0, chdir(dir.c_str()));
+    load_custom_stage();
+    ASSERT_EQ(0, chdir(cwd));
+    EXPECT_TRUE(g_custom_stage.present);
+    EXPECT_STREQ("Here", g_custom_stage.name);
+    EXPECT_EQ(26, catalogue_stage_count());
+    EXPECT_STREQ("Here", catalogue_stage_name(kCustomStageIndex));
+}
+
+} // namespace

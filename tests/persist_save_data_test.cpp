@@ -1,0 +1,235 @@
+// Save file: reading hand-edited files, the exact written format, stage keys and safe replacement.
+#include "game_data.h"
+#include "save_data.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::string path;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/persist_save_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/" + SAVE_FILE_NAME;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    void write_text(const std::string& file, const std::string& text)
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+    std::string read_text(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    SaveData load(const std::string& text)
+    {
+        write_text(path, text);
+        return load_save_data_file(path.c_str());
+    }
+};
+
+void expect_same(const SaveData& want, const SaveData& got, const std::string& label)
+{
+    SCOPED_TRACE(label);
+    EXPECT_EQ(want.version, got.version);
+    EXPECT_EQ(want.user_color, got.user_color);
+    EXPECT_EQ(want.user_difficulty, got.user_difficulty);
+    EXPECT_EQ(want.user_sound, got.user_sound);
+    EXPECT_EQ(want.user_volume, got.user_volume);
+    EXPECT_EQ(want.user_stage, got.user_stage);
+    EXPECT_EQ(want.fullscreen, got.fullscreen);
+    EXPECT_EQ(want.scores, got.scores);
+}
+
+TEST_F(SaveFileTest, ReadsHandEditedLines)
+{
+    struct reading_case {
+        const char* text;
+        void (*expect)(SaveData&); // turns the defaults into the expected record
+    };
+    const reading_case cases[] = {
+        {"user_volume = 250  \n", [](SaveData& d) { d.user_volume = 100; }},
+        {"user_volume=-7\n", [](SaveData& d) { d.user_volume = 0; }},
+        {"user_sound=yes\n", [](SaveData& d) { d.user_sound = false; }},
+        {"user_sound=0\nuser_sound=2\nfullscreen=1\n", [](SaveData& d) { d.fullscreen = true; }},
+        {"USER_COLOR=2\nUser_stage=9\n", [](SaveData&) {}},
+        {"score.cube=5\nscore.cube=7\n", [](SaveData& d) { d.scores["cube"] = 7; }},
+        {"score.=4\nscore.Death_Star=12\n", [](SaveData& d) { d.scores[""] = 4; d.scores["Death_Star"] = 12; }},
+        {"user_stage=0\n", [](SaveData&) {}},
+        {"user_stage=-4\nuser_color=2\nuser_difficulty=1\n",
+         [](SaveData& d) { d.user_color = 2; d.user_difficulty = 1; }},
+        // A comment only when "#" comes first; leading blanks make an unknown key.
+        {"#user_color=2\n  #user_difficulty=1\n", [](SaveData&) {}},
+        {"user_color\nuser_color=\n=3\n\n", [](SaveData&) {}},
+        {"user_color=\t12abc\r\nversion=x\r\n", [](SaveData& d) { d.user_color = 12; d.version = 0; }},
+        {"user_color=99999999999999\nuser_difficulty=-99999999999999\n",
+         [](SaveData& d) { d.user_color = 2147483647; d.user_difficulty = -2147483647 - 1; }},
+        {"score.v=1=2\n", [](SaveData& d) { d.scores["v"] = 1; }},
+    };
+    for (const reading_case& c : cases) {
+        SaveData want;
+        c.expect(want);
+        expect_same(want, load(c.text), c.text);
+    }
+}
+
+TEST_F(SaveFileTest, MissingFileGivesDefaults)
+{
+    expect_same(SaveData(), load_save_data_file((dir + "/nothing.txt").c_str()), "missing");
+    EXPECT_EQ(1, load_save_data_file(nullptr).user_stage);
+}
+
+TEST_F(SaveFileTest, LongLineIsReadInPieces)
+{
+    // 300 characters: the first 255 form one piece, the other 45 (with the line end) another.
+    std::string first = "user_color=7";
+    first.resize(SAVE_LINE_BUFFER - 1, ' ');
+    std::string second = "user_volume=42";
+    second.resize(45, ' ');
+    ASSERT_EQ(300u, (first + second).size());
+    SaveData got = load(first + second + "\n");
+    EXPECT_EQ(7, got.user_color);
+    EXPECT_EQ(42, got.user_volume);
+}
+
+TEST_F(SaveFileTest, WritesTheCatalogueFileInKeyOrder)
+{
+    SaveData data;
+    data.user_color = 2;
+    data.user_difficulty = 1;
+    data.user_sound = false;
+    data.user_volume = 70;
+    data.user_stage = 12;
+    data.fullscreen = true;
+    for (int i = 0; i < kCatalogueStages; i++)
+        data.scores[save_key_for_stage_name(LEVEL_TABLE[i].name)] = 1000 + i;
+    ASSERT_TRUE(write_save_data_file(data, path.c_str()));
+
+    std::string want =
+        "# Brelion save data -- plain text, safe to hand-edit\n"
+        "version=1\nuser_color=2\nuser_difficulty=1\nuser_sound=0\nuser_volume=70\nuser_stage=12\nfullscreen=1\n";
+    const char* order[] = {"angry_snake", "blender", "castle", "corner", "crazy_cross", "cross", "cube",
+                           "curve", "death_stairs", "death_star", "donut", "double", "helix", "keops",
+                           "knot", "magnet", "piramid", "shoes", "snake", "stairs", "star", "tetris",
+                           "tomb", "tripod", "v"};
+    for (const char* key : order)
+        want += std::string("score.") + key + "=" + std::to_string(data.scores[key]) + "\n";
+    std::string got = read_text(path);
+    EXPECT_EQ(want, got);
+    EXPECT_EQ(33, std::count(got.begin(), got.end(), '\n'));
+    EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK)) << "temporary file left behind";
+
+    expect_same(data, load_save_data_file(path.c_str()), "read back");
+}
+
+TEST_F(SaveFileTest, BooleansAreWrittenAsZeroOrOne)
+{
+    SaveData data = load("user_sound=2\nfullscreen=-3\n");
+    ASSERT_TRUE(write_save_data_file(data, path.c_str()));
+    std::string text = read_text(path);
+    EXPECT_NE(std::string::npos, text.find("\nuser_sound=1\n"));
+    EXPECT_NE(std::string::npos, text.find("\nfullscreen=1\n"));
+}
+
+TEST_F(SaveFileTest, FailedWriteKeepsThePreviousSave)
+{
+    const std::string old_text = "# mine\nuser_color=2\nscore.cube=4321\n";
+    SaveData fresh;
+    for (int i = 0; i < 200; i++)
+        fresh.scores["stage_" + std::to_string(i)] = i;
+
+    // The temporary file cannot be created.
+    write_text(path, old_text);
+    ASSERT_EQ(0, mkdir((path + ".tmp").c_str(), 0755));
+    EXPECT_FALSE(write_save_data_file(fresh, path.c_str()));
+    EXPECT_EQ(old_text, read_text(path));
+    ASSERT_EQ(0, rmdir((path + ".tmp").c_str()));
+
+    // The disk fills up part-way through the new content.
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+    rlimit small = old_limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    bool written = write_save_data_file(fresh, path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(old_text, read_text(path));
+    EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK)) << "temporary file left behind";
+
+    // A directory that does not exist: nothing is written, nothing breaks.
+    EXPECT_FALSE(write_save_data_file(fresh, (dir + "/missing/brelion_save.txt").c_str()));
+
+    // After the failures a normal save replaces the old file.
+    ASSERT_TRUE(write_save_data_file(fresh, path.c_str()));
+    expect_same(fresh, load_save_data_file(path.c_str()), "after recovery");
+}
+
+TEST_F(SaveFileTest, DefaultFileNameIsInTheWorkingDirectory)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(0, chdir(dir.c_str()));
+    SaveData data;
+    data.user_volume = 30;
+    bool ok = write_save_data(data);
+    SaveData back = load_save_data();
+    ASSERT_EQ(0, chdir(cwd));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(30, back.user_volume);
+    EXPECT_EQ(0, access(path.c_str(), F_OK));
+}
+
+TEST(SaveKeyTest, StageNamesBecomeKeys)
+{
+    const struct {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"death star", "death_star"}, {"crazy cross", "crazy_cross"}, {"Cube", "cube"},
+        {"My Map 2", "my_map_2"},     {"a=b", "a=b"},                 {"", ""},
+        {nullptr, ""},                {"\xC9t\xE9", "\xC9t\xE9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.key, save_key_for_stage_name(c.name)) << (c.name ? c.name : "(null)");
+    // A custom stage named "Cube" shares the first catalogue stage's record.
+    EXPECT_EQ(save_key_for_stage_name(LEVEL_TABLE[0].name), save_key_for_stage_name("Cube"));
+}
+
+TEST(TrimTest, RemovesBlanksAtBothEnds)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"  a b \t\r\n", "a b"}, {"\t\r\n ", ""}, {"", ""}, {"x", "x"}, {"\nx\n", "x"}, {"\vx", "\vx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.out, trim(c.in)) << "[" << c.in << "]";
+}
+
+} // namespace
