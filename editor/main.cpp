@@ -62,9 +62,31 @@ const HelpLine HELP_LINES[] = {
 const float FLOOR_Y = -14.0f;
 const unsigned int CARET_BLINK_MS = 500;
 
+void draw_rect_filled(const Rect& rect, int r, int g, int b, int a);
+
+// A bar of font cells from (c0, r0) to (c1, r1) of the character cell whose top-left cell is
+// centred at (x, y).
+void draw_cell_bar(float x, float y, float scale, int c0, int r0, int c1, int r1, int r, int g, int b, int a) {
+    float half = scale / 2.0f;
+    draw_rect_filled(Rect{x + c0 * scale - half, y + r0 * scale - half, (c1 - c0 + 1) * scale, (r1 - r0 + 1) * scale},
+                     r, g, b, a);
+}
+
 // The editor's text: full-cell glyphs, six cells per character, rows running down the window.
+// The shared font has no plus and no underscore, yet "LAYER +" and the name caret need them, so
+// those two are drawn here as bars of the same cells.
 void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
+    if (!text) return;
     draw_font_text(text, x, y, scale, r, g, b, a, glyph_index, 6.0f, 1.0f, 1.0f);
+    for (const char* p = text; *p; p++) {
+        float pen = x + static_cast<float>(p - text) * 6.0f * scale;
+        if (*p == '+') {
+            draw_cell_bar(pen, y, scale, 0, 2, 4, 2, r, g, b, a);
+            draw_cell_bar(pen, y, scale, 2, 0, 2, 4, r, g, b, a);
+        } else if (*p == '_') {
+            draw_cell_bar(pen, y, scale, 0, 5, 4, 5, r, g, b, a);
+        }
+    }
 }
 
 void draw_text(const char* text, float x, float y, float scale, const Colour& c) {
@@ -204,13 +226,9 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
     draw_rect_filled(NAME_FIELD, screen.editing_name ? FIELD_EDIT_FILL : FIELD_FILL);
     draw_rect_outline(NAME_FIELD, screen.editing_name ? FIELD_EDIT_LINE : FIELD_LINE);
     const float name_scale = 1.2f;
-    draw_text(model.name.c_str(), 26, 58, name_scale, 255, 255, 255, 255);
-    if (screen.editing_name && (now / CARET_BLINK_MS) % 2 == 0) {
-        // The font has no underscore, so the caret is drawn as one along the glyphs' bottom row.
-        float cx = 26.0f + text_width(model.name.c_str(), name_scale);
-        float cy = 58.0f + 5.0f * name_scale;
-        draw_rect_filled(Rect{cx - name_scale / 2, cy - name_scale / 2, 5.0f * name_scale, name_scale}, 255, 255, 255, 255);
-    }
+    bool caret = screen.editing_name && (now / CARET_BLINK_MS) % 2 == 0;
+    std::string shown = caret ? model.name + "_" : model.name;
+    draw_text(shown.c_str(), 26, 58, name_scale, 255, 255, 255, 255);
 
     button_draw_and_hit(SAVE_BUTTON, false, mx, my);
     button_draw_and_hit(RELOAD_BUTTON, false, mx, my);
