@@ -45,16 +45,25 @@ bool has_test_flag(int argc, char** argv)
     return false;
 }
 
-int tick_decision(bool has_game, float tick_interval, bool paused, unsigned int now, unsigned int last_tick)
+int pace_tick(bool has_game, float tick_interval, bool paused, unsigned int now, unsigned int* last_tick)
 {
-    float elapsed = (float)(unsigned int)(now - last_tick);
-    if (!has_game)
-        return elapsed >= IDLE_TICK_INTERVAL_MS ? TICK_HOLD : TICK_WAIT;
-    // written as a negated comparison so that a NaN interval counts as the floor
-    float interval = !(tick_interval >= MIN_TICK_INTERVAL_MS) ? MIN_TICK_INTERVAL_MS : tick_interval;
-    if (!(elapsed >= interval))
+    if (!last_tick)
         return TICK_WAIT;
-    return paused ? TICK_HOLD : TICK_RUN;
+    float elapsed = (float)(unsigned int)(now - *last_tick);
+    int decision;
+    if (!has_game) {
+        decision = elapsed >= IDLE_TICK_INTERVAL_MS ? TICK_HOLD : TICK_WAIT;
+    } else {
+        // written as a negated comparison so that a NaN interval counts as the floor
+        float interval = !(tick_interval >= MIN_TICK_INTERVAL_MS) ? MIN_TICK_INTERVAL_MS : tick_interval;
+        if (!(elapsed >= interval))
+            decision = TICK_WAIT;
+        else
+            decision = paused ? TICK_HOLD : TICK_RUN;
+    }
+    if (decision != TICK_WAIT)
+        *last_tick = now;
+    return decision;
 }
 
 void frame_pacer::start(int refresh_hz, bool vsync_granted)
@@ -599,13 +608,10 @@ static void frame_loop(frame_pacer& pacer)
         if (g_game && !is_split_status(g_game->status))
             controller_input::poll_axes(g_game, SDL_GetTicks());
 
-        unsigned int now = SDL_GetTicks();
-        int decision = g_game ? tick_decision(true, g_game->tick_interval, g_game->paused, now, last_tick)
-                              : tick_decision(false, 0.0f, false, now, last_tick);
-        if (decision == TICK_RUN)
+        bool has_game = g_game != nullptr;
+        if (pace_tick(has_game, has_game ? g_game->tick_interval : 0.0f, has_game && g_game->paused, SDL_GetTicks(),
+                      &last_tick) == TICK_RUN)
             g_game->main_loop();
-        if (decision != TICK_WAIT)
-            last_tick = now;
 
         draw_frame();
         SDL_GL_SwapWindow(g_window);

@@ -32,9 +32,11 @@ int game_main(int argc, char** argv);
 // True when any argument after the program name is exactly "--test".
 bool has_test_flag(int argc, char** argv);
 
-// The tick pacing rule of one frame. now and last_tick are SDL_GetTicks
-// values; their difference is taken as unsigned 32-bit, so wrap-around is fine.
-int tick_decision(bool has_game, float tick_interval, bool paused, unsigned int now, unsigned int last_tick);
+// The tick pacing rule of one frame, at SDL_GetTicks time now. Returns what
+// the frame does; TICK_RUN and TICK_HOLD also set *last_tick = now (set, not
+// advanced by the interval, so a late tick is never caught up). The unsigned
+// difference now - *last_tick survives the counter's wrap-around.
+int pace_tick(bool has_game, float tick_interval, bool paused, unsigned int now, unsigned int* last_tick);
 
 // Paces frames to the display rate where vertical sync is missing (Xvfb, many
 // VMs, software GL): without it the loop would draw thousands of frames a
