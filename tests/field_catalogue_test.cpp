@@ -1,0 +1,275 @@
+// Stage catalogue and field assembly: faces, start faces and the neighbour of every side.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game_data.h"
+#include "miniature.h"
+#include "piece.h"
+#include "plane.h"
+#include "terrain.h"
+
+namespace {
+
+std::unique_ptr<terrain> build_field(const int (*cubes)[3], int count)
+{
+    miniature m(cubes, count, 0, 0, 0, "test");
+    std::unique_ptr<terrain> t(new terrain());
+    t->create_from_miniature(&m);
+    t->init(0, 0, 0, 20);
+    return t;
+}
+
+// Every side names an existing face, and that face names this one back.
+void expect_closed_and_symmetric(const terrain& t, const std::string& what)
+{
+    for (int f = 0; f < t.count; ++f) {
+        ASSERT_NE(t.planes[f], nullptr) << what << " face " << f;
+        for (int slot = 0; slot < 4; ++slot) {
+            const int nb = t.planes[f]->unions[slot];
+            ASSERT_GE(nb, 0) << what << " face " << f << " slot " << slot;
+            ASSERT_LT(nb, t.count) << what << " face " << f << " slot " << slot;
+            EXPECT_NE(nb, f) << what << " face " << f << " slot " << slot;
+            const int* back = t.planes[nb]->unions;
+            EXPECT_TRUE(back[0] == f || back[1] == f || back[2] == f || back[3] == f)
+                << what << ": face " << f << " names " << nb << " but not the reverse";
+        }
+    }
+}
+
+struct stage_case {
+    const char* name;
+    int faces;
+    int start_face;
+};
+
+const stage_case kStages[kCatalogueStages] = {
+    {"cube", 6, 3},          {"tomb", 10, 2},         {"stairs", 14, 2},     {"tetris", 18, 2},
+    {"double", 12, 3},       {"snake", 18, 2},        {"v", 18, 3},          {"crazy cross", 24, 3},
+    {"death stairs", 18, 3}, {"cross", 22, 2},        {"angry snake", 22, 3}, {"tripod", 18, 2},
+    {"keops", 42, 2},        {"star", 30, 2},         {"corner", 40, 2},     {"magnet", 32, 2},
+    {"donut", 36, 1},        {"curve", 40, 3},        {"castle", 34, 1},     {"piramid", 40, 3},
+    {"knot", 28, 3},         {"blender", 40, 2},      {"shoes", 42, 3},      {"death star", 72, 3},
+    {"helix", 54, 8},
+};
+
+} // namespace
+
+TEST(FieldCatalogue, EveryStageAssemblesIntoAClosedSurface)
+{
+    for (int i = 0; i < kCatalogueStages; ++i) {
+        const stage_entry& e = LEVEL_TABLE[i];
+        const stage_case& want = kStages[i];
+        SCOPED_TRACE(want.name);
+        EXPECT_STREQ(e.name, want.name);
+        auto t = build_field(e.cubes, e.cube_count);
+        EXPECT_EQ(t->count, want.faces);
+        EXPECT_EQ(t->start_face, want.start_face);
+        ASSERT_GE(t->start_face, 0);
+        EXPECT_EQ(t->planes[t->start_face]->orientation, ORIENTATION_MINUS_Z);
+        expect_closed_and_symmetric(*t, want.name);
+        // Neighbours across a side share the edge row: the side's middle cell is on both faces.
+        for (int f = 0; f < t->count; ++f)
+            for (int s = 0; s < 4; ++s) {
+                const plane* nb = t->planes[t->planes[f]->unions[union_slot_of_side(s)]];
+                const int* mid = t->side_midpoints[f][s];
+                EXPECT_TRUE(nb->has_piece((float)mid[0], (float)mid[1], (float)mid[2]))
+                    << "face " << f << " side " << s;
+            }
+    }
+}
+
+TEST(FieldCatalogue, CubeGivesSixFacesInOrientationOrder)
+{
+    auto t = build_field(CUBE_MINI_DATA, 1);
+    ASSERT_EQ(t->count, 6);
+    for (int f = 0; f < 6; ++f) {
+        EXPECT_EQ(t->planes[f]->orientation, f + 1);
+        EXPECT_EQ(t->planes[f]->index, f);
+        EXPECT_EQ(t->planes[f]->size, 20);
+    }
+    EXPECT_EQ(t->extent_max[0], 19);
+    EXPECT_EQ(t->extent_max[1], 19);
+    EXPECT_EQ(t->extent_max[2], 19);
+}
+
+TEST(FieldCatalogue, TouchingFacesOfTombAreDropped)
+{
+    auto t = build_field(RECTANGLE_MINI_DATA, 2);
+    ASSERT_EQ(t->count, 10);
+    // Lower cube keeps -y +x -z +y -x, upper cube +z -y +x +y -x.
+    const int want[10] = {2, 3, 4, 5, 6, 1, 2, 3, 5, 6};
+    for (int f = 0; f < 10; ++f)
+        EXPECT_EQ(t->planes[f]->orientation, want[f]) << "face " << f;
+    // The side faces of both cubes continue flat into each other.
+    EXPECT_EQ(t->planes[1]->unions[3], 7);  // +x, largest-z side
+    EXPECT_EQ(t->planes[7]->unions[1], 1);  // +x, smallest-z side
+    EXPECT_EQ(t->planes[0]->unions[2], 6);  // -y, largest-z side
+}
+
+TEST(FieldCatalogue, DoubleTakesTheFaceThatFoldsBackAtAnEdgeOnlyContact)
+{
+    auto t = build_field(DOUBLECUBE_MINI_DATA, 2);
+    ASSERT_EQ(t->count, 12);
+    // Face 0 is the +z face of the first cube; its largest-y side is side 0.
+    const plane* top = t->planes[0];
+    ASSERT_EQ(top->orientation, ORIENTATION_PLUS_Z);
+    const int* mid = t->side_midpoints[0][0];
+    int candidates = 0;
+    for (int l = 1; l < t->count; ++l)
+        for (int s = 0; s < 4; ++s)
+            if (std::memcmp(t->side_midpoints[l][s], mid, sizeof(int) * 3) == 0) {
+                ++candidates;
+                break;
+            }
+    EXPECT_EQ(candidates, 3);
+    const int nb = top->unions[0];
+    EXPECT_EQ(nb, 7);
+    EXPECT_EQ(t->planes[nb]->orientation, ORIENTATION_MINUS_Y);
+    EXPECT_EQ(t->planes[nb]->level, 19);  // the other cube's bottom
+}
+
+TEST(FieldCatalogue, WichUnionPrefersTheInnerFoldThenAnyOtherFace)
+{
+    auto t = build_field(DOUBLECUBE_MINI_DATA, 2);
+    // Candidates of face 0 side 0: +y of its own cube (4), -y (7) and -z (9) of the other.
+    EXPECT_EQ(t->wich_union(4, 7, 9, 0, 0), 7);
+    EXPECT_EQ(t->wich_union(4, 9, -1, 0, 0), 4);   // no preferred face: the first valid one
+    EXPECT_EQ(t->wich_union(0, 9, -1, 0, 0), 9);   // never the face itself
+    EXPECT_EQ(t->wich_union(-1, -1, -1, 0, 0), -1);
+    EXPECT_EQ(t->wich_union(55, 7, -1, 0, 0), 7);  // out of range is not a candidate
+    EXPECT_EQ(t->wich_union(5, 7, 9, -1, 0), 5);   // invalid face: the first candidate as given
+}
+
+TEST(FieldCatalogue, MenuFieldIsAColumnOfThreeCubes)
+{
+    terrain t;
+    t.create_from_array(MENU_FACE_COUNT, MENU_DATA);
+    t.init(0, 0, 0, 20);
+    ASSERT_EQ(t.count, 14);
+    EXPECT_EQ(t.start_face, 0);
+    expect_closed_and_symmetric(t, "menu");
+    const struct {
+        int face;
+        int unions[4];
+    } want[] = {
+        {0, {6, 5, 10, 2}},
+        {1, {12, 13, 10, 11}},
+        {4, {8, 9, 6, 7}},
+        {13, {5, 12, 1, 10}},
+    };
+    for (const auto& w : want)
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(t.planes[w.face]->unions[s], w.unions[s]) << "face " << w.face << " slot " << s;
+    EXPECT_EQ(t.extent_max[1], 38);
+}
+
+TEST(FieldCatalogue, DegenerateInputsGiveEmptyOrPartialFields)
+{
+    {
+        terrain t;
+        t.create_from_miniature(nullptr);
+        t.init(0, 0, 0, 20);
+        EXPECT_EQ(t.count, 0);
+        EXPECT_EQ(t.start_face, -1);
+    }
+    {
+        miniature empty(nullptr, 0, 0, 0, 0, "empty");
+        terrain t;
+        t.create_from_miniature(&empty);
+        EXPECT_EQ(t.count, 0);
+    }
+    {
+        // A cube listed twice: both copies of each face stay and nothing is hidden.
+        const int twice[2][3] = {{0, 0, 0}, {0, 0, 0}};
+        auto t = build_field(twice, 2);
+        EXPECT_EQ(t->count, 12);
+    }
+    {
+        terrain t;
+        t.create_from_array(-3, MENU_DATA);
+        EXPECT_EQ(t.count, 0);
+        t.create_from_array(5, nullptr);
+        EXPECT_EQ(t.count, 0);
+    }
+}
+
+TEST(FieldCatalogue, MoreThanAHundredFacesKeepsTheFirstHundred)
+{
+    // Twenty cubes that touch nowhere would make 120 faces.
+    int apart[20][3];
+    for (int k = 0; k < 20; ++k) {
+        apart[k][0] = 4 * k;
+        apart[k][1] = 0;
+        apart[k][2] = 0;
+    }
+    auto t = build_field(apart, 20);
+    ASSERT_EQ(t->count, kMaxFaces);
+    // Cubes 0..15 whole, then the first four faces of cube 16.
+    EXPECT_EQ(t->planes[99]->orientation, 4);
+    EXPECT_EQ(t->planes[99]->origin_u, 19 * 32);
+    for (int f = 0; f < 96; ++f)
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_GE(t->planes[f]->unions[s], 0);
+            EXPECT_LT(t->planes[f]->unions[s], kMaxFaces);
+        }
+    // The cut cube's faces end where their missing neighbours would be.
+    int open_sides = 0;
+    for (int f = 96; f < 100; ++f)
+        for (int s = 0; s < 4; ++s)
+            open_sides += t->planes[f]->unions[s] == -1;
+    EXPECT_GT(open_sides, 0);
+}
+
+TEST(FieldCatalogue, ExtremeCoordinatesStayExact)
+{
+    const int far[3][3] = {
+        {kMaxCubeCoord, kMaxCubeCoord, kMaxCubeCoord},
+        {kMaxCubeCoord - 2, kMaxCubeCoord, kMaxCubeCoord},
+        {-kMaxCubeCoord, -kMaxCubeCoord, -kMaxCubeCoord},
+    };
+    auto t = build_field(far, 3);
+    ASSERT_EQ(t->count, 16);
+    expect_closed_and_symmetric(*t, "far");
+    const int top = 19 * (kMaxCubeCoord / 2) + 19;
+    EXPECT_EQ(t->extent_max[0], top);
+    for (int f = 0; f < t->count; ++f) {
+        const plane* p = t->planes[f];
+        for (int k = 0; k < 400; ++k) {
+            const piece* c = p->pieces[k];
+            ASSERT_NE(c, nullptr);
+            // Positions are whole numbers and every cell finds itself again.
+            EXPECT_EQ(c->x, std::floor(c->x));
+            EXPECT_EQ(p->find_piece_index(c->x, c->y, c->z), k);
+        }
+    }
+
+    // Beyond the safe range a cube is pulled onto its border instead of overflowing.
+    const int huge[2][3] = {{2147483647, 0, 0}, {-2147483647 - 1, 0, 0}};
+    auto h = build_field(huge, 2);
+    ASSERT_EQ(h->count, 12);
+    EXPECT_EQ(h->extent_max[0], top);
+    expect_closed_and_symmetric(*h, "huge");
+}
+
+TEST(FieldCatalogue, StageCountAndNamesFollowTheCustomSlot)
+{
+    const custom_stage_slot saved = g_custom_stage;
+    g_custom_stage = custom_stage_slot{};
+    EXPECT_EQ(catalogue_stage_count(), 25);
+    EXPECT_STREQ(catalogue_stage_name(25), "GRID");
+    EXPECT_STREQ(catalogue_stage_name(0), "cube");
+    EXPECT_STREQ(catalogue_stage_name(24), "helix");
+    EXPECT_STREQ(catalogue_stage_name(-1), "");
+    EXPECT_STREQ(catalogue_stage_name(26), "");
+
+    g_custom_stage.present = true;
+    std::strcpy(g_custom_stage.name, "my stage");
+    g_custom_stage.count = 1;
+    EXPECT_EQ(catalogue_stage_count(), 26);
+    EXPECT_STREQ(catalogue_stage_name(25), "my stage");
+    g_custom_stage = saved;
+}
