@@ -3,7 +3,7 @@
 
 BRELION_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-mixer-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
-BRELION_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libgtest-dev libgmock-dev)
+BRELION_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libgtest-dev libgmock-dev desktop-file-utils)
 
 brelion_missing_packages() {
   local p
@@ -39,4 +39,13 @@ brelion_build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null || return 1
   cmake --build "$dir" -j "$(nproc)" || return 1
+}
+
+# brelion_install <build dir> <install folder>: the programs, sounds and launcher into the
+# folder, desktop entries and icons into the user's XDG data folder.
+brelion_install() {
+  cmake --install "$1" --prefix "$2" >/dev/null || return 1
+  if command -v update-desktop-database >/dev/null 2>&1; then
+    update-desktop-database -q "${XDG_DATA_HOME:-$HOME/.local/share}/applications" 2>/dev/null || true
+  fi
 }
