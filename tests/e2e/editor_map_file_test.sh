@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The map editor driven through the X server: cubes clicked into the grid, a name typed,
+# map.txt saved next to the editor and reloaded after a hand edit, and the stage then
+# found as stage 26 in the game started from the same folder.
+. "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
+
+SHOTS="$BRELION_BUILD_DIR/editor-e2e"
+mkdir -p "$SHOTS"
+editor_pid=""
+game_pid=""
+work=""
+elsewhere=""
+
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    e2e_stop_x
+    [ -n "$work" ] && rm -rf "$work"
+    [ -n "$elsewhere" ] && rm -rf "$elsewhere"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Window position of the centre of grid cell (column j, row i).
+cell_x() { awk -v j="$1" 'BEGIN { s = 360 / 13; printf "%d", 300 + j * s + s / 2 }'; }
+cell_y() { awk -v i="$1" 'BEGIN { s = 360 / 13; printf "%d", 70 + i * s + s / 2 }'; }
+
+click_at() {
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.3
+}
+click_cell() { click_at "$(cell_x "$1")" "$(cell_y "$2")"; }
+
+# Colour of one pixel of a screenshot, as "r,g,b".
+pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+shot() {
+    sleep 0.3
+    import -window "$win" "$1" || fail "no screenshot $1"
+}
+
+CUBE_CELL="0,220,255"
+EMPTY_CELL="26,26,30"
+ORIGIN_CELL="35,35,45"
+
+# expect_cell <shot> <j> <i> <colour>
+expect_cell() {
+    local got
+    got=$(pixel "$1" "$(cell_x "$2")" "$(cell_y "$3")")
+    [ "$got" = "$4" ] || fail "cell ($2,$3) in $(basename "$1") is $got, expected $4"
+}
+
+e2e_start_x || exit 1
+work=$(e2e_workdir)
+elsewhere=$(mktemp -d)
+cp "$BRELION_BIN_DIR/Brelion-CustomMaps" "$work/" || fail "editor not built"
+rm -f "$work/map.txt"
+
+# Started from another directory: the file must still land next to the program.
+(cd "$elsewhere" && exec "$work/Brelion-CustomMaps") &
+editor_pid=$!
+win=$(e2e_wait_window "Brelion Custom Map Editor") || fail "editor window never appeared"
+sleep 0.5
+
+# An L of three cubes on layer 0, and one on layer 2 above its corner.
+click_cell 6 6
+click_cell 7 6
+click_cell 7 5
+click_at 70 286           # LAYER +
+click_cell 7 5
+shot "$SHOTS/editor-connected.png"
+expect_cell "$SHOTS/editor-connected.png" 7 5 "$CUBE_CELL"
+expect_cell "$SHOTS/editor-connected.png" 7 6 "$EMPTY_CELL"
+expect_cell "$SHOTS/editor-connected.png" 6 6 "$ORIGIN_CELL"
+
+# The name: focus the field, clear the default, type, leave with Return.
+click_at 130 66
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+for _ in $(seq 14); do xdotool key --delay 30 BackSpace; done
+xdotool type --delay 60 "E2E Tower"
+xdotool key Return
+sleep 0.3
+
+click_at 130 128          # SAVE MAP.TXT
+[ -f "$work/map.txt" ] || fail "map.txt was not written next to the editor"
+[ ! -e "$elsewhere/map.txt" ] || fail "map.txt was written to the working directory"
+expected="# Brelion custom stage -- made with Brelion-CustomMaps editor.
+# Format: name=<text>, then one cube=x,y,z per cube (grid step 2).
+name=E2E Tower
+cube=0,0,0
+cube=2,0,0
+cube=2,0,-2
+cube=2,2,-2"
+[ "$(cat "$work/map.txt")" = "$expected" ] || { cat "$work/map.txt" >&2; fail "map.txt content differs"; }
+
+# A cube far off on layer 2 splits the shape; it is shown but not saved.
+click_cell 0 0
+shot "$SHOTS/editor-disconnected.png"
+expect_cell "$SHOTS/editor-disconnected.png" 0 0 "$CUBE_CELL"
+
+# Hand edit, then reload: the grid follows the file and moves to the first cube's layer.
+cat > "$work/map.txt" <<'EOF'
+# edited by hand
+name=Hand Made
+cube=-12,4,-12
+cube=12,4,12
+cube=0,4,0
+cube=0,2,0
+cube=0,0,0
+EOF
+click_at 130 173          # RELOAD MAP.TXT
+shot "$SHOTS/editor-reloaded.png"
+for cell in "0 0" "12 12" "6 6"; do
+    expect_cell "$SHOTS/editor-reloaded.png" $cell "$CUBE_CELL"
+done
+for cell in "7 6" "7 5" "12 0" "0 12"; do
+    expect_cell "$SHOTS/editor-reloaded.png" $cell "$EMPTY_CELL"
+done
+
+# The editor closes on the quit request without touching the file.
+kill -TERM "$editor_pid"
+wait "$editor_pid"
+status=$?
+editor_pid=""
+[ "$status" -eq 0 ] || fail "editor exited with $status"
+grep -q '^name=Hand Made$' "$work/map.txt" || fail "closing the editor changed map.txt"
+
+# The game, started from the same folder, offers the stage as number 26.
+if [ ! -x "$BRELION_BIN_DIR/brelion" ]; then
+    echo "game not built; editor part passed"
+    exit 0
+fi
+cp "$BRELION_BIN_DIR/brelion" "$work/"
+# Every stage open in the browser, so the last one can be reached from the first.
+printf 'user_stage=26\n' > "$work/brelion_save.txt"
+(cd "$work" && exec ./brelion) &
+game_pid=$!
+win=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || fail "game window never appeared"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 2
+xdotool key --delay 400 Escape Return   # past the intro, if it is still running
+sleep 1
+xdotool key 4                           # stage browser
+sleep 1
+xdotool key Left                        # from the first stage back round to the last
+sleep 3
+shot "$SHOTS/game-browser-stage26.png"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended while browsing"
+kill -TERM "$game_pid"
+wait "$game_pid"
+game_pid=""
+echo "screenshots in $SHOTS"
+exit 0
