@@ -1,0 +1,259 @@
+// Controller slots, the primary controller's buttons and the polled stick and triggers.
+#include <gtest/gtest.h>
+
+#include "brelion.h"
+#include "input_virtual_pad.h"
+#include "player.h"
+#include "ship.h"
+#include "sound_mixer.h"
+#include "split_screen_menu.h"
+#include "stage_interface.h"
+
+namespace {
+
+class controller_test : public virtual_pad_test {
+protected:
+    void SetUp() override {
+        virtual_pad_test::SetUp();
+        if (IsSkipped()) return;
+        game = new brelion(0, 0, 1, false, 100, false);
+        game->status = STATUS_MENU;
+        game->actual_stage = STAGE_MENU;
+        pad = attach();
+    }
+    void TearDown() override {
+        delete game;
+        virtual_pad_test::TearDown();
+    }
+
+    void press(int b) { controller_input::handle_button_down(game, button(pad, b)); }
+    int& option() { return game->interface->actual_option; }
+
+    // A running round on stage 1 with the proton on its field.
+    void start_round() {
+        game->status = game->change_stage(1, false);
+        game->status = STATUS_PLAYING;
+        ASSERT_NE(game->proton, nullptr);
+    }
+    int turned(int turn) {
+        return turned_heading(game->proton->orientation, game->proton->heading, turn);
+    }
+
+    brelion* game = nullptr;
+    SDL_JoystickID pad = -1;
+};
+
+TEST_F(controller_test, slots_fill_in_order_and_free_one_by_one) {
+    SDL_JoystickID second = attach();
+    SDL_JoystickID third = attach();
+    EXPECT_EQ(controller_input::num_connected(), 3);
+    EXPECT_EQ(controller_input::slot_of_instance(third), 2);
+    for (int slot : {-1, 3, 4}) EXPECT_EQ(controller_input::get_controller(slot), nullptr) << slot;
+
+    // an id that names no slot changes nothing
+    detach(9999);
+    EXPECT_EQ(controller_input::num_connected(), 3);
+
+    detach(pad);
+    EXPECT_EQ(controller_input::num_connected(), 2);
+    EXPECT_EQ(controller_input::get_controller(0), nullptr);
+
+    // slot 1 is primary now: slot 2's buttons are ignored, slot 1's count
+    controller_input::handle_button_down(game, button(third, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    EXPECT_EQ(option(), 0);
+    controller_input::handle_button_down(game, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    EXPECT_EQ(option(), 1);
+
+    // a controller plugged in again takes the lowest free slot and is primary
+    SDL_JoystickID again = attach();
+    EXPECT_EQ(controller_input::slot_of_instance(again), 0);
+    controller_input::handle_button_down(game, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    EXPECT_EQ(option(), 1);
+}
+
+TEST_F(controller_test, a_fifth_controller_stays_closed) {
+    for (int i = 0; i < 4; ++i) attach();
+    EXPECT_EQ(controller_input::num_connected(), 4);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_NE(controller_input::get_controller(slot), nullptr);
+}
+
+TEST_F(controller_test, without_game_or_controller_buttons_do_nothing) {
+    controller_input::handle_button_down(nullptr, button(pad, SDL_CONTROLLER_BUTTON_A));
+    controller_input::poll_axes(nullptr, 1000);
+    detach(pad);
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(option(), 0);
+}
+
+TEST_F(controller_test, menu_cursor_runs_round_each_page) {
+    struct row { int from, button, to; };
+    const row rows[] = {
+        {0, SDL_CONTROLLER_BUTTON_DPAD_UP, 6},     {6, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0},
+        {3, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 4},   {0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0},
+        {10, SDL_CONTROLLER_BUTTON_DPAD_UP, 13},   {13, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 10},
+        {11, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 11}, {30, SDL_CONTROLLER_BUTTON_DPAD_UP, 33},
+        {33, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 30}, {32, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 32},
+        // START: nothing on the main page, one page back on the others
+        {0, SDL_CONTROLLER_BUTTON_START, 0},       {12, SDL_CONTROLLER_BUTTON_START, 0},
+        {31, SDL_CONTROLLER_BUTTON_START, 10},
+        // A on the rows that only move the cursor
+        {5, SDL_CONTROLLER_BUTTON_A, 10},          {10, SDL_CONTROLLER_BUTTON_A, 30},
+        {13, SDL_CONTROLLER_BUTTON_A, 0},          {33, SDL_CONTROLLER_BUTTON_A, 10},
+        {31, SDL_CONTROLLER_BUTTON_A, 31},
+    };
+    for (const row& r : rows) {
+        option() = r.from;
+        game->status = STATUS_MENU;
+        press(r.button);
+        EXPECT_EQ(option(), r.to) << "from " << r.from << " button " << r.button;
+        EXPECT_EQ(game->status, STATUS_MENU) << "from " << r.from << " button " << r.button;
+    }
+}
+
+TEST_F(controller_test, volume_row_takes_left_and_right) {
+    option() = 31;
+    press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    int lowered = game->mixer->volume;
+    EXPECT_LT(lowered, 100);
+    press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_GT(game->mixer->volume, lowered);
+}
+
+TEST_F(controller_test, a_on_the_main_page_opens_credits_and_split_screen) {
+    option() = 6;
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(game->status, STATUS_CREDITS);
+    // on the credits screen the cursor does not move and A goes back
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(option(), 6);
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_NE(game->status, STATUS_CREDITS);
+
+    game->status = STATUS_MENU;
+    game->actual_stage = STAGE_MENU;
+    option() = 4;
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(split_screen_menu::slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
+}
+
+TEST_F(controller_test, a_skips_the_intro) {
+    game->status = STATUS_INTRO;
+    game->intro_counter = 12;
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(game->status, STATUS_MENU);
+    EXPECT_EQ(game->intro_counter, 93);
+}
+
+TEST_F(controller_test, start_pauses_then_leaves_while_a_only_resumes) {
+    start_round();
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_TRUE(game->paused);
+    EXPECT_EQ(game->status, STATUS_PLAYING);
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->actual_stage, 1);
+
+    press(SDL_CONTROLLER_BUTTON_START);
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+}
+
+TEST_F(controller_test, b_toggles_the_view_in_rounds_and_tutorial_even_paused) {
+    start_round();
+    press(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(game->view_mode, 1);
+    game->paused = true;
+    press(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(game->view_mode, 0);
+    game->paused = false;
+    game->status = STATUS_TUTORIAL;
+    press(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(game->view_mode, 1);
+    game->status = STATUS_STAGE_OVER;
+    press(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(game->view_mode, 1);
+}
+
+TEST_F(controller_test, turns_only_while_the_round_runs) {
+    start_round();
+    int left = turned(TURN_LEFT);
+    press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(game->proton->heading, left);
+    int right = turned(TURN_RIGHT);
+    press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_EQ(game->proton->heading, right);
+
+    game->paused = true;
+    int before = game->proton->heading;
+    press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    press(SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(game->proton->heading, before);
+}
+
+TEST_F(controller_test, stick_needs_to_pass_the_dead_zone) {
+    unsigned int now = 100000;
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -12000);
+    controller_input::poll_axes(game, now);
+    EXPECT_EQ(option(), 0);
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -12001);
+    controller_input::poll_axes(game, now);
+    EXPECT_EQ(option(), 6);
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 12000);
+    controller_input::poll_axes(game, now + 1000);
+    EXPECT_EQ(option(), 6);
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 12001);
+    controller_input::poll_axes(game, now + 1000);
+    EXPECT_EQ(option(), 0);
+}
+
+TEST_F(controller_test, held_stick_repeats_every_150_ms) {
+    unsigned int now = 200000;
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 30000);
+    controller_input::poll_axes(game, now);
+    EXPECT_EQ(option(), 1);
+    controller_input::poll_axes(game, now + 149);
+    EXPECT_EQ(option(), 1);
+    controller_input::poll_axes(game, now + 150);
+    EXPECT_EQ(option(), 2);
+    // a centred stick does not push the next repeat further away
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    controller_input::poll_axes(game, now + 400);
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 30000);
+    controller_input::poll_axes(game, now + 401);
+    EXPECT_EQ(option(), 3);
+}
+
+TEST_F(controller_test, triggers_turn_above_8000_and_left_wins) {
+    start_round();
+    unsigned int now = 300000;
+    set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000);
+    int before = game->proton->heading;
+    controller_input::poll_axes(game, now);
+    EXPECT_EQ(game->proton->heading, before);
+
+    int right = turned(TURN_RIGHT);
+    set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8001);
+    controller_input::poll_axes(game, now);
+    EXPECT_EQ(game->proton->heading, right);
+
+    set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 8001);
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    int left = turned(TURN_LEFT);
+    controller_input::poll_axes(game, now + 150);
+    EXPECT_EQ(game->proton->heading, left);
+}
+
+TEST_F(controller_test, diagonal_acts_on_both_axes_in_one_poll) {
+    // on the graphics page the volume row answers left while up moves the cursor
+    option() = 32;
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -20000);
+    set_axis(0, SDL_CONTROLLER_AXIS_LEFTX, -20000);
+    controller_input::poll_axes(game, 400000);
+    EXPECT_EQ(option(), 31);
+    EXPECT_LT(game->mixer->volume, 100);
+}
+
+} // namespace
