@@ -47,7 +47,9 @@ echo "custom" > "$prefix/map.txt"
 [ -f "$prefix/brelion_save.txt" ] && [ -f "$prefix/map.txt" ] || fail "uninstall removed the player's files"
 left=$(cd "$prefix" && ls -A | sort | tr '\n' ' ')
 [ "$left" = "brelion_save.txt map.txt " ] || fail "uninstall left: $left"
-[ -z "$(find "$HOME/.local/share" -type f)" ] || fail "uninstall left: $(find "$HOME/.local/share" -type f)"
+# the desktop database cache is shared and only refreshed, never ours to remove
+leftover=$(find "$HOME/.local/share" -type f ! -name mimeinfo.cache)
+[ -z "$leftover" ] || fail "uninstall left: $leftover"
 brelion_install "$BRELION_BUILD_DIR" "$prefix" || fail "reinstall failed"
 "$prefix/uninstall.sh" --purge >/dev/null || fail "purge failed"
 [ ! -e "$prefix" ] || fail "purge left $prefix"
