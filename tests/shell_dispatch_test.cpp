@@ -1,0 +1,491 @@
+// Keyboard, pointer and event dispatch of the game's shell against a real game object.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "brelion.h"
+#include "main.h"
+#include "player.h"
+#include "sound_mixer.h"
+#include "stage_interface.h"
+
+namespace {
+
+// Options are saved as they change: keep the save file out of the source tree.
+class scratch_directory : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/shell_dispatch_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
+    }
+};
+const auto* const s_env = ::testing::AddGlobalTestEnvironment(new scratch_directory);
+
+class dispatch : public ::testing::Test {
+protected:
+    brelion* game = nullptr;
+
+    void SetUp() override
+    {
+        game = new brelion(0, 0, 1, false, 50, false);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_MENU;
+        shell_reset_input();
+    }
+    void TearDown() override { delete game; }
+
+    void fresh()
+    {
+        delete game;
+        SetUp();
+    }
+
+    int& cursor() { return game->interface->actual_option; }
+
+    void keys(const std::vector<int>& list)
+    {
+        for (int k : list)
+            handle_key_down(game, k);
+    }
+
+    // A running round of stage 1, past the fly-in and the countdown.
+    void start_round()
+    {
+        game->execute_action(ACTION_CONTINUE);
+        ASSERT_EQ(game->actual_stage, 1);
+        ASSERT_NE(game->proton, nullptr);
+        game->status = STATUS_PLAYING;
+    }
+
+    void click(int button, Uint32 which = 0)
+    {
+        SDL_MouseButtonEvent event = {};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button = (Uint8)button;
+        event.which = which;
+        handle_mouse_button_down(game, event);
+    }
+};
+
+const std::vector<int> UNLOCK = {SDLK_F7, SDLK_F7, SDLK_F8, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_BACKSPACE};
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(dispatch, KeySequence)
+{
+    struct {
+        const char* what;
+        int page;
+        std::vector<int> keys;
+        bool unlocked;
+        int progress;
+    } cases[] = {
+        {"whole sequence", 0, UNLOCK, true, 0},
+        {"entered twice locks again", 0, UNLOCK + UNLOCK, false, 0},
+        {"F7 F7 F7 restarts at the second entry", 0, {SDLK_F7, SDLK_F7, SDLK_F7}, false, 1},
+        {"and completes from there", 0,
+         {SDLK_F7, SDLK_F7, SDLK_F7, SDLK_F7, SDLK_F8, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_BACKSPACE}, true, 0},
+        {"F8 after three F7 resets", 0, {SDLK_F7, SDLK_F7, SDLK_F7, SDLK_F8}, false, 0},
+        {"another key between resets", 0, {SDLK_F7, SDLK_F7, SDLK_x, SDLK_F8}, false, 0},
+        {"prefix counts", 0, {SDLK_F7, SDLK_F7, SDLK_F8, SDLK_F8, SDLK_F9}, false, 5},
+        {"on the setup page", 11, UNLOCK, true, 0},
+        {"no first-key rule on the setup page", 11, {SDLK_F7, SDLK_F7, SDLK_F7}, false, 0},
+        {"on the graphics page", 30, UNLOCK, true, 0},
+        {"no first-key rule on the graphics page", 32, {SDLK_F7, SDLK_F7, SDLK_F7}, false, 0},
+    };
+    for (const auto& c : cases) {
+        shell_reset_input();
+        game->all_stages_unlocked = false;
+        cursor() = c.page;
+        keys(c.keys);
+        EXPECT_EQ(game->all_stages_unlocked, c.unlocked) << c.what;
+        EXPECT_EQ(shell_cheat_progress(), c.progress) << c.what;
+        EXPECT_EQ(game->actual_stage, STAGE_MENU) << c.what;
+        EXPECT_TRUE(shell_running()) << c.what;
+    }
+}
+
+TEST_F(dispatch, MenuCursor)
+{
+    struct {
+        int from;
+        int key;
+        int to;
+    } cases[] = {
+        {0, SDLK_DOWN, 1},      {0, SDLK_s, 1},         {6, SDLK_DOWN, 0},       {0, SDLK_UP, 6},
+        {3, SDLK_w, 2},         {2, SDLK_6, 10},        {0, SDLK_o, 10},         {4, SDLK_KP_6, 10},
+        {5, SDLK_RETURN, 10},   {5, SDLK_z, 10},        {20, SDLK_DOWN, 0},      {0, SDLK_LEFT, 0},
+        // setup page
+        {10, SDLK_UP, 13},      {13, SDLK_DOWN, 10},    {11, SDLK_w, 10},        {12, SDLK_s, 13},
+        {10, SDLK_RETURN, 30},  {13, SDLK_SPACE, 0},    {12, SDLK_ESCAPE, 0},    {11, SDLK_o, 10},
+        {12, SDLK_LEFT, 12},
+        // graphics and sound page
+        {30, SDLK_UP, 33},      {33, SDLK_DOWN, 30},    {31, SDLK_s, 32},        {32, SDLK_w, 31},
+        {33, SDLK_RETURN, 10},  {31, SDLK_RETURN, 31},  {31, SDLK_ESCAPE, 10},   {30, SDLK_LEFT, 30},
+        {33, SDLK_RIGHT, 33},   {32, SDLK_RETURN, 32},  {30, SDLK_6, 10},
+    };
+    for (const auto& c : cases) {
+        cursor() = c.from;
+        game->status = STATUS_MENU;
+        handle_key_down(game, c.key);
+        EXPECT_EQ(cursor(), c.to) << "from " << c.from << " key " << c.key;
+        EXPECT_EQ(game->actual_stage, STAGE_MENU) << "from " << c.from << " key " << c.key;
+        EXPECT_TRUE(shell_running()) << "from " << c.from << " key " << c.key;
+    }
+}
+
+TEST_F(dispatch, VolumeKeysOnlyOnTheVolumeRow)
+{
+    ASSERT_NE(game->mixer, nullptr);
+    struct {
+        int row;
+        int key;
+        int volume;
+    } cases[] = {
+        {31, SDLK_RIGHT, 60}, {31, SDLK_d, 60}, {31, SDLK_LEFT, 40}, {31, SDLK_a, 40},
+        {30, SDLK_RIGHT, 50}, {32, SDLK_LEFT, 50}, {33, SDLK_d, 50},
+    };
+    for (const auto& c : cases) {
+        game->mixer->set_volume(50);
+        cursor() = c.row;
+        handle_key_down(game, c.key);
+        EXPECT_EQ(game->mixer->volume, c.volume) << "row " << c.row << " key " << c.key;
+        EXPECT_EQ(cursor(), c.row);
+    }
+}
+
+TEST_F(dispatch, OptionRowsConfirm)
+{
+    cursor() = 11;
+    handle_key_down(game, SDLK_RETURN);
+    EXPECT_EQ(game->user_color, 1);
+    cursor() = 12;
+    handle_key_down(game, SDLK_z);
+    EXPECT_EQ(game->user_difficulty, 1);
+    cursor() = 30;
+    bool sound = game->user_sound;
+    handle_key_down(game, SDLK_SPACE);
+    EXPECT_NE(game->user_sound, sound);
+    // no window in tests: the fullscreen row leaves the flag alone
+    cursor() = 32;
+    handle_key_down(game, SDLK_RETURN);
+    EXPECT_FALSE(game->fullscreen);
+}
+
+TEST_F(dispatch, EscapeQuitsOnlyFromTheMainPage)
+{
+    cursor() = 12;
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_TRUE(shell_running());
+    EXPECT_EQ(cursor(), 0);
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_FALSE(shell_running());
+}
+
+TEST_F(dispatch, MainPageShortcutsFromEveryPage)
+{
+    struct {
+        int page;
+        int key;
+        int stage;
+        int status;
+    } cases[] = {
+        {0, SDLK_1, 1, STATUS_FLY_IN},        {11, SDLK_1, 1, STATUS_FLY_IN},
+        {31, SDLK_KP_1, 1, STATUS_FLY_IN},    {0, SDLK_RETURN, 1, STATUS_FLY_IN},
+        {1, SDLK_RETURN, 1, STATUS_FLY_IN},   {0, SDLK_3, STAGE_TRAINING, STATUS_FLY_IN},
+        {12, SDLK_t, STAGE_TRAINING, STATUS_FLY_IN}, {2, SDLK_z, STAGE_TRAINING, STATUS_FLY_IN},
+        {0, SDLK_4, STAGE_BROWSER, STATUS_BROWSER}, {3, SDLK_SPACE, STAGE_BROWSER, STATUS_BROWSER},
+        {0, SDLK_5, STAGE_MENU, STATUS_SPLIT_JOIN}, {4, SDLK_RETURN, STAGE_MENU, STATUS_SPLIT_JOIN},
+        {30, SDLK_KP_5, STAGE_MENU, STATUS_SPLIT_JOIN}, {0, SDLK_7, STAGE_MENU, STATUS_CREDITS},
+        {10, SDLK_c, STAGE_MENU, STATUS_CREDITS}, {6, SDLK_RETURN, STAGE_MENU, STATUS_CREDITS},
+        {0, SDLK_x, STAGE_MENU, STATUS_MENU},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        cursor() = c.page;
+        handle_key_down(game, c.key);
+        EXPECT_EQ(game->actual_stage, c.stage) << "page " << c.page << " key " << c.key;
+        EXPECT_EQ(game->status, c.status) << "page " << c.page << " key " << c.key;
+    }
+}
+
+TEST_F(dispatch, IntroAndCredits)
+{
+    game->status = STATUS_INTRO;
+    handle_key_down(game, SDLK_x);
+    EXPECT_EQ(game->status, STATUS_MENU);
+    EXPECT_EQ(game->intro_counter, 93);
+
+    struct {
+        int key;
+        bool leaves;
+    } cases[] = {{SDLK_z, false}, {SDLK_x, false}, {SDLK_RETURN, true}, {SDLK_SPACE, true}, {SDLK_ESCAPE, true}};
+    for (const auto& c : cases) {
+        game->status = STATUS_CREDITS;
+        handle_key_down(game, c.key);
+        EXPECT_EQ(game->status != STATUS_CREDITS, c.leaves) << c.key;
+        EXPECT_TRUE(shell_running());
+    }
+}
+
+TEST_F(dispatch, EscapePausesResumesAndLeaves)
+{
+    start_round();
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_TRUE(game->paused);
+    EXPECT_EQ(game->status, STATUS_PLAYING);
+    // while paused, steering keys do nothing
+    int heading = game->proton->heading;
+    handle_key_down(game, SDLK_LEFT);
+    EXPECT_EQ(game->proton->heading, heading);
+    handle_key_down(game, SDLK_RETURN);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->actual_stage, 1);
+
+    handle_key_down(game, SDLK_ESCAPE);
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+    EXPECT_EQ(game->status, STATUS_MENU_RETURN);
+    EXPECT_TRUE(shell_running());
+}
+
+TEST_F(dispatch, SteeringAndViewInARound)
+{
+    start_round();
+    struct {
+        int key;
+        int turn;
+    } cases[] = {{SDLK_a, 0}, {SDLK_q, 0}, {SDLK_LEFT, 0}, {SDLK_d, 1}, {SDLK_e, 1}, {SDLK_RIGHT, 1}};
+    for (const auto& c : cases) {
+        player expected;
+        expected.heading = game->proton->heading;
+        expected.orientation = game->proton->orientation;
+        expected.change_direction(c.turn);
+        handle_key_down(game, c.key);
+        EXPECT_EQ(game->proton->heading, expected.heading) << c.key;
+    }
+    handle_key_down(game, SDLK_v);
+    EXPECT_EQ(game->view_mode, VIEW_OVERVIEW);
+    handle_key_down(game, SDLK_v);
+    EXPECT_EQ(game->view_mode, VIEW_CHASE);
+    // confirm loads an enemy only on the training field
+    int ships = game->ship_count;
+    handle_key_down(game, SDLK_RETURN);
+    EXPECT_EQ(game->ship_count, ships);
+    EXPECT_FALSE(game->paused);
+}
+
+TEST_F(dispatch, ConfirmCallsAnEnemyInTraining)
+{
+    game->execute_action(ACTION_TRAINING);
+    game->status = STATUS_PLAYING;
+    int ships = game->ship_count;
+    handle_key_down(game, SDLK_z);
+    EXPECT_EQ(game->ship_count, ships + 1);
+}
+
+TEST_F(dispatch, KeysInARoundLeaveTheSequenceAlone)
+{
+    keys({SDLK_F7, SDLK_F7});
+    start_round();
+    keys({SDLK_x, SDLK_F9, SDLK_a});
+    EXPECT_EQ(shell_cheat_progress(), 2);
+}
+
+TEST_F(dispatch, TutorialConfirmSkipsTheDrivingSteps)
+{
+    game->execute_action(ACTION_NEW_GAME);
+    game->status = STATUS_TUTORIAL;
+    for (int step : {10, 16}) {
+        game->tutorial_step = step;
+        handle_key_down(game, SDLK_RETURN);
+        EXPECT_EQ(game->tutorial_step, step);
+    }
+    game->tutorial_step = 2;
+    handle_key_down(game, SDLK_SPACE);
+    EXPECT_NE(game->tutorial_step, 2);
+    // a paused flag does not stop the tutorial's keys
+    game->paused = true;
+    handle_key_down(game, SDLK_v);
+    EXPECT_EQ(game->view_mode, VIEW_OVERVIEW);
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+    EXPECT_EQ(game->tutorial_step, -1);
+    EXPECT_FALSE(game->tutorial_active);
+}
+
+TEST_F(dispatch, RoundEndAndResultScreen)
+{
+    struct {
+        int status;
+        int round_result;
+        int key;
+        int stage;
+        int new_status;
+    } cases[] = {
+        {STATUS_CRASHED, ROUND_LOST, SDLK_RETURN, 1, STATUS_COUNTDOWN},
+        {STATUS_CRASHED, ROUND_LOST, SDLK_ESCAPE, STAGE_MENU, STATUS_MENU_RETURN},
+        {STATUS_STAGE_OVER, ROUND_LOST, SDLK_z, 1, STATUS_COUNTDOWN},
+        {STATUS_STAGE_OVER, ROUND_RUNNING, SDLK_RETURN, 2, STATUS_FLY_IN},
+        {STATUS_STAGE_OVER, ROUND_RUNNING, SDLK_ESCAPE, STAGE_MENU, STATUS_MENU_RETURN},
+        {STATUS_STAGE_OVER, ROUND_RUNNING, SDLK_a, 1, STATUS_STAGE_OVER},
+        {STATUS_FLY_IN, ROUND_RUNNING, SDLK_RETURN, 1, STATUS_FLY_IN},
+        {STATUS_COUNTDOWN, ROUND_RUNNING, SDLK_ESCAPE, 1, STATUS_COUNTDOWN},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        start_round();
+        game->status = c.status;
+        game->round_result = c.round_result;
+        handle_key_down(game, c.key);
+        EXPECT_EQ(game->actual_stage, c.stage) << "status " << c.status << " key " << c.key;
+        EXPECT_EQ(game->status, c.new_status) << "status " << c.status << " key " << c.key;
+        EXPECT_TRUE(shell_running());
+    }
+}
+
+TEST_F(dispatch, StageBrowser)
+{
+    game->all_stages_unlocked = true;
+    handle_key_down(game, SDLK_4);
+    ASSERT_EQ(game->status, STATUS_BROWSER);
+    game->map_cursor = 0;
+    keys({SDLK_RIGHT, SDLK_d, SDLK_e});
+    EXPECT_EQ(game->map_cursor, 2);
+    keys({SDLK_a, SDLK_q});
+    EXPECT_EQ(game->map_cursor, 1);
+    handle_key_down(game, SDLK_z);
+    EXPECT_EQ(game->actual_stage, 2);
+    EXPECT_EQ(game->status, STATUS_FLY_IN);
+    EXPECT_TRUE(game->browser_pick);
+
+    handle_key_down(game, SDLK_ESCAPE);  // fly-in: nothing
+    EXPECT_EQ(game->actual_stage, 2);
+    handle_key_down(game, SDLK_4);
+    EXPECT_EQ(game->actual_stage, 2);
+
+    game->execute_action(ACTION_BROWSER);
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+    EXPECT_TRUE(shell_running());
+}
+
+TEST_F(dispatch, SplitScreenKeysGoToTheSplitScreen)
+{
+    handle_key_down(game, SDLK_5);
+    ASSERT_EQ(game->status, STATUS_SPLIT_JOIN);
+    keys({SDLK_1, SDLK_4, SDLK_c, SDLK_F7});
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+    EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
+    EXPECT_EQ(shell_cheat_progress(), 0);
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_TRUE(shell_running()) << "Escape on the join screen leaves it, not the program";
+}
+
+TEST_F(dispatch, PointerRules)
+{
+    struct {
+        const char* what;
+        int status;
+        int button;
+        Uint32 which;
+        int stage;
+        int new_status;
+    } on_menu[] = {
+        {"right click", STATUS_MENU, SDL_BUTTON_RIGHT, 0, STAGE_MENU, STATUS_MENU},
+        {"middle click", STATUS_MENU, SDL_BUTTON_MIDDLE, 0, STAGE_MENU, STATUS_MENU},
+        {"touch-made click", STATUS_MENU, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID, STAGE_MENU, STATUS_MENU},
+        {"left click starts a new game", STATUS_MENU, SDL_BUTTON_LEFT, 0, 1, STATUS_FLY_IN},
+        {"also on the credits", STATUS_CREDITS, SDL_BUTTON_LEFT, 0, 1, STATUS_FLY_IN},
+        {"intro is skipped", STATUS_INTRO, SDL_BUTTON_LEFT, 0, STAGE_MENU, STATUS_MENU},
+        {"countdown on the menu field too", STATUS_COUNTDOWN, SDL_BUTTON_LEFT, 0, STAGE_MENU, STATUS_MENU},
+        {"join screen ignores it", STATUS_SPLIT_JOIN, SDL_BUTTON_LEFT, 0, STAGE_MENU, STATUS_SPLIT_JOIN},
+    };
+    for (const auto& c : on_menu) {
+        fresh();
+        game->status = c.status;
+        click(c.button, c.which);
+        EXPECT_EQ(game->actual_stage, c.stage) << c.what;
+        EXPECT_EQ(game->status, c.new_status) << c.what;
+    }
+
+    start_round();
+    game->paused = true;
+    click(SDL_BUTTON_LEFT);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->status, STATUS_PLAYING);
+    click(SDL_BUTTON_LEFT);
+    EXPECT_EQ(game->status, STATUS_PLAYING) << "a click during play does nothing";
+
+    game->status = STATUS_STAGE_OVER;
+    game->round_result = ROUND_LOST;
+    click(SDL_BUTTON_LEFT);
+    EXPECT_EQ(game->status, STATUS_COUNTDOWN);
+    EXPECT_EQ(game->actual_stage, 1);
+    game->status = STATUS_STAGE_OVER;
+    game->round_result = ROUND_RUNNING;
+    click(SDL_BUTTON_LEFT);
+    EXPECT_EQ(game->actual_stage, 2);
+}
+
+TEST_F(dispatch, WindowAndQuitEvents)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_MOVED;
+    event.window.data1 = 10;
+    event.window.data2 = 20;
+    dispatch_event(game, event);
+    int w = 0, h = 0;
+    app_get_window_size(&w, &h);
+    EXPECT_EQ(w, INITIAL_WINDOW_WIDTH);
+    EXPECT_EQ(h, INITIAL_WINDOW_HEIGHT);
+
+    event.window.event = SDL_WINDOWEVENT_RESIZED;
+    event.window.data1 = 640;
+    event.window.data2 = 400;
+    dispatch_event(game, event);
+    app_get_window_size(&w, nullptr);
+    app_get_window_size(nullptr, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 400);
+    event.window.data1 = INITIAL_WINDOW_WIDTH;
+    event.window.data2 = INITIAL_WINDOW_HEIGHT;
+    dispatch_event(game, event);
+
+    event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_7;
+    dispatch_event(game, event);
+    EXPECT_EQ(game->status, STATUS_CREDITS);
+
+    // events that need a game are skipped without one
+    event.key.keysym.sym = SDLK_ESCAPE;
+    dispatch_event(nullptr, event);
+    event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    dispatch_event(nullptr, event);
+    event.type = SDL_FINGERDOWN;
+    dispatch_event(nullptr, event);
+    event.type = SDL_CONTROLLERBUTTONDOWN;
+    dispatch_event(nullptr, event);
+    EXPECT_TRUE(shell_running());
+
+    event = {};
+    event.type = SDL_QUIT;
+    dispatch_event(nullptr, event);
+    EXPECT_FALSE(shell_running());
+}
+
+} // namespace
