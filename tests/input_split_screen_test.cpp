@@ -1,0 +1,402 @@
+// Split-screen joining, map choice and the match: spawns, crashes, winner, draw, retry and leaving.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <tuple>
+
+#include "brelion.h"
+#include "game_data.h"
+#include "input_virtual_pad.h"
+#include "piece.h"
+#include "plane.h"
+#include "player.h"
+#include "ship.h"
+#include "sound_mixer.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
+#include "terrain.h"
+
+namespace {
+
+using split_screen_menu::SOURCE_EMPTY;
+using split_screen_menu::SOURCE_KEYBOARD;
+
+class split_screen_test : public virtual_pad_test {
+protected:
+    void SetUp() override {
+        virtual_pad_test::SetUp();
+        if (IsSkipped()) return;
+        game = new brelion(0, 0, 1, false, 100, false);
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_SPLIT_JOIN;
+    }
+    void TearDown() override {
+        split_screen_match::shutdown();
+        split_screen_menu::reset(game);
+        delete game;
+        game = nullptr;
+        virtual_pad_test::TearDown();
+    }
+
+    void key(SDL_Keycode k) {
+        if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
+            split_screen_match::handle_key_down(game, k);
+        else
+            split_screen_menu::handle_key_down(game, k);
+    }
+    void pad_press(SDL_JoystickID id, int b) {
+        if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
+            split_screen_match::handle_controller_button_down(game, button(id, b));
+        else
+            split_screen_menu::handle_controller_button_down(game, button(id, b));
+    }
+    static int source(int slot) { return split_screen_menu::slot_input_source(slot); }
+
+    // The keyboard and `pads` controllers joined, then a match on `map`.
+    void match_with(int pads, int map) {
+        key(SDLK_RETURN);
+        for (int i = 0; i < pads; ++i) {
+            if (controller_input::num_connected() <= i) attach();
+            SDL_GameController* c = controller_input::get_controller(i);
+            pad_press(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)), SDL_CONTROLLER_BUTTON_A);
+        }
+        split_screen_match::start_match(game, map);
+    }
+
+    // Lays a foreign trail on the cell a slot's light-cycle stands on.
+    void take_cell_under(int slot) {
+        player* p = split_screen_match::player_at_slot(slot);
+        plane* f = game->stage_terrain->planes[p->face];
+        piece* cell = f->pieces[f->find_piece_index(p->x, p->y, p->z)];
+        cell->taken = true;
+        cell->state = 1;
+    }
+
+    brelion* game = nullptr;
+};
+
+TEST_F(split_screen_test, keyboard_joins_and_leaves_and_the_lowest_slot_is_taken) {
+    SDL_JoystickID pad = attach();
+    key(SDLK_RETURN);
+    EXPECT_EQ(source(0), SOURCE_KEYBOARD);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(source(1), 0);
+    key(SDLK_SPACE); // leaves again
+    EXPECT_EQ(source(0), SOURCE_EMPTY);
+    EXPECT_EQ(source(1), 0);
+    key(SDLK_z);
+    EXPECT_EQ(source(0), SOURCE_KEYBOARD);
+
+    for (int slot : {-1, 4, 100}) EXPECT_EQ(source(slot), SOURCE_EMPTY);
+    EXPECT_EQ(split_screen_menu::slot_count(), 4);
+}
+
+TEST_F(split_screen_test, a_fifth_input_cannot_join) {
+    SDL_JoystickID pads[4];
+    for (SDL_JoystickID& id : pads) {
+        id = attach();
+        pad_press(id, SDL_CONTROLLER_BUTTON_A);
+    }
+    key(SDLK_RETURN);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(source(slot), slot);
+
+    // one leaves, and the keyboard gets its slot
+    pad_press(pads[2], SDL_CONTROLLER_BUTTON_A);
+    key(SDLK_RETURN);
+    EXPECT_EQ(source(2), SOURCE_KEYBOARD);
+
+    // a controller missing from the slot list is ignored
+    pad_press(12345, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(source(2), SOURCE_KEYBOARD);
+}
+
+TEST_F(split_screen_test, starting_needs_two_joined_slots_and_a_joined_starter) {
+    SDL_JoystickID a = attach();
+    SDL_JoystickID b = attach();
+    key(SDLK_RETURN);
+    key(SDLK_s);
+    EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
+
+    key(SDLK_RETURN); // the keyboard leaves; two controllers join
+    pad_press(a, SDL_CONTROLLER_BUTTON_A);
+    pad_press(b, SDL_CONTROLLER_BUTTON_A);
+    key(SDLK_s);
+    EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
+
+    pad_press(b, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(game->status, STATUS_SPLIT_MAP);
+    EXPECT_EQ(game->actual_stage, STAGE_BROWSER);
+    EXPECT_EQ(game->map_cursor, split_screen_menu::MAP_RANDOM);
+    EXPECT_NE(game->miniatures[0], nullptr);
+}
+
+TEST_F(split_screen_test, back_and_escape_between_the_screens) {
+    SDL_JoystickID pad = attach();
+    key(SDLK_RETURN);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_A);
+    key(SDLK_s);
+    ASSERT_EQ(game->status, STATUS_SPLIT_MAP);
+
+    // back to the join screen over the menu field; the slots stay
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+    EXPECT_EQ(source(0), SOURCE_KEYBOARD);
+    EXPECT_EQ(source(1), 0);
+
+    pad_press(pad, SDL_CONTROLLER_BUTTON_START);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
+    EXPECT_EQ(source(1), 0);
+
+    // leaving the join screen empties every slot
+    pad_press(pad, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(game->status, STATUS_MENU);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(source(slot), SOURCE_EMPTY);
+}
+
+TEST(split_screen_cursor, runs_through_every_map_and_wraps) {
+    for (bool custom : {false, true}) {
+        int last = custom ? 25 : 24;
+        int c = split_screen_menu::MAP_RANDOM;
+        for (int expected = 0; expected <= last; ++expected) {
+            c = split_screen_menu::map_cursor_forward(c, custom);
+            EXPECT_EQ(c, expected) << "custom " << custom;
+        }
+        EXPECT_EQ(split_screen_menu::map_cursor_forward(c, custom), -1) << "custom " << custom;
+        EXPECT_EQ(split_screen_menu::map_cursor_back(-1, custom), last) << "custom " << custom;
+        EXPECT_EQ(split_screen_menu::map_cursor_back(0, custom), -1) << "custom " << custom;
+    }
+    // a stale cursor beyond the end still comes back to random
+    EXPECT_EQ(split_screen_menu::map_cursor_forward(25, false), -1);
+}
+
+TEST(split_screen_cursor, names_of_the_maps) {
+    custom_stage_slot saved = g_custom_stage;
+    g_custom_stage.present = false;
+    EXPECT_STREQ(split_screen_menu::map_name(-1), "RANDOM");
+    EXPECT_STREQ(split_screen_menu::map_name(0), "cube");
+    EXPECT_STREQ(split_screen_menu::map_name(24), "helix");
+    EXPECT_STREQ(split_screen_menu::map_name(25), "GRID");
+    EXPECT_STREQ(split_screen_menu::map_name(-7), "GRID");
+    g_custom_stage.present = true;
+    std::strcpy(g_custom_stage.name, "my ring");
+    EXPECT_STREQ(split_screen_menu::map_name(25), "my ring");
+    EXPECT_STREQ(split_screen_menu::map_name(26), "GRID");
+    g_custom_stage = saved;
+}
+
+TEST_F(split_screen_test, map_keys_step_the_cursor_and_confirm_starts) {
+    SDL_JoystickID pad = attach();
+    key(SDLK_RETURN);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_A);
+    key(SDLK_s);
+    key(SDLK_LEFT);
+    EXPECT_EQ(game->map_cursor, 24);
+    key(SDLK_d);
+    EXPECT_EQ(game->map_cursor, -1);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(game->map_cursor, 1);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(game->map_cursor, 0);
+    key(SDLK_RETURN);
+    EXPECT_EQ(game->status, STATUS_SPLIT_MATCH);
+    EXPECT_EQ(game->actual_stage, STAGE_SPLIT);
+    EXPECT_EQ(game->stage_terrain->count, 6); // "cube"
+}
+
+TEST_F(split_screen_test, four_slots_spawn_apart_on_every_map) {
+    match_with(3, 0);
+    for (int map = 0; map < kCatalogueStages; ++map) {
+        split_screen_match::start_match(game, map);
+        terrain* field = game->stage_terrain;
+        ASSERT_NE(field, nullptr);
+        std::set<std::tuple<float, float, float>> cells;
+        for (int slot = 0; slot < 4; ++slot) {
+            player* p = split_screen_match::player_at_slot(slot);
+            ASSERT_NE(p, nullptr) << "map " << map << " slot " << slot;
+            EXPECT_EQ(p->ship_id, slot + 1);
+            EXPECT_EQ(p->face, (field->start_face + slot) % field->count) << "map " << map;
+            const plane* f = field->planes[p->face];
+            EXPECT_EQ(p->orientation, f->orientation);
+            EXPECT_TRUE(heading_allowed(f->orientation, p->heading)) << "map " << map << " slot " << slot;
+            EXPECT_GE(f->find_piece_index(p->x, p->y, p->z), 0) << "map " << map << " slot " << slot;
+            cells.insert(std::make_tuple(p->x, p->y, p->z));
+            EXPECT_EQ(split_screen_match::colision_for_slot(slot), 0);
+        }
+        EXPECT_EQ(cells.size(), 4u) << "map " << map;
+        for (int t = 0; t < 3; ++t) split_screen_match::tick(game);
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(split_screen_match::colision_for_slot(slot), 0) << "map " << map << " slot " << slot;
+        EXPECT_EQ(game->status, STATUS_SPLIT_MATCH) << "map " << map;
+    }
+}
+
+TEST(split_screen_cells, start_cells_keep_a_quarter_from_the_rim) {
+    struct row { int size, slot, u, v; };
+    const row rows[] = {
+        {20, 0, 5, 5}, {20, 1, 8, 10}, {20, 2, 11, 5}, {20, 3, 14, 10},
+        {1, 3, 0, 0},  {0, 2, 0, 0},   {3, 1, 0, 2},
+    };
+    for (const row& r : rows) {
+        int u = -1, v = -1;
+        split_screen_match::start_cell(r.size, r.slot, u, v);
+        EXPECT_EQ(u, r.u) << "size " << r.size << " slot " << r.slot;
+        EXPECT_EQ(v, r.v) << "size " << r.size << " slot " << r.slot;
+    }
+}
+
+TEST_F(split_screen_test, shared_cell_goes_to_the_lower_slot) {
+    match_with(2, 0);
+    player* p0 = split_screen_match::player_at_slot(0);
+    player* p1 = split_screen_match::player_at_slot(1);
+    p1->x = p0->x;
+    p1->y = p0->y;
+    p1->z = p0->z;
+    p1->face = p0->face;
+    split_screen_match::tick(game);
+    EXPECT_EQ(split_screen_match::colision_for_slot(0), 0);
+    EXPECT_EQ(split_screen_match::colision_for_slot(1), 1);
+    EXPECT_EQ(split_screen_match::colision_for_slot(2), 0);
+    EXPECT_EQ(p1->state, SHIP_EXPLODING);
+    EXPECT_EQ(game->status, STATUS_SPLIT_MATCH); // slot 2 still races
+    take_cell_under(2);
+    split_screen_match::tick(game);
+    EXPECT_EQ(game->status, STATUS_SPLIT_OVER);
+    EXPECT_EQ(split_screen_match::winner_slot(), 0);
+    EXPECT_TRUE(game->mixer->effect_requests[6]);
+}
+
+TEST_F(split_screen_test, crashing_together_is_a_draw) {
+    match_with(1, 3);
+    take_cell_under(0);
+    take_cell_under(1);
+    split_screen_match::tick(game);
+    EXPECT_EQ(split_screen_match::colision_for_slot(0), 1);
+    EXPECT_EQ(split_screen_match::colision_for_slot(1), 1);
+    EXPECT_EQ(game->status, STATUS_SPLIT_OVER);
+    EXPECT_EQ(split_screen_match::winner_slot(), -1);
+}
+
+TEST_F(split_screen_test, colision_for_slot_values) {
+    match_with(1, 0);
+    take_cell_under(1);
+    split_screen_match::tick(game);
+    struct row { int slot, value; };
+    const row rows[] = {{0, 0}, {1, 1}, {2, -1}, {3, -1}, {5, -1}, {-1, -1}};
+    for (const row& r : rows) EXPECT_EQ(split_screen_match::colision_for_slot(r.slot), r.value) << r.slot;
+    EXPECT_EQ(split_screen_match::player_at_slot(2), nullptr);
+    EXPECT_EQ(split_screen_match::player_at_slot(-3), nullptr);
+}
+
+TEST_F(split_screen_test, retry_keeps_the_random_map_and_the_players) {
+    unsigned seed = 4242;
+    std::srand(seed);
+    match_with(1, split_screen_match::MAP_RANDOM);
+    int faces = game->stage_terrain->count;
+    float x0 = split_screen_match::player_at_slot(1)->x;
+    take_cell_under(0);
+    split_screen_match::tick(game);
+    ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
+    EXPECT_EQ(split_screen_match::winner_slot(), 1);
+
+    split_screen_menu::reset(game); // the match keeps its own copy of the slots
+    for (int i = 0; i < 20; ++i) std::rand();
+    key(SDLK_RETURN);
+    EXPECT_EQ(game->status, STATUS_SPLIT_MATCH) << "seed " << seed;
+    EXPECT_EQ(game->actual_stage, STAGE_SPLIT);
+    EXPECT_EQ(game->stage_terrain->count, faces) << "seed " << seed;
+    ASSERT_NE(split_screen_match::player_at_slot(1), nullptr);
+    EXPECT_EQ(split_screen_match::player_at_slot(1)->x, x0) << "seed " << seed;
+    EXPECT_EQ(split_screen_match::colision_for_slot(0), 0);
+    EXPECT_EQ(split_screen_match::colision_for_slot(2), -1);
+    EXPECT_EQ(split_screen_match::winner_slot(), -1);
+}
+
+TEST_F(split_screen_test, keyboard_steers_only_while_racing_and_escape_leaves) {
+    match_with(1, 0);
+    player* p = split_screen_match::player_at_slot(0);
+    int left = turned_heading(p->orientation, p->heading, TURN_LEFT);
+    key(SDLK_q);
+    EXPECT_EQ(p->heading, left);
+    int right = turned_heading(p->orientation, p->heading, TURN_RIGHT);
+    key(SDLK_RIGHT);
+    EXPECT_EQ(p->heading, right);
+
+    take_cell_under(0);
+    split_screen_match::tick(game);
+    int heading = p->heading;
+    key(SDLK_a);
+    EXPECT_EQ(p->heading, heading);
+
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+    EXPECT_TRUE(game->status == STATUS_MENU || game->status == STATUS_MENU_RETURN);
+    EXPECT_EQ(split_screen_match::player_at_slot(0), nullptr);
+}
+
+TEST_F(split_screen_test, controllers_steer_their_own_slot) {
+    match_with(2, 1);
+    SDL_JoystickID second = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(1)));
+    player* p2 = split_screen_match::player_at_slot(2);
+    player* p1 = split_screen_match::player_at_slot(1);
+    int h1 = p1->heading;
+    int left = turned_heading(p2->orientation, p2->heading, TURN_LEFT);
+    pad_press(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(p2->heading, left);
+    EXPECT_EQ(p1->heading, h1);
+    pad_press(second, SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(game->status, STATUS_SPLIT_MATCH);
+    pad_press(second, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+}
+
+TEST_F(split_screen_test, match_over_buttons_retry_or_leave) {
+    match_with(1, 2);
+    SDL_JoystickID pad = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(0)));
+    take_cell_under(1);
+    split_screen_match::tick(game);
+    ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(game->status, STATUS_SPLIT_OVER);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(game->status, STATUS_SPLIT_MATCH);
+    EXPECT_EQ(split_screen_match::colision_for_slot(1), 0);
+    take_cell_under(1);
+    split_screen_match::tick(game);
+    pad_press(pad, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+}
+
+TEST_F(split_screen_test, custom_map_plays_only_when_loaded) {
+    custom_stage_slot saved = g_custom_stage;
+    g_custom_stage.present = false;
+    match_with(1, 25);
+    EXPECT_GT(game->stage_terrain->count, 0); // some catalogue map instead
+
+    // one lone cube far from the catalogue's shapes
+    g_custom_stage.present = true;
+    std::strcpy(g_custom_stage.name, "far cube");
+    g_custom_stage.count = 1;
+    g_custom_stage.cubes[0][0] = g_custom_stage.cubes[0][1] = g_custom_stage.cubes[0][2] = 10;
+    split_screen_match::start_match(game, 25);
+    EXPECT_EQ(game->stage_terrain->count, 6);
+    for (int slot = 0; slot < 2; ++slot) {
+        player* p = split_screen_match::player_at_slot(slot);
+        ASSERT_NE(p, nullptr);
+        EXPECT_GE(p->x, 95.0f);
+        EXPECT_GE(p->y, 95.0f);
+    }
+    // the game counts the custom stage while it exists, so it goes first
+    split_screen_match::shutdown();
+    delete game;
+    game = nullptr;
+    g_custom_stage = saved;
+}
+
+} // namespace
