@@ -228,7 +228,11 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
     const float name_scale = 1.2f;
     bool caret = screen.editing_name && (now / CARET_BLINK_MS) % 2 == 0;
     std::string shown = caret ? model.name + "_" : model.name;
+    // A name read from a file may be far longer than the field; it must not run over the grid.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, static_cast<GLsizei>(kPanelWidth), screen.window_h);
     draw_text(shown.c_str(), 26, 58, name_scale, 255, 255, 255, 255);
+    glDisable(GL_SCISSOR_TEST);
 
     button_draw_and_hit(SAVE_BUTTON, false, mx, my);
     button_draw_and_hit(RELOAD_BUTTON, false, mx, my);
