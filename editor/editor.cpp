@@ -174,30 +174,6 @@ std::string get_executable_dir() {
 #endif
 }
 
-int glyph_index(char ch) {
-    unsigned char c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= '0' && c <= '9') return 26 + (c - '0');
-    switch (c) {
-    case ' ': return 36;
-    case ':': return 37;
-    case '<': case '[': return 38;
-    case '>': case ']': return 39;
-    case '.': return 40;
-    case ',': return 41;
-    case ';': return 42;
-    case '-': case '=': return 43;
-    case '#': return 44;
-    case '/': return 45;
-    default: return -1;
-    }
-}
-
-float text_width(const char* text, float scale) {
-    if (!text) return 0.0f;
-    return static_cast<float>(std::strlen(text)) * 6.0f * scale;
-}
-
 bool Rect::contains(float px, float py) const {
     return px >= x && px <= x + w && py >= y && py <= y + h;
 }

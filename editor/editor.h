@@ -54,11 +54,6 @@ std::string directory_of(const std::string& path);
 // The running executable's directory, asked of the operating system; "." when it cannot say.
 std::string get_executable_dir();
 
-// The editor font's character mapping onto the shared glyph table; -1 for a character it does not draw.
-int glyph_index(char ch);
-// Width of a text drawn by the editor at this scale: every character advances six cells.
-float text_width(const char* text, float scale);
-
 // ---- Screen layout, in window pixels from the top left ----
 
 struct Rect {

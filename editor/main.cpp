@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "button.h"
@@ -61,6 +62,16 @@ const HelpLine HELP_LINES[] = {
 
 const float FLOOR_Y = -14.0f;
 const unsigned int CARET_BLINK_MS = 500;
+
+// The editor shows the same characters as the game's captions.
+int glyph_index(char ch) {
+    return hud_glyph(ch);
+}
+
+// Every character advances six cells, drawn or not.
+float text_width(const char* text, float scale) {
+    return text ? static_cast<float>(std::strlen(text)) * 6.0f * scale : 0.0f;
+}
 
 void draw_rect_filled(const Rect& rect, int r, int g, int b, int a);
 

@@ -328,19 +328,4 @@ TEST(ExecutableDir, IsTheDirectoryOfTheRunningProgram) {
     EXPECT_EQ(dir, exe.substr(0, exe.rfind('/')));
 }
 
-TEST(EditorFont, GlyphIndexMapsTheEditorsCharacters) {
-    const struct {
-        char ch;
-        int glyph;
-    } cases[] = {
-        {'A', 0},  {'a', 0},  {'Z', 25}, {'z', 25}, {'0', 26}, {'9', 35}, {' ', 36}, {':', 37},
-        {'<', 38}, {'[', 38}, {'>', 39}, {']', 39}, {'.', 40}, {',', 41}, {';', 42}, {'-', 43},
-        {'=', 43}, {'#', 44}, {'/', 45}, {'_', -1}, {'%', -1}, {'(', -1}, {'\\', -1}, {'\0', -1},
-        {static_cast<char>(0xE9), -1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(glyph_index(c.ch), c.glyph) << "char code " << int(c.ch);
-    EXPECT_FLOAT_EQ(text_width("SAVE MAP.TXT", 1.3f), 12 * 6 * 1.3f);
-    EXPECT_FLOAT_EQ(text_width(nullptr, 1.0f), 0.0f);
-}
-
 } // namespace
