@@ -1,0 +1,198 @@
+// What a split-screen match draws: viewports, dividers, labels, the empty quarter and the result caption.
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "brelion.h"
+#include "input_virtual_pad.h"
+#include "piece.h"
+#include "plane.h"
+#include "player.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
+#include "terrain.h"
+
+namespace {
+
+constexpr int W = 960; // the game window's size, which the match lays out in
+constexpr int H = 544;
+
+TEST(split_screen_layout, viewports_by_player_count) {
+    struct row { int k, w, h; int rects[4][4]; };
+    const row rows[] = {
+        {1, 960, 544, {{0, 0, 960, 544}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+        {2, 961, 544, {{0, 0, 480, 544}, {480, 0, 481, 544}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+        {3, 960, 545, {{0, 272, 480, 273}, {480, 272, 480, 273}, {0, 0, 480, 272}, {480, 0, 480, 272}}},
+        {4, 1, 1, {{0, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 0}, {0, 0, 1, 0}}},
+        {0, 960, 544, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+    };
+    for (const row& r : rows) {
+        int got[4][4];
+        split_screen_match::viewport_layout(r.k, r.w, r.h, got);
+        for (int j = 0; j < 4; ++j)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(got[j][c], r.rects[j][c]) << "k " << r.k << " rect " << j << " value " << c;
+    }
+}
+
+class split_screen_draw_test : public virtual_pad_test {
+protected:
+    void SetUp() override {
+        virtual_pad_test::SetUp();
+        if (IsSkipped()) return;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+        video = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        window = SDL_CreateWindow("split test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glClearColor(0, 0, 0, 1);
+        game = new brelion(0, 0, 1, false, 100, false);
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_SPLIT_JOIN;
+    }
+    void TearDown() override {
+        split_screen_match::shutdown();
+        split_screen_menu::reset(game);
+        delete game;
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        virtual_pad_test::TearDown();
+    }
+
+    // The keyboard and players - 1 controllers on one map.
+    void start(int players, int map) {
+        split_screen_menu::handle_key_down(game, SDLK_RETURN);
+        for (int i = 0; i < players - 1; ++i)
+            split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
+        split_screen_match::start_match(game, map);
+        ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
+    }
+
+    // Frames as the game draws them, the match ticking every fourth frame.
+    void run_frames(int frames) {
+        for (int f = 0; f < frames; ++f) {
+            if (f % 4 == 0 && game->status == STATUS_SPLIT_MATCH) split_screen_match::tick(game);
+            glViewport(0, 0, W, H);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluPerspective(45.0, (double)W / H, 1.0, 500.0);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            split_screen_match::print_match(game);
+            if (game->status == STATUS_SPLIT_OVER) split_screen_match::print_match_over(game);
+        }
+        glFinish();
+        pixels.assign((size_t)W * H * 3, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    }
+
+    const unsigned char* at(int x, int y) const { return &pixels[((size_t)y * W + x) * 3]; }
+    bool black(int x, int y) const { return at(x, y)[0] == 0 && at(x, y)[1] == 0 && at(x, y)[2] == 0; }
+
+    // Pixels in the rectangle that are not black.
+    int lit(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (!black(x, y)) ++n;
+        return n;
+    }
+    // Pixels in the rectangle close to a colour.
+    int coloured(int x0, int y0, int x1, int y1, int r, int g, int b) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (std::abs(at(x, y)[0] - r) < 40 && std::abs(at(x, y)[1] - g) < 40 && std::abs(at(x, y)[2] - b) < 40)
+                    ++n;
+        return n;
+    }
+
+    // Keeps the frame as a picture when BRELION_SHOT_DIR names a folder.
+    void keep(const char* name) const {
+        const char* dir = std::getenv("BRELION_SHOT_DIR");
+        if (!dir) return;
+        std::string path = std::string(dir) + "/" + name + ".ppm";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        std::fprintf(f, "P6\n%d %d\n255\n", W, H);
+        for (int y = H - 1; y >= 0; --y) std::fwrite(at(0, y), 3, W, f);
+        std::fclose(f);
+    }
+
+    bool video = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    brelion* game = nullptr;
+    std::vector<unsigned char> pixels;
+};
+
+TEST_F(split_screen_draw_test, three_players_leave_the_last_quarter_black) {
+    start(3, 4);
+    run_frames(60);
+    keep("split_3_players");
+    // dividers through the middle, both ways
+    EXPECT_GT(at(W / 2, H / 4)[0], 120);
+    EXPECT_GT(at(W / 4, H / 2)[0], 120);
+    // each player's quarter shows its field; the fourth stays black
+    EXPECT_GT(lit(0, H / 2 + 2, W / 2 - 2, H), 500);
+    EXPECT_GT(lit(W / 2 + 2, H / 2 + 2, W, H), 500);
+    EXPECT_GT(lit(0, 0, W / 2 - 2, H / 2 - 2), 500);
+    EXPECT_EQ(lit(W / 2 + 2, 0, W, H / 2 - 2), 0);
+    // labels in the slot colours at the top left of each quarter
+    EXPECT_GT(coloured(5, H - 35, 60, H - 5, 0, 230, 230), 20);                 // P1 cyan
+    EXPECT_GT(coloured(W / 2 + 5, H - 35, W / 2 + 60, H - 5, 230, 0, 230), 20); // P2 magenta
+    EXPECT_GT(coloured(5, H / 2 - 35, 60, H / 2 - 5, 0, 230, 0), 20);           // P3 green
+}
+
+TEST_F(split_screen_draw_test, four_players_fill_every_quarter) {
+    start(4, 13);
+    run_frames(60);
+    keep("split_4_players");
+    EXPECT_GT(lit(W / 2 + 2, 0, W, H / 2 - 2), 500);
+    EXPECT_GT(coloured(W / 2 + 5, H / 2 - 35, W / 2 + 60, H / 2 - 5, 255, 140, 0), 20); // P4 orange
+}
+
+TEST_F(split_screen_draw_test, two_players_split_left_and_right) {
+    start(2, 0);
+    run_frames(8);
+    EXPECT_GT(at(W / 2, H / 4)[0], 120);
+    EXPECT_GT(at(W / 2, 3 * H / 4)[0], 120);
+    // labels at the top of each half, none halfway down
+    EXPECT_GT(coloured(5, H - 35, 60, H - 5, 0, 230, 230), 20);
+    EXPECT_GT(coloured(W / 2 + 5, H - 35, W / 2 + 60, H - 5, 230, 0, 230), 20);
+    EXPECT_EQ(coloured(5, H / 2 - 35, 60, H / 2 - 5, 0, 230, 0), 0);
+}
+
+TEST_F(split_screen_draw_test, winner_caption_and_out_label) {
+    start(2, 0);
+    player* p = split_screen_match::player_at_slot(1);
+    plane* f = game->stage_terrain->planes[p->face];
+    f->pieces[f->find_piece_index(p->x, p->y, p->z)]->taken = true;
+    f->pieces[f->find_piece_index(p->x, p->y, p->z)]->state = 1;
+    split_screen_match::tick(game);
+    ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
+    run_frames(2);
+    keep("split_over");
+    // "PLAYER 1 WINS" in cyan around (130, 160) of the 480 x 272 screen
+    EXPECT_GT(coloured(260, 290, 600, 330, 0, 255, 255), 100);
+    // the caption below it
+    EXPECT_GT(coloured(200, 200, 700, 225, 200, 200, 200), 50);
+}
+
+} // namespace
