@@ -100,7 +100,7 @@ const button_row BUTTON_TABLE[INTERFACE_BUTTONS] = {
 };
 
 // Roles 0..5 are centred in 33 columns; 6 is the closing caption, 7..13 the
-// names that go with roles 0..6.
+// names that go with roles 0..6, padded to sit under the role.
 const char* const CREDIT_TEXTS[CREDIT_LINES] = {
     "         original idea           ",
     "      designed and coded by      ",
@@ -109,27 +109,27 @@ const char* const CREDIT_TEXTS[CREDIT_LINES] = {
     "           thanks to             ",
     "          dedicated to           ",
     "      thank you for playing      ",
-    "the Brelion team",
-    "the Brelion team",
-    "our own sound synthesiser",
-    "the Brelion team",
-    "the SDL and Mesa developers",
-    "everyone who rides the grid",
-    "see you on the grid",
+    "       the Brelion team",
+    "       the Brelion team",
+    "  our own sound synthesiser",
+    "       the Brelion team",
+    " the SDL and Mesa developers",
+    " everyone who rides the grid",
+    "     see you on the grid",
 };
 
-// The closing page: text, x, y, scale, colour.
+// The closing page: text, x, y, scale, colour; leading blanks centre each line.
 struct credit_caption {
     const char* text;
     float x, y, scale;
     int r, g, b, a;
 };
 const credit_caption CLOSING_PAGE[5] = {
-    {"THANK YOU FOR PLAYING", 70, 182, 1.4f, 255, 255, 100, 240},
-    {"BRELION", 100, 157, 1.6f, 100, 255, 255, 255},
-    {"3D LIGHTCYCLE GRID", 85, 134, 1.3f, 100, 255, 255, 255},
-    {"MADE BY THE BRELION TEAM", 75, 112, 1.2f, 100, 255, 255, 255},
-    {"SEE YOU ON THE GRID", 100, 86, 1.4f, 255, 255, 100, 240},
+    {"           THANK YOU FOR PLAYING", 70, 182, 1.4f, 255, 255, 100, 240},
+    {"            BRELION", 100, 157, 1.6f, 100, 255, 255, 255},
+    {"            3D LIGHTCYCLE GRID", 85, 134, 1.3f, 100, 255, 255, 255},
+    {"            MADE BY THE BRELION TEAM", 75, 112, 1.2f, 100, 255, 255, 255},
+    {"        SEE YOU ON THE GRID", 100, 86, 1.4f, 255, 255, 100, 240},
 };
 
 const char* const MAIN_ROWS[7] = {
@@ -383,6 +383,8 @@ void stage_interface::print_staff(int stage) {
 
 void stage_interface::print_intro(int counter) {
     if (!gl) return;
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, -INTRO_TITLE_DEPTH);
     for (int i = 0; i < INTRO_POINTS && i <= counter; i++) {
         const float px = (float)intro_data[i][0];
         const float py = (float)intro_data[i][1];
@@ -391,4 +393,5 @@ void stage_interface::print_intro(int counter) {
         else
             gl->square_3D(px, py, 0.0f, 255, 255, 255, 255, 0.5f, 3);
     }
+    glPopMatrix();
 }

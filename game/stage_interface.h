@@ -52,6 +52,10 @@ constexpr int OPTION_GRAPHICS_LAST = 33;
 
 // The intro title: x 0..22, y 0..10, then two unused values; in writing order.
 extern const int INTRO_DATA[INTRO_POINTS][4];
+// The intro camera stands 10 units in front of z = 0, where a 45 degree view
+// shows only the middle of the 23 x 11 grid; the title is written this much
+// farther back (z = -8) so that all of it is on screen.
+constexpr float INTRO_TITLE_DEPTH = 8.0f;
 
 // Name of player colour 0, 1, 2 on the setup page, "?" for any other index.
 const char* color_name(int index);

@@ -1,0 +1,204 @@
+// The bitmap font's character filters, button texts and fades, and drawn text read back.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "button.h"
+#include "gfx_gl_fixture.h"
+#include "glinterface.h"
+
+TEST(font, filters_map_characters_to_glyphs) {
+    struct row {
+        char c;
+        int hud, button;
+    };
+    const row rows[] = {
+        {'a', 0, 0}, {'A', 0, 0}, {'z', 25, 25}, {'Z', 25, 25}, {'0', 26, 26}, {'9', 35, 35},
+        {' ', 36, 36}, {':', 37, 37}, {'<', 38, 38}, {'[', 38, -1}, {'>', 39, 39}, {']', 39, -1},
+        {'.', 40, 40}, {',', 41, 41}, {';', 42, 42}, {'\\', -1, 42}, {'-', 43, -1}, {'=', 43, 43},
+        {'#', 44, 44}, {'/', 45, 45}, {'%', -1, -1}, {'!', -1, -1}, {'\0', -1, -1}, {(char)0xe9, -1, -1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string("char code ") + std::to_string((int)(unsigned char)r.c));
+        EXPECT_EQ(hud_glyph(r.c), r.hud);
+        EXPECT_EQ(button_glyph(r.c), r.button);
+    }
+}
+
+TEST(button, load_text_maps_cuts_and_measures) {
+    button b;
+    b.load_text("Ab 9:x", -1);
+    const int want[] = {0, 1, 36, 35, 37, 23, -1};
+    for (int i = 0; i < 7; i++) EXPECT_EQ(b.glyphs[i], want[i]) << i;
+    EXPECT_FLOAT_EQ(b.width, 30.0f);
+    EXPECT_FLOAT_EQ(b.height, 6.0f);
+    EXPECT_EQ(b.color[3], 255); // no fade asked
+
+    char longer[71];
+    std::memset(longer, 'k', 70);
+    longer[70] = '\0';
+    b.load_text(longer, -1);
+    EXPECT_EQ(b.glyphs[62], 10);
+    for (int i = 63; i < BUTTON_GLYPH_SLOTS; i++) ASSERT_EQ(b.glyphs[i], -1) << i;
+    EXPECT_FLOAT_EQ(b.width, 350.0f);
+
+    // a shorter text clears what the longer one left behind
+    b.load_text("ok", -1);
+    EXPECT_EQ(b.glyphs[2], -1);
+    EXPECT_EQ(b.glyphs[40], -1);
+
+    b.load_text(nullptr, -1);
+    EXPECT_EQ(b.glyphs[0], -1);
+    EXPECT_FLOAT_EQ(b.width, 0.0f);
+}
+
+TEST(button, owns_a_drawing_object_and_starts_as_a_hidden_label) {
+    button b;
+    EXPECT_NE(b.gl, nullptr);
+    EXPECT_FLOAT_EQ(b.size, 0.2f);
+    EXPECT_EQ(b.action, NO_ACTION);
+    EXPECT_FALSE(b.visible);
+    EXPECT_FALSE(b.active);
+    for (int i = 0; i < BUTTON_GLYPH_SLOTS; i++) ASSERT_EQ(b.glyphs[i], -1);
+}
+
+TEST(button, print_without_drawing_object_does_nothing) {
+    button b;
+    delete b.gl;
+    b.gl = nullptr;
+    b.load_text("abc", 255);
+    b.print_2D(5, 6, 7);
+    EXPECT_FLOAT_EQ(b.x, 0.0f);
+    EXPECT_EQ(b.color[3], 0);
+    EXPECT_TRUE(b.fading);
+    b.print_3D(1, 1, 1, 1, 1);
+    b.show_skeleton();
+}
+
+using button_gl = gl_test;
+
+TEST_F(button_gl, fade_in_steps_ten_per_print) {
+    struct row {
+        int fade;
+        int prints;
+        int alpha;
+        bool still_fading;
+    };
+    const row rows[] = {
+        {255, 1, 10, true}, {255, 25, 250, true}, {255, 26, 255, false}, {255, 40, 255, false},
+        {5, 1, 5, false}, {10, 1, 10, false}, {11, 1, 10, true}, {200, 20, 200, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.fade) + " after " + std::to_string(r.prints));
+        button b;
+        b.load_text("abc", r.fade);
+        EXPECT_EQ(b.color[3], 0);
+        for (int i = 0; i < r.prints; i++) b.print_2D(0, 0, 0);
+        EXPECT_EQ(b.color[3], r.alpha);
+        EXPECT_EQ(b.fading, r.still_fading);
+    }
+}
+
+TEST_F(button_gl, printing_measures_the_visible_text) {
+    button b;
+    b.load_text("abcde-g", -1); // the hyphen has no button glyph and ends the text
+    EXPECT_FLOAT_EQ(b.width, 35.0f);
+    b.size = 2.0f;
+    b.print_2D(10, 20, 0);
+    EXPECT_FLOAT_EQ(b.width, 5 * 4.5f * 2.0f);
+    EXPECT_FLOAT_EQ(b.x, 10.0f);
+    EXPECT_FLOAT_EQ(b.y, 20.0f);
+    b.print_3D(0, 0, -50, 1, 1);
+    EXPECT_FLOAT_EQ(b.width, 5 * 3.5f * 2.0f);
+    EXPECT_FLOAT_EQ(b.z, -50.0f);
+
+    // glyphs beyond the table are skipped but still take their place
+    b.load_text("", -1);
+    b.glyphs[0] = 47;
+    b.glyphs[1] = 60;
+    b.glyphs[2] = 0;
+    b.print_2D(0, 0, 0);
+    EXPECT_FLOAT_EQ(b.width, 3 * 4.5f * 2.0f);
+}
+
+// Button text in the 2D overlay reads back as the loaded text.
+TEST_F(button_gl, print_2D_draws_each_glyph_cell) {
+    begin_2d();
+    button b;
+    b.load_text("Go 42", -1);
+    b.size = 2.0f;
+    b.print_2D(100, 150, 0);
+    EXPECT_EQ(read_text(100, 150, 2.0f, 6, 4.5f), "GO 42");
+    // an out-of-table glyph leaves a blank of one advance
+    clear();
+    b.glyphs[1] = 60;
+    b.print_2D(100, 150, 0);
+    EXPECT_EQ(read_text(100, 150, 2.0f, 6, 4.5f), "G  42");
+    end_2d();
+}
+
+TEST_F(button_gl, skeleton_outlines_the_box) {
+    begin_2d();
+    button b;
+    b.box[BOX_X_MIN] = 100;
+    b.box[BOX_Y_MAX] = 200;
+    b.box[BOX_X_MAX] = 300;
+    b.box[BOX_Y_MIN] = 50;
+    b.change_color(0, 255, 0, 255);
+    glLineWidth(3.0f);
+    b.show_skeleton();
+    glLineWidth(1.0f);
+    const rgba green = {0, 255, 0, 255};
+    EXPECT_GT(count_color(99, 120, 101, 130, green), 0);   // left edge
+    EXPECT_GT(count_color(299, 120, 301, 130, green), 0);  // right edge
+    EXPECT_GT(count_color(150, 49, 160, 51, green), 0);    // bottom edge
+    EXPECT_GT(count_color(150, 199, 160, 201, green), 0);  // top edge
+    EXPECT_EQ(count_color(120, 70, 280, 180, green), 0);   // not filled
+    end_2d();
+}
+
+TEST_F(button_gl, hud_text_reads_back_with_brackets_as_chevrons) {
+    begin_2d();
+    draw_hud_text("[Esc] 100% a-z", 20, 200, 2.0f, 255, 255, 255, 255);
+    EXPECT_EQ(read_text(20, 200, 2.0f, 14), "<ESC> 100  A-Z");
+    end_2d();
+}
+
+TEST_F(button_gl, overlay_restores_both_matrices_and_the_depth_test) {
+    glMatrixMode(GL_PROJECTION);
+    float proj_before[16], view_before[16];
+    matrix(GL_PROJECTION_MATRIX, proj_before);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(3, 4, 5);
+    matrix(GL_MODELVIEW_MATRIX, view_before);
+    begin_2d();
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    end_2d();
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    float proj_after[16], view_after[16];
+    matrix(GL_PROJECTION_MATRIX, proj_after);
+    matrix(GL_MODELVIEW_MATRIX, view_after);
+    for (int i = 0; i < 16; i++) {
+        EXPECT_FLOAT_EQ(proj_before[i], proj_after[i]);
+        EXPECT_FLOAT_EQ(view_before[i], view_after[i]);
+    }
+}
+
+TEST_F(button_gl, draw_font_text_honours_layout_and_filter) {
+    begin_2d();
+    // the map editor's layout: whole cells, rows going up, 6-cell advance
+    auto digits_only = [](char c) { return c >= '0' && c <= '9' ? 26 + (c - '0') : -1; };
+    draw_font_text("7a7", 50, 50, 2.0f, 255, 255, 255, 255, digits_only, 6.0f, 1.0f, 1.0f);
+    // row 0 of '7' is lit across, drawn at the bottom since rows go up
+    EXPECT_TRUE(lit(overlay_pixel(50, 50)));
+    EXPECT_FALSE(lit(overlay_pixel(50, 50 - 2.0f)));
+    // 'a' is rejected by the filter but its place is kept
+    EXPECT_FALSE(lit(overlay_pixel(50 + 12, 50)));
+    EXPECT_TRUE(lit(overlay_pixel(50 + 24, 50)));
+    draw_font_text(nullptr, 0, 0, 1.0f, 255, 255, 255, 255, digits_only);
+    draw_font_text("1", 0, 0, 1.0f, 255, 255, 255, 255, nullptr);
+    end_2d();
+}

@@ -1,0 +1,403 @@
+// The stage interface: its button lookups and every 2D screen, drawn and read back.
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "button.h"
+#include "game_data.h"
+#include "gfx_gl_fixture.h"
+#include "glinterface.h"
+#include "stage_interface.h"
+
+namespace {
+
+const rgba YELLOW = {255, 255, 0, 255};
+const rgba MENU_WHITE = {220, 220, 220, 255}; // white at alpha 220 over black
+const rgba LOSE_RED = {255, 50, 50, 255};
+const rgba INTRO_GREEN = {0, 150, 0, 255};    // green at alpha 150 over black
+const rgba WHITE = {255, 255, 255, 255};
+
+// Puts the custom stage slot back as it was when a test ends.
+struct custom_stage_guard {
+    custom_stage_slot saved = g_custom_stage;
+    ~custom_stage_guard() { g_custom_stage = saved; }
+};
+
+} // namespace
+
+TEST(stage_interface, settings_choose_two_texts) {
+    struct row {
+        int difficulty;
+        bool sound;
+        const char* level;
+        const char* sound_text;
+    };
+    const row rows[] = {{0, false, "easy", "off"}, {1, true, "hard", "on"}, {7, true, "hard", "on"}};
+    for (const row& r : rows) {
+        stage_interface si(0, r.difficulty, 1, r.sound);
+        button expected_level, expected_sound;
+        expected_level.load_text(r.level, -1);
+        expected_sound.load_text(r.sound_text, -1);
+        for (int i = 0; i < 8; i++) {
+            EXPECT_EQ(si.buttons[BUTTON_DIFFICULTY]->glyphs[i], expected_level.glyphs[i]);
+            EXPECT_EQ(si.buttons[BUTTON_SOUND]->glyphs[i], expected_sound.glyphs[i]);
+        }
+    }
+}
+
+TEST(stage_interface, intro_points_write_two_lines_on_the_grid) {
+    std::set<std::pair<int, int>> seen;
+    int top = 0, bottom = 0;
+    for (int i = 0; i < INTRO_POINTS; i++) {
+        const int x = INTRO_DATA[i][0], y = INTRO_DATA[i][1];
+        SCOPED_TRACE(i);
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x, 22);
+        EXPECT_GE(y, 0);
+        EXPECT_LE(y, 10);
+        EXPECT_EQ(INTRO_DATA[i][2], 0);
+        EXPECT_EQ(INTRO_DATA[i][3], 255);
+        EXPECT_TRUE(seen.insert({x, y}).second) << "point written twice";
+        EXPECT_NE(y, 5) << "the row between the lines stays empty";
+        (y > 5 ? top : bottom)++;
+    }
+    // the top line is finished before the bottom one starts
+    for (int i = 1; i < INTRO_POINTS; i++) EXPECT_FALSE(INTRO_DATA[i - 1][1] < 5 && INTRO_DATA[i][1] > 5) << i;
+    EXPECT_GT(top, 0);
+    EXPECT_GT(bottom, 0);
+    // both lines span their rows and the grid's full width is used
+    std::set<int> columns, rows;
+    for (const auto& p : seen) { columns.insert(p.first); rows.insert(p.second); }
+    EXPECT_EQ(*columns.begin(), 0);
+    EXPECT_EQ(*columns.rbegin(), 22);
+    EXPECT_EQ(rows.size(), 10u);
+}
+
+TEST(stage_interface, activate_buttons_dims_then_raises_the_listed) {
+    stage_interface si(0, 0, 1, true);
+    const int first[] = {7, 8, 9, 10};
+    si.activate_buttons(first, 4);
+    const int second[] = {29, 40, -1, 1};
+    si.activate_buttons(second, 4);
+    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
+        SCOPED_TRACE(i);
+        const button* b = si.buttons[i];
+        if (i == 29 || i == 1) {
+            EXPECT_TRUE(b->visible && b->active);
+            EXPECT_EQ(b->color[3], 255);
+        } else if (i == BUTTON_BROWSER_HINT) {
+            EXPECT_FALSE(b->active);
+            EXPECT_EQ(b->color[3], 255); // raised along with the play button
+        } else if (b->action != NO_ACTION) {
+            EXPECT_FALSE(b->visible || b->active);
+            EXPECT_EQ(b->color[3], 40);
+        } else {
+            EXPECT_FALSE(b->visible || b->active); // labels keep their own alpha
+        }
+    }
+    EXPECT_EQ(si.buttons[0]->color[3], 255);
+    EXPECT_EQ(si.buttons[31]->color[3], 25);
+
+    // without the play button the hint drops back to 150
+    si.activate_buttons(nullptr, 3);
+    EXPECT_EQ(si.buttons[BUTTON_BROWSER_HINT]->color[3], 150);
+    EXPECT_FALSE(si.buttons[29]->active);
+    EXPECT_FALSE(si.buttons[7]->active);
+}
+
+TEST(stage_interface, who_is_finds_the_first_shown_button_under_a_point) {
+    stage_interface si(0, 0, 1, true);
+    const int shown[] = {13, 14, 11};
+    si.activate_buttons(shown, 3);
+    struct row {
+        int x, y, want;
+    };
+    const row rows[] = {
+        {100, 10, 11},   // button 14's box, but 11 covers the whole screen and comes first
+        {240, 136, 11},
+        {480, 272, 11},  // edges belong to the box
+        {481, 100, -1},
+        {-1, 100, -1},
+    };
+    for (const row& r : rows) EXPECT_EQ(si.who_is(r.x, r.y), r.want) << r.x << "," << r.y;
+    const int exit_only[] = {14, 13};
+    si.activate_buttons(exit_only, 2);
+    EXPECT_EQ(si.who_is(405, 32), 13);
+    EXPECT_EQ(si.who_is(465, -28), 13);
+    EXPECT_EQ(si.who_is(150, 0), 14);
+    EXPECT_EQ(si.who_is(300, 0), -1);
+}
+
+TEST(stage_interface, catch_key_and_catch_tap_return_the_first_match) {
+    stage_interface si(0, 0, 1, true);
+    const int browser[] = {29, 30, 27, 28, 13};
+    si.activate_buttons(browser, 5);
+    si.buttons[BUTTON_LEFT]->color[3] = 90;
+    si.buttons[BUTTON_RIGHT]->color[3] = 90;
+
+    // a miss changes nothing
+    EXPECT_EQ(si.catch_tap(400, 200, 1), NO_ACTION);
+    EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 90);
+    // inside both 29's and 30's boxes: the lower index wins
+    EXPECT_EQ(si.catch_tap(50, 0, 1), 21);
+    EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 0);
+    EXPECT_EQ(si.buttons[BUTTON_RIGHT]->color[3], 0);
+    EXPECT_EQ(si.catch_tap(200, 0, 1), 22);
+    EXPECT_EQ(si.catch_tap(200, 0, 2), 19); // the kind must match too
+    EXPECT_EQ(si.catch_tap(200, 100, 3), 20);
+
+    struct row {
+        int key, want;
+    };
+    const row keys[] = {{2, 21}, {3, 19}, {4, 20}, {7, 8}, {6, -1}, {5, -1}};
+    for (const row& r : keys) {
+        si.buttons[BUTTON_LEFT]->color[3] = 90;
+        EXPECT_EQ(si.catch_key(r.key), r.want) << r.key;
+        EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 0) << "arrows hide on any key";
+    }
+}
+
+TEST(stage_interface, names_for_colours_and_stages) {
+    EXPECT_STREQ(color_name(0), "CYAN");
+    EXPECT_STREQ(color_name(1), "MAGENTA");
+    EXPECT_STREQ(color_name(2), "GREEN");
+    EXPECT_STREQ(color_name(3), "?");
+    EXPECT_STREQ(color_name(-1), "?");
+
+    custom_stage_guard guard;
+    g_custom_stage.present = false;
+    for (int stage : {0, -1, 26, 27, 1000, 2000}) EXPECT_STREQ(stage_display_name(stage), "GRID") << stage;
+    EXPECT_STREQ(stage_display_name(1), "cube");
+    EXPECT_STREQ(stage_display_name(25), "helix");
+    g_custom_stage.present = true;
+    g_custom_stage.count = 1;
+    std::strcpy(g_custom_stage.name, "my tower");
+    EXPECT_STREQ(stage_display_name(26), "my tower");
+    EXPECT_STREQ(stage_display_name(27), "GRID");
+}
+
+using screens_gl = gl_test;
+
+TEST_F(screens_gl, main_menu_highlights_the_cursor_row) {
+    stage_interface si(0, 0, 1, true);
+    for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 14, 34}) {
+        SCOPED_TRACE(option);
+        clear();
+        si.actual_option = option;
+        si.print_menu_interface(1000, 0, true, 0, 80, false);
+        for (int row = 0; row < 7; row++) {
+            const float y = 190.0f - 19.0f * row;
+            const int yellow = count_color(110, y - 8, 300, y + 1, YELLOW);
+            const int white = count_color(110, y - 8, 300, y + 1, MENU_WHITE);
+            if (row == option) {
+                EXPECT_GT(yellow, 0) << row;
+                EXPECT_EQ(white, 0) << row;
+                EXPECT_EQ(read_text(115, y, 1.6f, 1), ">") << "cursor of row " << row;
+            } else {
+                EXPECT_EQ(yellow, 0) << row;
+                EXPECT_GT(white, 0) << row;
+            }
+        }
+    }
+    clear();
+    si.actual_option = 3;
+    si.print_menu_interface(1000, 0, true, 0, 80, false);
+    EXPECT_EQ(read_text(175, 255, 2.5f, 7), "BRELION");
+    EXPECT_EQ(read_text(135, 190 - 19 * 3, 1.6f, 15), "4. SELECT STAGE");
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_F(screens_gl, option_pages_show_their_settings) {
+    stage_interface si(0, 0, 1, true);
+    struct row {
+        int option;
+        int difficulty;
+        bool sound;
+        int color;
+        int volume;
+        bool fullscreen;
+        int line;
+        const char* want;
+    };
+    const row rows[] = {
+        {10, 0, true, 3, 50, false, 1, "2. PLAYER COLOR: ?"},
+        {11, 0, true, 1, 50, false, 1, "2. PLAYER COLOR: MAGENTA"},
+        {12, 1, true, 0, 50, false, 2, "3. DIFFICULTY: HARD"},
+        {13, 0, true, 0, 50, false, 2, "3. DIFFICULTY: EASY"},
+        {30, 0, false, 0, 100, true, 0, "1. SOUND: OFF"},
+        {31, 0, false, 0, 100, true, 1, "2. VOLUME: 100%"},
+        {32, 0, false, 0, 100, true, 2, "3. FULLSCREEN: ON"},
+        {33, 0, false, 0, 0, true, 1, "2. VOLUME: 0"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.want);
+        clear();
+        si.actual_option = r.option;
+        si.print_menu_interface(1000, r.difficulty, r.sound, r.color, r.volume, r.fullscreen);
+        const float y = 170.0f - 24.0f * r.line;
+        EXPECT_EQ(read_text(135, y, 1.5f, 28), as_read(r.want));
+        const int highlighted = r.option % 10;
+        EXPECT_GT(count_color(130, 170.0f - 24.0f * highlighted - 9, 300, 170.0f - 24.0f * highlighted + 1, YELLOW), 0);
+    }
+    EXPECT_EQ(read_text(150, 205, 1.6f, 14), "GRAPHICS,SOUND");
+}
+
+TEST_F(screens_gl, hud_shows_stage_score_and_enemies) {
+    custom_stage_guard guard;
+    g_custom_stage.present = false;
+    stage_interface si(0, 0, 1, true);
+    si.buttons[BUTTON_SCORE]->load_text("001234", -1);
+    si.buttons[BUTTON_ENEMIES]->load_text("07", -1);
+    si.print_game_interface(3, 0, 0, false, false);
+    EXPECT_EQ(read_text(15, 260, 1.3f, 20), "STAGE 03: STAIRS");
+    EXPECT_EQ(read_text(210, 260, 1.3f, 6), "SCORE:");
+    EXPECT_EQ(read_text(275, 260, 1.3f, 6, 4.5f), "001234");
+    EXPECT_EQ(read_text(370, 260, 1.3f, 8), "ENEMIES:");
+    EXPECT_EQ(read_text(445, 260, 1.3f, 2, 4.5f), "07");
+    EXPECT_EQ(count_color(100, 60, 400, 200, WHITE), 0) << "no message while racing";
+
+    clear();
+    si.print_game_interface(27, 0, 0, false, false);
+    EXPECT_EQ(read_text(15, 260, 1.3f, 20), "STAGE 27: GRID");
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+}
+
+TEST_F(screens_gl, hud_message_is_the_first_that_applies) {
+    stage_interface si(0, 0, 1, true);
+    si.buttons[BUTTON_RETRY]->load_text("try again", -1);
+    si.buttons[BUTTON_RETRY]->color[3] = 255;
+    struct row {
+        int status, round_result;
+        bool high, paused;
+        float x, y, scale;
+        const char* want;
+        bool lose_red;
+    };
+    const row rows[] = {
+        {1, 1, false, true, 195, 160, 2.5f, "PAUSED", false},
+        {8, 0, true, true, 195, 160, 2.5f, "PAUSED", false},
+        {1, 1, false, false, 180, 160, 2.5f, "YOU LOSE", true},
+        {8, 1, true, false, 180, 160, 2.5f, "YOU LOSE", true},
+        {8, 0, false, false, 160, 165, 2.5f, "STAGE CLEAR", false},
+        {3, 0, true, false, 150, 165, 2.5f, "NEW HIGH SCORE", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.want);
+        clear();
+        si.print_game_interface(1, r.status, r.round_result, r.high, r.paused);
+        EXPECT_EQ(read_text(r.x, r.y, r.scale, 16), r.want);
+        EXPECT_EQ(count_color(150, 148, 340, 164, LOSE_RED) > 0, r.lose_red);
+    }
+    clear();
+    si.print_game_interface(1, 1, 1, false, false);
+    EXPECT_EQ(read_text(240, 125, 1.6f, 9, 4.5f), "TRY AGAIN");
+    EXPECT_EQ(read_text(135, 90, 1.5f, 20), "PRESS <ESC> FOR MENU");
+}
+
+TEST_F(screens_gl, training_and_tutorial_overlays) {
+    stage_interface si(0, 0, 1, true);
+    si.print_train_interface(2000, false);
+    EXPECT_EQ(read_text(165, 255, 1.6f, 14), "TRAINING ARENA");
+    EXPECT_EQ(read_text(195, 160, 2.5f, 6), "");
+    clear();
+    si.print_train_interface(2000, true);
+    EXPECT_EQ(read_text(195, 160, 2.5f, 6), "PAUSED");
+
+    si.buttons[BUTTON_MESSAGE]->load_text("turn left", -1);
+    for (int step : {0, 9, 10, 11, 16, 19}) {
+        SCOPED_TRACE(step);
+        clear();
+        si.print_tutorial_interface(1, true, step);
+        EXPECT_EQ(read_text(195, 255, 1.6f, 8), "TUTORIAL");
+        EXPECT_EQ(read_text(30, 150, 1.4f, 9, 4.5f), "TURN LEFT");
+        const bool hint = step != 10 && step != 16;
+        EXPECT_EQ(read_text(160, 60, 1.4f, 12), hint ? "<ENTER> NEXT" : "");
+    }
+}
+
+TEST_F(screens_gl, browser_caption_counts_the_stages) {
+    stage_interface si(0, 0, 1, true);
+    si.buttons[BUTTON_MESSAGE]->load_text("keops", -1);
+    for (int total : {25, 26}) {
+        clear();
+        si.stage_total = total;
+        si.print_solo_interface(3000);
+        EXPECT_EQ(read_text(115, 255, 1.6f, 24), as_read("SELECT STAGE (" + std::to_string(total) + " LEVELS)"));
+        EXPECT_EQ(read_text(240, 225, 1.4f, 5, 4.5f), "KEOPS");
+    }
+}
+
+TEST_F(screens_gl, credits_pages) {
+    stage_interface si(0, 0, 1, true);
+    for (int page = 0; page < 6; page++) {
+        SCOPED_TRACE(page);
+        clear();
+        si.credits_page = page;
+        si.print_staff(1000);
+        EXPECT_EQ(read_text(160, 240, 1.8f, 15), "BRELION CREDITS");
+        EXPECT_GT(count_color(80, 148, 400, 162, {255, 255, 100, 255}, 20), 0);
+        EXPECT_GT(count_color(80, 108, 400, 122, {100, 255, 255, 255}), 0);
+    }
+    si.credits_page = 0;
+    clear();
+    si.print_staff(1000);
+    EXPECT_EQ(read_text(80, 160, 1.5f, 33), "         ORIGINAL IDEA");
+    for (int page : {6, 7, -1}) {
+        SCOPED_TRACE(page);
+        clear();
+        si.credits_page = page;
+        si.print_staff(1000);
+        const int dark = count_color(0, 60, 480, 200, {0, 0, 0, 255}, 0);
+        EXPECT_EQ(dark < GFX_WINDOW_W * 280, page == 6) << "text between title and footer";
+        EXPECT_EQ(read_text(100, 30, 1.3f, 31), "PRESS <ESC> OR <ENTER> FOR MENU");
+    }
+}
+
+TEST_F(screens_gl, intro_writes_the_title_point_by_point) {
+    stage_interface si(0, 0, 1, true);
+    glLoadIdentity();
+    gluLookAt(11, 5, 10, 11, 5, 0, 0, 1, 0);
+    GLdouble model[16], proj[16];
+    GLint view[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, view);
+    auto point_pixel = [&](int i) {
+        GLdouble wx, wy, wz;
+        gluProject(si.intro_data[i][0], si.intro_data[i][1], -INTRO_TITLE_DEPTH, model, proj, view, &wx, &wy, &wz);
+        return pixel((int)wx, (int)wy);
+    };
+    auto is = [](rgba p, rgba want) { return std::abs(p.r - want.r) < 12 && std::abs(p.g - want.g) < 12 && std::abs(p.b - want.b) < 12; };
+
+    struct row {
+        int counter;
+        int drawn;    // points 0 .. drawn - 1 are on screen
+        int green[2]; // points drawn green (-1: none)
+    };
+    const row rows[] = {{-1, 0, {-1, -1}}, {0, 1, {0, -1}}, {50, 51, {50, -1}}, {93, 94, {93, -1}}, {200, 94, {93, -1}}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.counter);
+        clear();
+        si.print_intro(r.counter);
+        for (int i = 0; i < INTRO_POINTS; i++) {
+            const rgba p = point_pixel(i);
+            if (r.counter == 200) {
+                GLdouble wx, wy, wz;
+                gluProject(si.intro_data[i][0], si.intro_data[i][1], -INTRO_TITLE_DEPTH, model, proj, view, &wx, &wy, &wz);
+                EXPECT_TRUE(wx > 0 && wx < GFX_WINDOW_W && wy > 0 && wy < GFX_WINDOW_H) << "point " << i << " off screen";
+            }
+            if (i >= r.drawn) {
+                EXPECT_FALSE(lit(p)) << i;
+            } else if (i == r.green[0] || i == r.green[1]) {
+                EXPECT_TRUE(is(p, INTRO_GREEN)) << i << ": " << p.r << "," << p.g << "," << p.b;
+            } else {
+                EXPECT_TRUE(is(p, WHITE)) << i;
+            }
+        }
+    }
+}
