@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <vector>
 
-#include "field_gl_window.h"
+#include "gfx_gl_fixture.h"
 #include "game_data.h"
 #include "miniature.h"
 #include "plane.h"
@@ -107,56 +106,57 @@ TEST(FieldMiniature, ConvertToPlanePlacesEachFaceOfACube)
     delete missing;
 }
 
-TEST(FieldMiniature, DrawsTranslucentBoxesWithOutlinesTurnedAboutThePivot)
-{
-    field_gl_window win;
-    if (!win.ok)
-        GTEST_SKIP() << "no GL context: " << SDL_GetError();
-    miniature m(CUBE_MINI_DATA, 1, 0, 0, 0, "cube");
+namespace {
 
-    auto draw = [&](int angle) {
+class field_miniature_drawn : public gl_test {
+protected:
+    miniature m{CUBE_MINI_DATA, 1, 0, 0, 0, "cube"};
+
+    void draw(int angle)
+    {
         m.angle = angle;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 500.0);
-        glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         gluLookAt(0, 0, 8, 0, 0, 0, 0, 1, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear();
         m.print();
-        return win.read_rgb();
-    };
-    // Brightest value of one channel around the pixel of a world point.
-    auto pixel_at = [&](const std::vector<unsigned char>& px, double x, double y, double z, int channel = 0) {
+    }
+
+    // Brightest value of one channel around the window pixel of a world point.
+    static int channel_at(double x, double y, double z, int channel)
+    {
         GLdouble model[16], proj[16], sx, sy, sz;
         GLint view[4];
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 0, 8, 0, 0, 0, 0, 1, 0);
         glGetDoublev(GL_MODELVIEW_MATRIX, model);
         glGetDoublev(GL_PROJECTION_MATRIX, proj);
         glGetIntegerv(GL_VIEWPORT, view);
         gluProject(x, y, z, model, proj, view, &sx, &sy, &sz);
         int best = 0;
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                best = std::max<int>(best, px[((static_cast<int>(sy) + dy) * win.width + static_cast<int>(sx) + dx) * 3 + channel]);
+            for (int dx = -1; dx <= 1; ++dx) {
+                const rgba p = pixel(static_cast<int>(sx) + dx, static_cast<int>(sy) + dy);
+                best = std::max(best, channel == 0 ? p.r : channel == 1 ? p.g : p.b);
+            }
         return best;
-    };
+    }
+};
 
-    const auto still = draw(0);
-    const int face = pixel_at(still, 0.5, 0.5, 1);
-    EXPECT_GT(face, 50);                          // alpha 75 over black
+} // namespace
+
+TEST_F(field_miniature_drawn, DrawsTranslucentBoxesWithOutlinesTurnedAboutThePivot)
+{
+    draw(0);
+    const int face = channel_at(0.5, 0.5, 1, 0);
+    EXPECT_GT(face, 50);  // alpha 75 over black
     EXPECT_LT(face, 110);
-    EXPECT_EQ(pixel_at(still, 1.4, 0, 1), 0);      // beyond the box
+    EXPECT_EQ(channel_at(1.4, 0, 1, 0), 0);  // beyond the box
     // Turned by 45 degrees about the vertical line through the pivot, the box reaches further out.
-    const auto turned = draw(45);
-    EXPECT_GT(pixel_at(turned, 1.3, 0, 0), 30);
+    draw(45);
+    EXPECT_GT(channel_at(1.3, 0, 0, 0), 30);
     // Opaque red boxes keep their white outlines: green shows only on the edges.
     m.change_color(255, 0, 0, 255);
-    const auto red = draw(0);
-    EXPECT_GT(pixel_at(red, 0.5, 0.5, 1, 0), 200);
-    EXPECT_EQ(pixel_at(red, 0.5, 0.5, 1, 1), 0);
-    EXPECT_GT(pixel_at(red, 0, -1, 1, 1), 200);
-    EXPECT_GT(pixel_at(red, 1, 0.3, 1, 1), 200);
+    draw(0);
+    EXPECT_GT(channel_at(0.5, 0.5, 1, 0), 200);
+    EXPECT_EQ(channel_at(0.5, 0.5, 1, 1), 0);
+    EXPECT_GT(channel_at(0, -1, 1, 1), 200);
+    EXPECT_GT(channel_at(1, 0.3, 1, 1), 200);
 }

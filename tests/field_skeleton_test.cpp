@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "field_gl_window.h"
+#include "gfx_gl_fixture.h"
 #include "game_data.h"
 #include "glinterface.h"
 #include "miniature.h"
@@ -33,25 +33,9 @@ int outlined_sides(const terrain& t)
     return n;
 }
 
-// Brightest channel value in a small square around a pixel.
-int brightest_near(const std::vector<unsigned char>& px, int w, int h, int cx, int cy, int r = 1)
-{
-    int best = 0;
-    for (int y = cy - r; y <= cy + r; ++y)
-        for (int x = cx - r; x <= cx + r; ++x) {
-            if (x < 0 || y < 0 || x >= w || y >= h)
-                continue;
-            for (int c = 0; c < 3; ++c) {
-                const int v = px[(static_cast<size_t>(y) * w + x) * 3 + c];
-                if (v > best)
-                    best = v;
-            }
-        }
-    return best;
-}
-
-// Window pixel of a world point under the current matrices.
-void project(double x, double y, double z, int& wx, int& wy)
+// Brightest value of one channel in a small square around the window pixel of a
+// world point, under the current matrices.
+int brightest_near(double x, double y, double z, int channel = -1, int r = 1)
 {
     GLdouble model[16], proj[16];
     GLint view[4];
@@ -60,20 +44,27 @@ void project(double x, double y, double z, int& wx, int& wy)
     glGetIntegerv(GL_VIEWPORT, view);
     GLdouble sx, sy, sz;
     gluProject(x, y, z, model, proj, view, &sx, &sy, &sz);
-    wx = static_cast<int>(sx);
-    wy = static_cast<int>(sy);
+    int best = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            unsigned char p[4] = {0, 0, 0, 0};
+            glReadPixels(static_cast<int>(sx) + dx, static_cast<int>(sy) + dy, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            for (int c = 0; c < 3; ++c)
+                if ((channel < 0 || channel == c) && p[c] > best)
+                    best = p[c];
+        }
+    return best;
 }
 
-void look(const field_gl_window& win, double ex, double ey, double ez, double tx, double ty, double tz)
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(win.width) / win.height, 1.0, 500.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(ex, ey, ez, tx, ty, tz, 0, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
+class field_skeleton_drawn : public gl_test {
+protected:
+    void look(double ex, double ey, double ez, double tx, double ty, double tz)
+    {
+        glLoadIdentity();
+        gluLookAt(ex, ey, ez, tx, ty, tz, 0, 1, 0);
+        clear();
+    }
+};
 
 } // namespace
 
@@ -132,53 +123,32 @@ TEST(FieldSkeleton, BuildAnimationTakesSixCallsPerFace)
     EXPECT_EQ(t->build_step, 1);
 }
 
-TEST(FieldSkeleton, EdgesAndTranslucentFacesAppearWhereTheCameraPutsThem)
+TEST_F(field_skeleton_drawn, EdgesAndTranslucentFacesAppearWhereTheCameraPutsThem)
 {
-    field_gl_window win;
-    if (!win.ok)
-        GTEST_SKIP() << "no GL context: " << SDL_GetError();
-
     // The tomb seen from +x: its +x side is one rectangle 19 wide and 38 deep.
     auto t = build_stage(1);
     t->skeleton_mode = SKELETON_STATIC;
-    look(win, 80, 9.5, 19, 19, 9.5, 19);
+    look(80, 9.5, 19, 19, 9.5, 19);
     EXPECT_EQ(t->print(true, 0, false), 0);  // no trails: no cells
-    const auto px = win.read_rgb();
-    int x, y;
-    project(19, 9.5, 0, x, y);              // the outline's near-z edge
-    EXPECT_GT(brightest_near(px, win.width, win.height, x, y), 200);
-    project(19, 19, 28.5, x, y);            // the top edge, over the upper cube
-    EXPECT_GT(brightest_near(px, win.width, win.height, x, y), 200);
-    project(19, 9.5, 19, x, y);             // where the cubes meet: no line, only the fills
-    const int seam = brightest_near(px, win.width, win.height, x, y);
+    EXPECT_GT(brightest_near(19, 9.5, 0), 200);    // the outline's near-z edge
+    EXPECT_GT(brightest_near(19, 19, 28.5), 200);  // the top edge, over the upper cube
+    const int seam = brightest_near(19, 9.5, 19);  // where the cubes meet: no line, only the fills
     EXPECT_GT(seam, 10);
     EXPECT_LT(seam, 90);
-    project(19, 9.5, 9.5, x, y);            // the middle of a face: translucent fill
-    const int fill = brightest_near(px, win.width, win.height, x, y, 0);
+    const int fill = brightest_near(19, 9.5, 9.5, -1, 0);
     EXPECT_GT(fill, 10);
     EXPECT_LT(fill, 90);
-    EXPECT_EQ(brightest_near(px, win.width, win.height, 3, 3), 0);  // outside the field
+    EXPECT_EQ(pixel(3, 3).r + pixel(3, 3).g + pixel(3, 3).b, 0);  // outside the field
 
     // The edge colour follows change_color.
     t->change_color(255, 0, 0, 255);
-    look(win, 80, 9.5, 19, 19, 9.5, 19);
+    look(80, 9.5, 19, 19, 9.5, 19);
     t->print(true, 0, false);
-    const auto red = win.read_rgb();
-    project(19, 9.5, 0, x, y);
-    int best_green = 0, best_red = 0;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const size_t at = (static_cast<size_t>(y + dy) * win.width + x + dx) * 3;
-            best_red = std::max<int>(best_red, red[at]);
-            best_green = std::max<int>(best_green, red[at + 1]);
-        }
-    EXPECT_GT(best_red, 200);
-    EXPECT_LT(best_green, 90);
+    EXPECT_GT(brightest_near(19, 9.5, 0, 0), 200);
+    EXPECT_LT(brightest_near(19, 9.5, 0, 1), 90);
 
     // Without the skeleton only cells are drawn.
-    look(win, 80, 9.5, 19, 19, 9.5, 19);
+    look(80, 9.5, 19, 19, 9.5, 19);
     t->print(false, 0, false);
-    const auto bare = win.read_rgb();
-    project(19, 9.5, 0, x, y);
-    EXPECT_EQ(brightest_near(bare, win.width, win.height, x, y), 0);
+    EXPECT_EQ(brightest_near(19, 9.5, 0), 0);
 }

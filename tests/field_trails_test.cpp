@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "field_gl_window.h"
+#include "gfx_gl_fixture.h"
 #include "game_data.h"
 #include "miniature.h"
 #include "piece.h"
@@ -14,16 +14,15 @@ namespace {
 
 const int kRed[4] = {255, 0, 0, 255};
 
-class field_trails : public ::testing::Test {
-protected:
-    std::unique_ptr<miniature> mini;
+// The "cube" field with helpers that lay and age trails the way the game does.
+struct trail_field {
     std::unique_ptr<terrain> field;
 
-    void SetUp() override
+    trail_field()
     {
-        mini.reset(new miniature(CUBE_MINI_DATA, 1, 0, 0, 0, "cube"));
+        miniature mini(CUBE_MINI_DATA, 1, 0, 0, 0, "cube");
         field.reset(new terrain());
-        field->create_from_miniature(mini.get());
+        field->create_from_miniature(&mini);
         field->init(0, 0, 0, 20);
     }
 
@@ -49,6 +48,11 @@ protected:
             }
     }
 };
+
+class field_trails : public ::testing::Test, public trail_field {};
+
+// The same, drawn: expiry and bursts advance only when cells are drawn.
+class field_trails_drawn : public gl_test, public trail_field {};
 
 } // namespace
 
@@ -126,12 +130,8 @@ TEST_F(field_trails, ChangeColorOnlyRecoloursTheSkeleton)
     EXPECT_EQ(cell(1).color[1], 0);
 }
 
-TEST_F(field_trails, ExpiryAndBurstAdvanceAsTheyAreDrawn)
+TEST_F(field_trails_drawn, ExpiryAndBurstAdvanceAsTheyAreDrawn)
 {
-    field_gl_window win;
-    if (!win.ok)
-        GTEST_SKIP() << "no GL context: " << SDL_GetError();
-
     // Navigation tail: drawn while its age is 0..5, free at the first drawing at 6.
     lay(1, 0, 0);
     for (int tick = 0; tick < 6; ++tick) {
@@ -188,11 +188,8 @@ TEST_F(field_trails, ExpiryAndBurstAdvanceAsTheyAreDrawn)
     EXPECT_EQ(field->print(false, 0, false), 0);
 }
 
-TEST_F(field_trails, ABurstInNavigationModeEndsWithItsExpiry)
+TEST_F(field_trails_drawn, ABurstInNavigationModeEndsWithItsExpiry)
 {
-    field_gl_window win;
-    if (!win.ok)
-        GTEST_SKIP() << "no GL context: " << SDL_GetError();
     lay(1, 2, 0);
     field->fire_up_cue(2);
     for (int tick = 0; tick < 7; ++tick) {
