@@ -4,6 +4,7 @@
 // Writes music.wav, travel.wav and explosion.wav, 44.1 kHz 16-bit PCM. Both loops are
 // rendered circularly (every tail that runs past the end lands at the start), so they
 // repeat without a seam.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -279,14 +280,19 @@ std::vector<int16_t> make_music()
 
     echo(lead, (size_t)kStep * 3, 0.38, 6);
     loop_buffer mix(bar * kBars);
+    double peak = 1e-9;
     for (size_t i = 0; i < mix.size(); i++) {
         mix.left[i] = drums.left[i] + lead.left[i] + tonal.left[i];
         mix.right[i] = drums.right[i] + lead.right[i] + tonal.right[i];
-        // Gentle saturation glues the parts together.
-        mix.left[i] = std::tanh(mix.left[i] * 1.2);
-        mix.right[i] = std::tanh(mix.right[i] * 1.2);
+        peak = std::max(peak, std::max(std::fabs(mix.left[i]), std::fabs(mix.right[i])));
     }
-    return finish(mix, true, 0.89);
+    // Gentle saturation on the normalised mix glues the parts together and tames the kick peaks.
+    for (size_t i = 0; i < mix.size(); i++) {
+        mix.left[i] = std::tanh(mix.left[i] / peak * 1.5);
+        mix.right[i] = std::tanh(mix.right[i] / peak * 1.5);
+    }
+    // Music sits under the engine and the explosions, so it leaves them headroom.
+    return finish(mix, true, 0.7);
 }
 
 // ---- engine loop -------------------------------------------------------------------------
@@ -322,7 +328,7 @@ std::vector<int16_t> make_travel()
         double v = 0.42 * hum * wobble + 0.35 * sub + 0.09 * whine + 0.9 * rumble[i];
         b.add(i, v, 0.0);
     }
-    return finish(b, false, 0.7);
+    return finish(b, false, 0.55);
 }
 
 // ---- explosion ---------------------------------------------------------------------------
