@@ -82,6 +82,26 @@ protected:
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
     }
 
+    // One whole frame as the game composes it, read back.
+    void draw_game_frame() {
+        glViewport(0, 0, W, H);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, (double)W / H, 1.0, 500.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        game->print();
+        read_back();
+    }
+
+    void read_back() {
+        glFinish();
+        pixels.assign((size_t)W * H * 3, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    }
+
     // Frames as the game draws them, the match ticking every fourth frame.
     void run_frames(int frames) {
         for (int f = 0; f < frames; ++f) {
@@ -96,10 +116,7 @@ protected:
             split_screen_match::print_match(game);
             if (game->status == STATUS_SPLIT_OVER) split_screen_match::print_match_over(game);
         }
-        glFinish();
-        pixels.assign((size_t)W * H * 3, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        read_back();
     }
 
     const unsigned char* at(int x, int y) const { return &pixels[((size_t)y * W + x) * 3]; }
@@ -193,6 +210,39 @@ TEST_F(split_screen_draw_test, winner_caption_and_out_label) {
     EXPECT_GT(coloured(260, 290, 600, 330, 0, 255, 255), 100);
     // the caption below it
     EXPECT_GT(coloured(200, 200, 700, 225, 200, 200, 200), 50);
+}
+
+TEST_F(split_screen_draw_test, join_screen_shows_slots_and_when_to_begin) {
+    // the bottom caption spans y 22 down to about 16 on the 480 x 272 screen: twice that in pixels
+    const int y0 = 2 * 12, y1 = 2 * 24;
+    split_screen_menu::handle_key_down(game, SDLK_RETURN);
+    draw_game_frame();
+    EXPECT_GT(coloured(220, y0, 700, y1, 255, 120, 120), 100); // "NEED AT LEAST 2 PLAYERS"
+    EXPECT_EQ(coloured(300, y0, 700, y1, 0, 255, 0), 0);
+    // slot 1 in cyan at (90, 185)
+    EXPECT_GT(coloured(170, 2 * 175, 450, 2 * 190, 0, 255, 255), 100);
+
+    split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
+    draw_game_frame();
+    keep("split_join");
+    EXPECT_GT(coloured(300, y0, 700, y1, 0, 255, 0), 100); // "[S] OR [START] BEGIN"
+    EXPECT_GT(coloured(170, 2 * 150, 450, 2 * 160, 255, 0, 255), 100); // slot 2 magenta at y 155
+}
+
+TEST_F(split_screen_draw_test, map_screen_names_the_choice) {
+    split_screen_menu::handle_key_down(game, SDLK_RETURN);
+    split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
+    split_screen_menu::handle_key_down(game, SDLK_s);
+    ASSERT_EQ(game->status, STATUS_SPLIT_MAP);
+    for (int t = 0; t < 5; ++t) {
+        split_screen_menu::handle_key_down(game, SDLK_RIGHT);
+        game->main_loop();
+    }
+    EXPECT_EQ(game->map_cursor, 4);
+    draw_game_frame();
+    keep("split_map");
+    // the map name in yellow at (230, 225)
+    EXPECT_GT(coloured(2 * 230 - 4, 2 * 216, 2 * 300, 2 * 228, 255, 255, 0), 50);
 }
 
 } // namespace
