@@ -46,6 +46,18 @@ float piece_coord(const piece& p, int axis) {
     }
 }
 
+// Cells run from corner (0, 0) to corner (n-1, n-1) on every axis, so a point
+// outside that box is on no cell of the face; this spares scanning its cells.
+bool inside_corners(const plane& f, float px, float py, float pz) {
+    const float p[3] = {px, py, pz};
+    for (int a = 0; a < 3; ++a) {
+        const int lo = f.corners[0][a] < f.corners[3][a] ? f.corners[0][a] : f.corners[3][a];
+        const int hi = f.corners[0][a] < f.corners[3][a] ? f.corners[3][a] : f.corners[0][a];
+        if (p[a] < static_cast<float>(lo) || p[a] > static_cast<float>(hi)) return false;
+    }
+    return true;
+}
+
 int clamp_to_int(long long v) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
@@ -301,7 +313,8 @@ int ship::where_is(float px, float py, float pz, plane** faces, int count) {
     if (faces == nullptr) return 0;
     if (count > kMaxFaces) count = kMaxFaces;
     for (int i = 0; i < count; ++i)
-        if (faces[i] != nullptr && faces[i]->has_piece(px, py, pz)) return i;
+        if (faces[i] != nullptr && inside_corners(*faces[i], px, py, pz) && faces[i]->has_piece(px, py, pz))
+            return i;
     return 0;
 }
 

@@ -134,6 +134,16 @@ TEST(RouteChoice, WhereIsFindsTheFirstFaceWithTheCell) {
     EXPECT_EQ(s.where_is(50, 5, 5, t->planes, t->count), 0);
     EXPECT_EQ(s.where_is(5, 5, 19, nullptr, 6), 0);
     EXPECT_EQ(s.where_is(5, 5, 0, t->planes, 1000), 3);
+
+    // every cell of a stacked field, against a plain scan of all faces
+    auto tomb = ships_stage_field(1);
+    for (int f = 0; f < tomb->count; ++f)
+        for (int k = 0; k < 400; k += 7) {
+            const piece* c = tomb->planes[f]->pieces[k];
+            int first = 0;
+            while (!tomb->planes[first]->has_piece(c->x, c->y, c->z)) ++first;
+            ASSERT_EQ(s.where_is(c->x, c->y, c->z, tomb->planes, tomb->count), first) << f << " " << k;
+        }
 }
 
 TEST(RouteChoice, LookForPosPicksTheCheapestSlotInItsOrder) {
