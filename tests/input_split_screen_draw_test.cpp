@@ -41,10 +41,10 @@ TEST(split_screen_layout, viewports_by_player_count) {
     }
 }
 
-class split_screen_draw_test : public virtual_pad_test {
+class split_screen_draw_test : public split_game_test {
 protected:
     void SetUp() override {
-        virtual_pad_test::SetUp();
+        split_game_test::SetUp();
         if (IsSkipped()) return;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
         video = true;
@@ -58,19 +58,12 @@ protected:
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glClearColor(0, 0, 0, 1);
-        game = new brelion(0, 0, 1, false, 100, false);
-        split_screen_menu::reset(game);
-        game->actual_stage = STAGE_MENU;
-        game->status = STATUS_SPLIT_JOIN;
     }
     void TearDown() override {
-        split_screen_match::shutdown();
-        split_screen_menu::reset(game);
-        delete game;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        virtual_pad_test::TearDown();
+        split_game_test::TearDown();
     }
 
     // The keyboard and players - 1 controllers on one map.
@@ -82,27 +75,8 @@ protected:
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
     }
 
-    // One whole frame as the game composes it, read back.
-    void draw_game_frame() {
-        glViewport(0, 0, W, H);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, (double)W / H, 1.0, 500.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        game->print();
-        read_back();
-    }
-
-    void read_back() {
-        glFinish();
-        pixels.assign((size_t)W * H * 3, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    }
-
-    // Frames as the game draws them, the match ticking every fourth frame.
+    // Frames as the game composes them, a match ticking every fourth frame;
+    // the last one is read back.
     void run_frames(int frames) {
         for (int f = 0; f < frames; ++f) {
             if (f % 4 == 0 && game->status == STATUS_SPLIT_MATCH) split_screen_match::tick(game);
@@ -113,10 +87,12 @@ protected:
             gluPerspective(45.0, (double)W / H, 1.0, 500.0);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            split_screen_match::print_match(game);
-            if (game->status == STATUS_SPLIT_OVER) split_screen_match::print_match_over(game);
+            game->print();
         }
-        read_back();
+        glFinish();
+        pixels.assign((size_t)W * H * 3, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     }
 
     const unsigned char* at(int x, int y) const { return &pixels[((size_t)y * W + x) * 3]; }
@@ -155,7 +131,6 @@ protected:
     bool video = false;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    brelion* game = nullptr;
     std::vector<unsigned char> pixels;
 };
 
@@ -216,14 +191,14 @@ TEST_F(split_screen_draw_test, join_screen_shows_slots_and_when_to_begin) {
     // the bottom caption spans y 22 down to about 16 on the 480 x 272 screen: twice that in pixels
     const int y0 = 2 * 12, y1 = 2 * 24;
     split_screen_menu::handle_key_down(game, SDLK_RETURN);
-    draw_game_frame();
+    run_frames(1);
     EXPECT_GT(coloured(220, y0, 700, y1, 255, 120, 120), 100); // "NEED AT LEAST 2 PLAYERS"
     EXPECT_EQ(coloured(300, y0, 700, y1, 0, 255, 0), 0);
     // slot 1 in cyan at (90, 185)
     EXPECT_GT(coloured(170, 2 * 175, 450, 2 * 190, 0, 255, 255), 100);
 
     split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
-    draw_game_frame();
+    run_frames(1);
     keep("split_join");
     EXPECT_GT(coloured(300, y0, 700, y1, 0, 255, 0), 100); // "[S] OR [START] BEGIN"
     EXPECT_GT(coloured(170, 2 * 150, 450, 2 * 160, 255, 0, 255), 100); // slot 2 magenta at y 155
@@ -239,7 +214,7 @@ TEST_F(split_screen_draw_test, map_screen_names_the_choice) {
         game->main_loop();
     }
     EXPECT_EQ(game->map_cursor, 4);
-    draw_game_frame();
+    run_frames(1);
     keep("split_map");
     // the map name in yellow at (230, 225)
     EXPECT_GT(coloured(2 * 230 - 4, 2 * 216, 2 * 300, 2 * 228, 255, 255, 0), 50);

@@ -23,24 +23,8 @@ namespace {
 using split_screen_menu::SOURCE_EMPTY;
 using split_screen_menu::SOURCE_KEYBOARD;
 
-class split_screen_test : public virtual_pad_test {
+class split_screen_test : public split_game_test {
 protected:
-    void SetUp() override {
-        virtual_pad_test::SetUp();
-        if (IsSkipped()) return;
-        game = new brelion(0, 0, 1, false, 100, false);
-        split_screen_menu::reset(game);
-        game->actual_stage = STAGE_MENU;
-        game->status = STATUS_SPLIT_JOIN;
-    }
-    void TearDown() override {
-        split_screen_match::shutdown();
-        split_screen_menu::reset(game);
-        delete game;
-        game = nullptr;
-        virtual_pad_test::TearDown();
-    }
-
     void key(SDL_Keycode k) {
         if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
             split_screen_match::handle_key_down(game, k);
@@ -74,8 +58,6 @@ protected:
         cell->taken = true;
         cell->state = 1;
     }
-
-    brelion* game = nullptr;
 };
 
 TEST_F(split_screen_test, keyboard_joins_and_leaves_and_the_lowest_slot_is_taken) {

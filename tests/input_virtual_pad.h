@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include "brelion.h"
 #include "controller_input.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
 
 // Owns SDL's joystick subsystem for one test: attaches virtual controllers,
 // announces them like the shell does, and takes everything down afterwards.
@@ -78,4 +81,27 @@ protected:
     }
 
     bool ready = false;
+};
+
+// A game on the split-screen join screen with every slot empty; the match's
+// light-cycles are deleted after each test.
+class split_game_test : public virtual_pad_test {
+protected:
+    void SetUp() override {
+        virtual_pad_test::SetUp();
+        if (IsSkipped()) return;
+        game = new brelion(0, 0, 1, false, 100, false);
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_SPLIT_JOIN;
+    }
+    void TearDown() override {
+        split_screen_match::shutdown();
+        split_screen_menu::reset(game);
+        delete game;
+        game = nullptr;
+        virtual_pad_test::TearDown();
+    }
+
+    brelion* game = nullptr;
 };
