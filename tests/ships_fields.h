@@ -2,6 +2,7 @@
 #pragma once
 #include <memory>
 
+#include "camera.h"
 #include "game_data.h"
 #include "miniature.h"
 #include "piece.h"

@@ -1,7 +1,6 @@
 // Light-cycle movement: heading codes, turns, edge crossings and failure rules.
 #include <gtest/gtest.h>
 
-#include "camera.h"
 #include "ships_fields.h"
 
 namespace {
