@@ -487,6 +487,7 @@ void brelion::load_stage(int stage, bool flag) {
     if (ships > MAX_SHIPS) ships = MAX_SHIPS;
     ship_count = ships;
     autoload_eletrons(ships - 1);
+    if (stage_terrain->count <= 0) ship_count = 1;  // a field without faces holds no enemies
     show_text(interface, BUTTON_MESSAGE, stage_name_of_slot(slot), -1);
 }
 
