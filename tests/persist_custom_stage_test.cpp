@@ -1,13 +1,12 @@
 // Custom stage file: the game's reader of map.txt into the catalogue's custom slot.
 #include "custom_stage.h"
 #include "game_data.h"
+#include "persist_temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,21 +23,12 @@ std::ostream& operator<<(std::ostream& out, const cube& c)
 
 class CustomStageTest : public ::testing::Test {
 protected:
-    std::string dir;
-    std::string path;
+    persist_temp_dir temp;
+    std::string dir = temp.path;
+    std::string path = temp.file(CUSTOM_STAGE_FILE_NAME);
 
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/persist_map_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = dir + "/map.txt";
-    }
-    void TearDown() override
-    {
-        std::system(("rm -rf '" + dir + "'").c_str());
-        g_custom_stage = custom_stage_slot{};
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
+    void TearDown() override { g_custom_stage = custom_stage_slot{}; }
     bool load(const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
@@ -122,11 +112,7 @@ TEST_F(CustomStageTest, ReloadClearsTheSlot)
 TEST_F(CustomStageTest, GameReadsMapTxtFromTheWorkingDirectory)
 {
     std::ofstream(path) << "name=Here\ncube=0,0,0\n";
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(0, chdir(dir.c_str()));
-    load_custom_stage();
-    ASSERT_EQ(0, chdir(cwd));
+    ASSERT_TRUE(temp.run_inside([] { load_custom_stage(); }));
     EXPECT_TRUE(g_custom_stage.present);
     EXPECT_STREQ("Here", g_custom_stage.name);
     EXPECT_EQ(26, catalogue_stage_count());

@@ -1,5 +1,6 @@
 // Save file: reading hand-edited files, the exact written format, stage keys and safe replacement.
 #include "game_data.h"
+#include "persist_temp_dir.h"
 #include "save_data.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,17 +19,11 @@ namespace {
 
 class SaveFileTest : public ::testing::Test {
 protected:
-    std::string dir;
-    std::string path;
+    persist_temp_dir temp;
+    std::string dir = temp.path;
+    std::string path = temp.file(SAVE_FILE_NAME);
 
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/persist_save_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = dir + "/" + SAVE_FILE_NAME;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     void write_text(const std::string& file, const std::string& text)
     {
@@ -191,14 +185,14 @@ TEST_F(SaveFileTest, FailedWriteKeepsThePreviousSave)
 
 TEST_F(SaveFileTest, DefaultFileNameIsInTheWorkingDirectory)
 {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(0, chdir(dir.c_str()));
     SaveData data;
     data.user_volume = 30;
-    bool ok = write_save_data(data);
-    SaveData back = load_save_data();
-    ASSERT_EQ(0, chdir(cwd));
+    bool ok = false;
+    SaveData back;
+    ASSERT_TRUE(temp.run_inside([&] {
+        ok = write_save_data(data);
+        back = load_save_data();
+    }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(30, back.user_volume);
     EXPECT_EQ(0, access(path.c_str(), F_OK));

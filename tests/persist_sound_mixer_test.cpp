@@ -1,5 +1,6 @@
 // Sound mixer: loops, the turn dip and corner sweep, explosions by distance, requests, and silence
 // without a device, a sample file or the user's consent. Runs on SDL's dummy audio driver.
+#include "persist_temp_dir.h"
 #include "sound_mixer.h"
 
 #include <SDL.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,26 +44,18 @@ void write_tone_wav(const std::string& path, int samples)
 // A temporary working directory, optionally holding the three sound files.
 class SoundDir {
 public:
-    std::string dir;
+    persist_temp_dir temp;
     explicit SoundDir(bool with_files)
     {
-        char tmpl[] = "/tmp/persist_snd_XXXXXX";
-        if (mkdtemp(tmpl))
-            dir = tmpl;
         if (with_files)
             for (const char* name : {MUSIC_FILE_NAME, TRAVEL_FILE_NAME, EXPLOSION_FILE_NAME})
-                write_tone_wav(dir + "/" + name, 88200);
+                write_tone_wav(temp.file(name), 88200);
     }
-    ~SoundDir() { std::system(("rm -rf '" + dir + "'").c_str()); }
     // The mixer loads its samples from the working directory.
     sound_mixer* make_mixer() const
     {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0)
-            return nullptr;
-        sound_mixer* m = new sound_mixer();
-        if (chdir(cwd) != 0)
-            return m;
+        sound_mixer* m = nullptr;
+        temp.run_inside([&] { m = new sound_mixer(); });
         return m;
     }
 };
