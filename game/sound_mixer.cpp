@@ -79,13 +79,8 @@ sound_mixer::sound_mixer()
 
 sound_mixer::~sound_mixer()
 {
-    // Halt only while a device is open: closing the device already stopped every channel.
-    if (has_audio_device()) {
-        halt(travel_channel);
-        halt(music_channel);
-    }
-    travel_channel = music_channel = -1;
-    warp_ticks = duck_ticks = 0;
+    stop_travel();
+    stop_music();
     free_chunk(travel_chunk);
     free_chunk(explosion_chunk);
     free_chunk(music_chunk);
@@ -104,12 +99,8 @@ void sound_mixer::set_enabled(bool on)
     enabled = on;
     if (on)
         return;
-    if (has_audio_device()) {
-        halt(travel_channel);
-        halt(music_channel);
-    }
-    travel_channel = music_channel = -1;
-    warp_ticks = duck_ticks = 0;
+    stop_travel();
+    stop_music();
 }
 
 void sound_mixer::set_volume(int value)
@@ -138,6 +129,7 @@ void sound_mixer::start_music()
         Mix_Volume(music_channel, mixer_volume_from_fraction((float)volume / 100.0f));
 }
 
+// Halting needs an open device; closing the device already stopped every channel.
 void sound_mixer::stop_music()
 {
     if (has_audio_device())
@@ -157,6 +149,8 @@ void sound_mixer::stop_travel()
     travel_channel = -1;
     warp_ticks = 0;
     duck_ticks = 0;
+    // Halting the channel also drops its panning; the next loop starts centred.
+    pan_left = pan_right = PAN_FULL;
 }
 
 void sound_mixer::update_travel()

@@ -202,6 +202,17 @@ TEST_F(MixerTest, CornerSweepSwingsToOneSide)
         EXPECT_EQ(255, mixer->pan_left);
         EXPECT_EQ(255, mixer->pan_right);
     }
+    // Stopping mid-sweep leaves the next loop centred.
+    mixer->trigger_corner_warp(1);
+    for (int tick = 0; tick < 6; tick++)
+        mixer->update_travel();
+    ASSERT_LT(mixer->pan_left, 255);
+    mixer->stop_travel();
+    EXPECT_EQ(0, mixer->warp_ticks);
+    EXPECT_EQ(255, mixer->pan_left);
+    mixer->start_travel();
+    mixer->update_travel();
+    EXPECT_EQ(255, mixer->pan_left);
 }
 
 TEST(SweepShapeTest, LevelsFollowHalfASine)
