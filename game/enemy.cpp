@@ -64,6 +64,7 @@ void enemy::predict(plane** faces) {
     const piece* first = here->pieces[0];
     if (first == nullptr || !is_step_code(direction)) return;
     const int axis = direction < 0 ? -direction : direction;
+    if (axis == here->axis) return; // a direction off the face sees nothing ahead on it
     float fx = first->x, fy = first->y, fz = first->z;
     const float c0 = coord_on_axis(fx, fy, fz, axis);
     float& ahead = coord_on_axis(ahead_x, ahead_y, ahead_z, axis);

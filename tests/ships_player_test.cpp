@@ -1,12 +1,9 @@
 // Player light-cycle: colours, restart, trail laying and crash codes, animations and turn guides.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include "player.h"
 #include "ships_fields.h"
+#include "ships_gl_fixture.h"
 
 namespace {
 
@@ -169,56 +166,7 @@ TEST(PlayerGuides, SidesOfTheTurns) {
     for (const auto& r : rows) EXPECT_EQ(right_side(r.orientation, r.direction), r.right) << r.orientation << " " << r.direction;
 }
 
-// Drawing: a hidden window with a compatibility context; skipped without one.
-class PlayerDrawing : public ::testing::Test {
-protected:
-    static SDL_Window* window;
-    static SDL_GLContext context;
-    static void SetUpTestSuite() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-        window = SDL_CreateWindow("ships", 0, 0, 320, 320, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) context = SDL_GL_CreateContext(window);
-    }
-    static void TearDownTestSuite() {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        context = nullptr;
-        window = nullptr;
-        SDL_Quit();
-    }
-    void SetUp() override {
-        if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
-        glViewport(0, 0, 320, 320);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 100.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        // straight down onto the +z face: screen right is +x, screen up is +y
-        gluLookAt(5, 5, 24, 5, 5, 19, 0, 1, 0);
-        glReadBuffer(GL_BACK);
-    }
-    static void pixel_at(double x, double y, double z, unsigned char out[4]) {
-        GLdouble mv[16], pr[16], wx, wy, wz;
-        GLint vp[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-        glGetDoublev(GL_PROJECTION_MATRIX, pr);
-        glGetIntegerv(GL_VIEWPORT, vp);
-        gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
-        glReadPixels((int)wx, (int)wy, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
-    }
-};
-SDL_Window* PlayerDrawing::window = nullptr;
-SDL_GLContext PlayerDrawing::context = nullptr;
+using PlayerDrawing = ships_gl_test;
 
 TEST_F(PlayerDrawing, ExplosionFadesOverTwentyNineFrames) {
     player p;
