@@ -128,7 +128,7 @@ bool skel_is_fold(plane* const* faces, int count, const plane* face, int side)
     if (!face)
         return false;
     const int nb = face->unions[union_slot_of_side(side)];
-    if (nb < 0 || nb >= count || !faces || !faces[nb])
+    if (nb < 0 || nb >= count || nb >= kMaxFaces || !faces || !faces[nb])
         return true;
     return faces[nb]->axis != face->axis;
 }
@@ -244,7 +244,8 @@ void terrain::create_from_array(int n, const int (*records)[7])
 
 void terrain::init(int a, int b, int c, int d)
 {
-    for (int f = 0; f < count; ++f) {
+    const int used = faces_in_use();
+    for (int f = 0; f < used; ++f) {
         plane* p = planes[f];
         if (!p)
             continue;
@@ -255,13 +256,14 @@ void terrain::init(int a, int b, int c, int d)
                 extent_max[e] = p->extent_max[e];
     }
     create_unions();
-    for (int f = 0; f < count; ++f)
+    for (int f = 0; f < used; ++f)
         set_unions_of_plane(f);
 }
 
 void terrain::create_unions()
 {
-    for (int f = 0; f < count && f < kMaxFaces; ++f) {
+    const int used = faces_in_use();
+    for (int f = 0; f < used; ++f) {
         const plane* p = planes[f];
         if (!p || p->size <= 0 || !p->pieces[0])
             continue;
@@ -281,7 +283,8 @@ void terrain::create_unions()
 
 void terrain::set_unions_of_plane(int f)
 {
-    if (f < 0 || f >= count || !planes[f])
+    const int used = faces_in_use();
+    if (f < 0 || f >= used || !planes[f])
         return;
     // A face without cells has no sides to cross.
     if (!planes[f]->pieces[0])
@@ -291,7 +294,7 @@ void terrain::set_unions_of_plane(int f)
     for (int s = 0; s < 4; ++s)
         for (int k = 0; k < 4; ++k)
             cand[s][k] = -1;
-    for (int l = 0; l < count; ++l) {
+    for (int l = 0; l < used; ++l) {
         if (l == f || !planes[l] || !planes[l]->pieces[0])
             continue;
         for (int s = 0; s < 4; ++s) {
@@ -310,7 +313,8 @@ void terrain::set_unions_of_plane(int f)
 
 int terrain::wich_union(int c0, int c1, int c2, int f, int side) const
 {
-    auto valid = [this](int c) { return c >= 0 && c < count && c < kMaxFaces && planes[c]; };
+    const int used = faces_in_use();
+    auto valid = [this, used](int c) { return c >= 0 && c < used && planes[c]; };
     if (!valid(f))
         return c0;
     const int preferred = preferred_neighbour_orientation(planes[f]->orientation, side);
@@ -328,9 +332,9 @@ namespace {
 
 // Calls fn on every existing cell of every existing face.
 template <typename Fn>
-void for_each_cell(plane* const* planes, int count, Fn fn)
+void for_each_cell(plane* const* planes, int used, Fn fn)
 {
-    for (int f = 0; f < count && f < kMaxFaces; ++f) {
+    for (int f = 0; f < used; ++f) {
         plane* p = planes[f];
         if (!p)
             continue;
@@ -345,7 +349,7 @@ void for_each_cell(plane* const* planes, int count, Fn fn)
 
 void terrain::fire_up_cue(int owner)
 {
-    for_each_cell(planes, count, [owner](piece& c) {
+    for_each_cell(planes, faces_in_use(), [owner](piece& c) {
         if (c.owner == owner) {
             c.owner = PIECE_NO_OWNER;
             c.phase = PIECE_PHASE_BURSTING;
@@ -356,7 +360,7 @@ void terrain::fire_up_cue(int owner)
 
 void terrain::clear_cue(int owner)
 {
-    for_each_cell(planes, count, [owner](piece& c) {
+    for_each_cell(planes, faces_in_use(), [owner](piece& c) {
         if (c.owner == owner)
             c.expiring = true;
     });
@@ -364,8 +368,9 @@ void terrain::clear_cue(int owner)
 
 bool terrain::am_i_clear()
 {
+    const int used = faces_in_use();
     all_clear = true;
-    for (int f = 0; f < count && f < kMaxFaces; ++f) {
+    for (int f = 0; f < used; ++f) {
         const plane* p = planes[f];
         if (!p)
             continue;
@@ -383,7 +388,7 @@ bool terrain::am_i_clear()
 
 void terrain::restart()
 {
-    for_each_cell(planes, count, [](piece& c) {
+    for_each_cell(planes, faces_in_use(), [](piece& c) {
         c.expiring = true;
         c.state = PIECE_STATE_EMPTY;
         c.taken = false;
@@ -393,7 +398,7 @@ void terrain::restart()
 
 void terrain::combat_mode()
 {
-    for_each_cell(planes, count, [](piece& c) {
+    for_each_cell(planes, faces_in_use(), [](piece& c) {
         c.owner = PIECE_NO_OWNER;
         c.taken = false;
         c.expiring = false;
@@ -403,7 +408,7 @@ void terrain::combat_mode()
 
 void terrain::navigation_mode()
 {
-    for_each_cell(planes, count, [](piece& c) {
+    for_each_cell(planes, faces_in_use(), [](piece& c) {
         c.owner = PIECE_NO_OWNER;
         c.taken = false;
         c.age = 0;
@@ -422,6 +427,7 @@ void terrain::change_color(int r, int g, int b, int a)
 
 int terrain::print(bool skeleton, int, bool opaque)
 {
+    const int used = faces_in_use();
     if (skeleton) {
         if (skeleton_mode == SKELETON_BUILDING)
             build_skeleton(true);
@@ -431,7 +437,7 @@ int terrain::print(bool skeleton, int, bool opaque)
             print_skeleton();
     }
     int drawn = 0;
-    for (int f = 0; f < count && f < kMaxFaces; ++f)
+    for (int f = 0; f < used; ++f)
         if (planes[f])
             drawn += planes[f]->print(opaque);
     return drawn;
@@ -449,7 +455,7 @@ void terrain::build_skeleton(bool on)
         build_face = 0;
     if (build_step < 0)
         build_step = 0;
-    if (build_face < count && build_face < kMaxFaces) {
+    if (build_face < faces_in_use()) {
         if (build_step > 4) {
             build_step = 0;
             ++build_face;
@@ -468,9 +474,10 @@ void terrain::build_skeleton(bool on)
 
 void terrain::draw_skeleton(bool revealed_only)
 {
+    const int used = faces_in_use();
     if (!gl)
         return;
-    for (int f = 0; f < count && f < kMaxFaces; ++f) {
+    for (int f = 0; f < used; ++f) {
         const plane* p = planes[f];
         if (!p || p->axis < AXIS_X || p->axis > AXIS_Z)
             continue;

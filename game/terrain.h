@@ -68,6 +68,9 @@ public:
     // One step of the build (on) or unbuild (off) animation, then draws it.
     void build_skeleton(bool on);
 
+    // `count` held to the capacity, for loops that index `planes`.
+    int faces_in_use() const { return count < 0 ? 0 : (count > kMaxFaces ? kMaxFaces : count); }
+
 private:
     // Replaces the face list by the non-null faces given, up to kMaxFaces.
     void store_faces(plane** made, int made_count);
