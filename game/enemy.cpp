@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "camera.h"
 #include "glinterface.h"
 #include "piece.h"
 #include "plane.h"
@@ -41,16 +40,8 @@ enemy::enemy()
 }
 
 int enemy::restart() {
-    x = ahead_x = static_cast<float>(start_x);
-    y = ahead_y = static_cast<float>(start_y);
-    z = ahead_z = static_cast<float>(start_z);
-    face = start_face;
-    heading = start_heading;
-    orientation = start_orientation;
-    trail_count = 0;
+    place_at_start(start_x, start_y, start_z, start_face, start_heading, start_orientation);
     state = SHIP_DORMANT;
-    draw_size = cube_size;
-    draw_alpha = static_cast<float>(color[3]);
     trail_on = true;
     return start_face;
 }
@@ -77,13 +68,11 @@ void enemy::predict(plane** faces) {
 }
 
 int enemy::move(plane** faces, int) {
-    if (faces == nullptr || face < 0 || face >= kMaxFaces || faces[face] == nullptr) return 0;
-    plane* here = faces[face];
-    if (here->pieces[0] == nullptr) return 0;
-    const int k = here->find_piece_index(x, y, z);
-    if (k < 0 || k >= kMaxFaceCells || here->pieces[k] == nullptr) return 0;
-    piece* cell = here->pieces[k];
+    int k = -1;
+    piece* cell = cell_under(faces, k);
+    if (cell == nullptr) return 0;
     if (cell->taken) return cell->state;
+    plane* here = faces[face];
 
     predict(faces);
     const int a = here->find_piece_index(ahead_x, ahead_y, ahead_z);
@@ -126,10 +115,7 @@ int enemy::move(plane** faces, int) {
             for (int c = 0; c < 3; ++c) color[c] = rand() % 200;
     }
 
-    const int* spot = here->camera_spots[k];
-    const int eye[3] = {spot[0], spot[1], spot[2]};
-    do_step(faces);
-    if (chase_camera != nullptr) chase_camera->update_pos(eye[0], eye[1], eye[2], x, y, z);
+    step_and_follow(faces, k);
     return 0;
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "camera.h"
 #include "glinterface.h"
 #include "plane.h"
 #include "terrain.h"
@@ -42,26 +41,15 @@ void player::change_color(int index) {
 }
 
 int player::restart() {
-    x = ahead_x = static_cast<float>(start_x);
-    y = ahead_y = static_cast<float>(start_y);
-    z = ahead_z = static_cast<float>(start_z);
-    face = start_face;
-    heading = start_heading;
-    orientation = start_orientation;
-    trail_count = 0;
+    place_at_start(start_x, start_y, start_z, start_face, start_heading, start_orientation);
     state = SHIP_ACTIVE;
-    draw_size = cube_size;
-    draw_alpha = static_cast<float>(color[3]);
     return start_face;
 }
 
 int player::move(plane** faces, int play_mode) {
-    if (faces == nullptr || face < 0 || face >= kMaxFaces || faces[face] == nullptr) return CRASH_NONE;
-    plane* here = faces[face];
-    if (here->pieces[0] == nullptr) return CRASH_NONE;
-    const int k = here->find_piece_index(x, y, z);
-    if (k < 0 || k >= kMaxFaceCells || here->pieces[k] == nullptr) return CRASH_NONE;
-    piece* cell = here->pieces[k];
+    int k = -1;
+    piece* cell = cell_under(faces, k);
+    if (cell == nullptr) return CRASH_NONE;
     const bool combat = play_mode == PLAY_MODE_COMBAT;
 
     // the crash is decided on the cell the tick starts on; the ship moved onto it last tick
@@ -82,11 +70,7 @@ int player::move(plane** faces, int play_mode) {
             cell->expiring = true;
         }
     }
-
-    const int* spot = here->camera_spots[k];
-    const int eye[3] = {spot[0], spot[1], spot[2]};
-    do_step(faces);
-    if (chase_camera != nullptr) chase_camera->update_pos(eye[0], eye[1], eye[2], x, y, z);
+    step_and_follow(faces, k);
     return CRASH_NONE;
 }
 

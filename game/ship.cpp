@@ -304,6 +304,38 @@ void ship::init_pos(int ex, int ey, int ez) {
     chase_camera->update_pos(ex, ey, ez, 0.0f, 0.0f, 0.0f);
 }
 
+piece* ship::cell_under(plane** faces, int& cell) const {
+    cell = -1;
+    if (!face_ok(faces, face)) return nullptr;
+    const plane* here = faces[face];
+    if (here->pieces[0] == nullptr) return nullptr;
+    const int k = here->find_piece_index(x, y, z);
+    if (k < 0 || k >= kMaxFaceCells || here->pieces[k] == nullptr) return nullptr;
+    cell = k;
+    return here->pieces[k];
+}
+
+void ship::step_and_follow(plane** faces, int cell) {
+    int eye[3] = {0, 0, 0};
+    const bool have_spot = face_ok(faces, face) && cell >= 0 && cell < kMaxFaceCells;
+    if (have_spot)
+        for (int c = 0; c < 3; ++c) eye[c] = faces[face]->camera_spots[cell][c];
+    do_step(faces);
+    if (chase_camera != nullptr && have_spot) chase_camera->update_pos(eye[0], eye[1], eye[2], x, y, z);
+}
+
+void ship::place_at_start(int sx, int sy, int sz, int start_face, int start_heading, int start_orientation) {
+    x = ahead_x = static_cast<float>(sx);
+    y = ahead_y = static_cast<float>(sy);
+    z = ahead_z = static_cast<float>(sz);
+    face = start_face;
+    heading = start_heading;
+    orientation = start_orientation;
+    trail_count = 0;
+    draw_size = cube_size;
+    draw_alpha = static_cast<float>(color[3]);
+}
+
 int ship::tell_me_the_cost(float from, float to, float depth, plane** faces, int, int, int, int, int) {
     if (faces == nullptr) return 0;
     return plane_cost(faces, truncate_to_int(from), truncate_to_int(to), truncate_to_int(depth));

@@ -6,6 +6,7 @@
 
 class camera;
 class glinterface;
+class piece;
 
 // Ship states, shared by the player and the enemies.
 constexpr int SHIP_DORMANT = 0;   // an enemy waiting on its face
@@ -83,6 +84,15 @@ public:
     void do_step(plane** faces);
     void init(plane** faces);
     void init_pos(int ex, int ey, int ez);
+
+    // Shared by the player and the enemies: the cell under the ship (null when the face
+    // list, the face, its first cell or the cell is missing) and its number in `cell`.
+    piece* cell_under(plane** faces, int& cell) const;
+    // do_step, then the chase camera looks at the new position from the spot of the cell left.
+    void step_and_follow(plane** faces, int cell);
+    // Back onto a start cell: position and the cell ahead, face, heading and orientation,
+    // no combat trail, and the animations reset to the resting cube.
+    void place_at_start(int sx, int sy, int sz, int start_face, int start_heading, int start_orientation);
 
     int tell_me_the_cost(float from, float to, float depth, plane** faces, int, int, int, int, int);
     int where_is(float x, float y, float z, plane** faces, int count);
