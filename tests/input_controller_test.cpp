@@ -1,6 +1,8 @@
 // Controller slots, the primary controller's buttons and the polled stick and triggers.
 #include <gtest/gtest.h>
 
+#include "input_workdir.h"
+
 #include "brelion.h"
 #include "input_virtual_pad.h"
 #include "player.h"

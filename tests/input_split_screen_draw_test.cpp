@@ -4,6 +4,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include "input_workdir.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,8 @@
 // Split-screen joining, map choice and the match: spawns, crashes, winner, draw, retry and leaving.
 #include <gtest/gtest.h>
 
+#include "input_workdir.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <set>

@@ -1,6 +1,8 @@
 // Finger taps on every screen: menu rows, turning halves, hints, the tutorial and the browser.
 #include <gtest/gtest.h>
 
+#include "input_workdir.h"
+
 #include "brelion.h"
 #include "player.h"
 #include "ship.h"
