@@ -279,6 +279,13 @@ std::vector<int16_t> make_music()
     }
 
     echo(lead, (size_t)kStep * 3, 0.38, 6);
+    // The pad and bass duck under every kick and swell back, the pulse of the track.
+    for (size_t i = 0; i < tonal.size(); i++) {
+        double since_kick = (double)(i % kBeat) / kRate;
+        double duck = 1.0 - 0.45 * std::exp(-since_kick * 7.0);
+        tonal.left[i] *= duck;
+        tonal.right[i] *= duck;
+    }
     loop_buffer mix(bar * kBars);
     double peak = 1e-9;
     for (size_t i = 0; i < mix.size(); i++) {
