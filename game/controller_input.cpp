@@ -21,6 +21,10 @@ constexpr int DIRECTION_RIGHT = 3;
 const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
 
 void open_slot(int device_index) {
+    // SDL also announces the controllers that init() has already opened; a
+    // device that holds a slot keeps that one slot.
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+    if (id >= 0 && controller_input::slot_of_instance(id) >= 0) return;
     int slot = -1;
     for (int i = 0; i < controller_input::MAX_CONTROLLERS; ++i) {
         if (!s_controllers[i]) {
@@ -205,7 +209,10 @@ void handle_button_down(brelion* game, const SDL_ControllerButtonEvent& event) {
 void poll_axes(brelion* game, unsigned int now) {
     int primary = primary_slot();
     if (!game || primary < 0) return;
-    if (now < s_next_axis_repeat) return;
+    // Time since the stick last acted, in unsigned arithmetic: the wrap of the
+    // 32-bit clock after 49 days then holds the stick for 150 ms, not 49 days.
+    Uint32 since = now - (s_next_axis_repeat - AXIS_REPEAT_MS);
+    if (since < AXIS_REPEAT_MS) return;
     SDL_GameController* c = s_controllers[primary];
     int lx = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
     int ly = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);

@@ -73,6 +73,17 @@ TEST_F(controller_test, slots_fill_in_order_and_free_one_by_one) {
     EXPECT_EQ(option(), 1);
 }
 
+TEST_F(controller_test, a_device_announced_again_keeps_its_one_slot) {
+    // SDL announces the controllers that were already open at start-up
+    SDL_ControllerDeviceEvent added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.which = 0;
+    controller_input::handle_device_added(added);
+    EXPECT_EQ(controller_input::num_connected(), 1);
+    detach(pad);
+    EXPECT_EQ(controller_input::num_connected(), 0);
+}
+
 TEST_F(controller_test, a_fifth_controller_stays_closed) {
     for (int i = 0; i < 4; ++i) attach();
     EXPECT_EQ(controller_input::num_connected(), 4);
@@ -225,6 +236,16 @@ TEST_F(controller_test, held_stick_repeats_every_150_ms) {
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 30000);
     controller_input::poll_axes(game, now + 401);
     EXPECT_EQ(option(), 3);
+
+    // across the wrap of the millisecond clock the hold still lasts 150 ms
+    controller_input::poll_axes(game, 0xFFFFFF00u);
+    EXPECT_EQ(option(), 4);
+    controller_input::poll_axes(game, 0xFFFFFF00u + 149u);
+    EXPECT_EQ(option(), 4);
+    controller_input::poll_axes(game, 0x10u); // 272 ms later
+    EXPECT_EQ(option(), 5);
+    controller_input::poll_axes(game, 0x10u + 149u);
+    EXPECT_EQ(option(), 5);
 }
 
 TEST_F(controller_test, triggers_turn_above_8000_and_left_wins) {
