@@ -313,4 +313,29 @@ TEST(ShipStepProperty, StraightDrivingStaysOnTheField) {
     }
 }
 
+// The same with a turn, left or right, on about one step in five.
+TEST(ShipStepProperty, TurningDrivingStaysOnTheField) {
+    const unsigned seed = 4242u;
+    srand(seed);
+    for (int stage = 0; stage < kCatalogueStages; ++stage) {
+        auto t = ships_stage_field(stage);
+        for (int f = 0; f < t->count; ++f) {
+            const plane* start = t->planes[f];
+            const piece* middle = start->pieces[start->size * start->size / 2 + start->size / 2];
+            ship s;
+            ships_place(s, *t, f, middle->x, middle->y, middle->z, slot_heading(start->orientation, f % 4));
+            for (int step = 0; step < 2000; ++step) {
+                if (rand() % 5 == 0) s.change_direction(rand() % 2);
+                s.do_step(t->planes);
+                const plane* on = t->planes[s.face];
+                if (!stands_on_a_cell(s, *t) || s.orientation != on->orientation ||
+                    !heading_allowed(on->orientation, s.heading)) {
+                    ADD_FAILURE() << "seed " << seed << " " << LEVEL_TABLE[stage].name << " face " << f << " step " << step;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
