@@ -1165,7 +1165,9 @@ void brelion::print_stage() {
             if (miniatures[i]) miniatures[i]->print();
     }
 
-    if (stage_terrain) stage_terrain->print(true, proton ? proton->face : 0, false);
+    // the browser shows the miniatures alone: the field left loaded behind it
+    // would stand in the middle of their wall
+    if (stage_terrain && actual_stage != STAGE_BROWSER) stage_terrain->print(true, proton ? proton->face : 0, false);
 
     if (proton && actual_stage != STAGE_MENU) {
         proton->print(0, false);

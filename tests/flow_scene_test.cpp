@@ -1,0 +1,111 @@
+// flow_scene_test.cpp - what a frame of the game shows: waiting enemies' faces and the turn guides, read back from the screen.
+#include "flow_test_support.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <GL/glu.h>
+
+#include <functional>
+#include <vector>
+
+[[maybe_unused]] static ::testing::Environment* const g_scratch =
+    ::testing::AddGlobalTestEnvironment(new flow_scratch_dir);
+
+constexpr int W = 480, H = 272;
+
+class flow_scene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window = SDL_CreateWindow("flow scene", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) GTEST_SKIP() << "no window: " << SDL_GetError();
+        context = SDL_GL_CreateContext(window);
+        if (!context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+        // the fixed state the game sets once at start-up
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    void TearDown() override {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Draws one frame the way the frame loop does and counts the pixels that pass the test.
+    int count_pixels(brelion& g, const std::function<bool(int, int, int)>& wanted) {
+        glViewport(0, 0, W, H);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45, static_cast<double>(W) / H, 1, 500);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        g.print();
+        glFinish();
+        std::vector<unsigned char> px(W * H * 3);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 3)
+            if (wanted(px[i], px[i + 1], px[i + 2])) ++n;
+        return n;
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+static bool reddish(int r, int g, int b) { return r > g + 40 && r > b + 40; }
+// The right-turn guide square: strong blue with little red, unlike the cyan trail.
+static bool guide_blue(int r, int g, int b) { return b > 180 && r < 80 && g > 60 && g < 140; }
+
+TEST_F(flow_scene, waiting_enemy_marks_its_face_until_combat) {
+    brelion g(0, 0, 1, true, 100, false);
+    start_round(g, 1);
+    g.view_mode = VIEW_OVERVIEW;
+    set_enemies(g, {0});  // the +z face, in front of the overview camera
+    g.eletrons[0]->color[0] = 200;
+    g.eletrons[0]->color[1] = g.eletrons[0]->color[2] = 0;
+    int marked = count_pixels(g, reddish);
+    EXPECT_GT(marked, 1000);
+    g.play_mode = PLAY_COMBAT;
+    EXPECT_LT(count_pixels(g, reddish), marked / 20);
+    // an engaged enemy is drawn as a ship, not as a face
+    g.play_mode = PLAY_NAVIGATION;
+    g.eletrons[0]->state = SHIP_ACTIVE;
+    EXPECT_LT(count_pixels(g, reddish), marked / 20);
+    g.ship_count = 1;  // no slot in use: nothing of it is drawn
+    g.eletrons[0]->state = SHIP_DORMANT;
+    EXPECT_LT(count_pixels(g, reddish), marked / 20);
+}
+
+struct guide_case {
+    int difficulty;
+    int stage;
+    bool tutorial;
+    int step;
+    bool shown;
+};
+
+TEST_F(flow_scene, turn_guides_by_difficulty_field_and_tutorial_step) {
+    const guide_case cases[] = {
+        {0, 1, false, -1, true},  {1, 1, false, -1, false},    {1, STAGE_TRAINING, false, -1, true},
+        {0, 1, true, 2, false},   {0, 1, true, 3, true},
+    };
+    for (const guide_case& c : cases) {
+        brelion g(0, c.difficulty, 1, true, 100, false);
+        start_round(g, c.stage);
+        g.tutorial_active = c.tutorial;
+        g.tutorial_step = c.step;
+        g.main_loop();  // one step, so the guides sit beside the travel direction
+        EXPECT_EQ(count_pixels(g, guide_blue) > 0, c.shown)
+            << "difficulty " << c.difficulty << " stage " << c.stage << " step " << c.step;
+        g.proton->state = SHIP_STOPPED;
+        EXPECT_EQ(count_pixels(g, guide_blue), 0);
+    }
+}
