@@ -55,11 +55,14 @@ protected:
         window = SDL_CreateWindow("split test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) context = SDL_GL_CreateContext(window);
         if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        // the state the game sets once at start-up
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
+        glShadeModel(GL_SMOOTH);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glClearColor(0, 0, 0, 1);
+        glEnableClientState(GL_VERTEX_ARRAY);
     }
     void TearDown() override {
         if (context) SDL_GL_DeleteContext(context);
@@ -187,6 +190,19 @@ TEST_F(split_screen_draw_test, winner_caption_and_out_label) {
     EXPECT_GT(coloured(260, 290, 600, 330, 0, 255, 255), 100);
     // the caption below it
     EXPECT_GT(coloured(200, 200, 700, 225, 200, 200, 200), 50);
+}
+
+TEST_F(split_screen_draw_test, guides_only_on_easy) {
+    start(2, 0);
+    struct row { int difficulty; bool guides; };
+    for (const row& r : {row{0, true}, row{1, false}}) {
+        game->user_difficulty = r.difficulty;
+        run_frames(1);
+        // the red turn guide, blended at alpha 220 over the dark field
+        int red = coloured(0, 0, W, H, 225, 30, 30);
+        if (r.guides) EXPECT_GT(red, 10) << "difficulty " << r.difficulty;
+        else EXPECT_EQ(red, 0) << "difficulty " << r.difficulty;
+    }
 }
 
 TEST_F(split_screen_draw_test, join_screen_shows_slots_and_when_to_begin) {
