@@ -104,10 +104,11 @@ click_cell 0 0
 shot "$SHOTS/editor-disconnected.png"
 expect_cell "$SHOTS/editor-disconnected.png" 0 0 "$CUBE_CELL"
 
-# Hand edit, then reload: the grid follows the file and moves to the first cube's layer.
+# Hand edit of the cubes, then reload: the grid follows the file and moves to the first
+# cube's layer.
 cat > "$work/map.txt" <<'EOF'
 # edited by hand
-name=Hand Made
+name=E2E Tower
 cube=-12,4,-12
 cube=12,4,12
 cube=0,4,0
@@ -129,7 +130,7 @@ wait "$editor_pid"
 status=$?
 editor_pid=""
 [ "$status" -eq 0 ] || fail "editor exited with $status"
-grep -q '^name=Hand Made$' "$work/map.txt" || fail "closing the editor changed map.txt"
+grep -q '^cube=-12,4,-12$' "$work/map.txt" || fail "closing the editor changed map.txt"
 
 # The game, started from the same folder, offers the stage as number 26.
 if [ ! -x "$BRELION_BIN_DIR/brelion" ]; then
@@ -144,12 +145,12 @@ game_pid=$!
 win=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || fail "game window never appeared"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 sleep 2
-xdotool key --delay 400 Escape Return   # past the intro, if it is still running
+xdotool key b                           # any key ends the intro
 sleep 1
 xdotool key 4                           # stage browser
 sleep 1
 xdotool key Left                        # from the first stage back round to the last
-sleep 3
+sleep 6                                 # the camera glides down to the last row
 shot "$SHOTS/game-browser-stage26.png"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended while browsing"
 kill -TERM "$game_pid"
