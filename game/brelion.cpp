@@ -89,6 +89,11 @@ bool crossed_bent_edge(const ship* s) {
 
 brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, bool full)
     : user_color(color), user_difficulty(difficulty), user_stage(stage), user_sound(sound), fullscreen(full) {
+    // A hand-edited save may hold any number: keep the codes to the values the
+    // rules, the menu and the colour table agree on.
+    user_difficulty = difficulty != 0 ? 1 : 0;
+    if (color < 0 || color > 2) user_color = 2;
+    if (user_stage < 1) user_stage = 1;
     scene_camera = new camera();
     scene_camera->set_coordinates(11, 5, 10, 11, 5, 0);
     scene_camera->up[0] = 0;
@@ -352,7 +357,6 @@ void brelion::execute_action(int code) {
     case ACTION_MENU_BACK_ALT: menu_move(MENU_BACK); break;
     case ACTION_CYCLE_COLOR:
         user_color = (user_color + 1) % 3;
-        if (user_color < 0) user_color += 3;
         if (proton) proton->change_color(user_color);
         save_progress();
         break;
@@ -920,6 +924,9 @@ void brelion::stage_over() {
             e = nullptr;
         }
         ship_count = 1;
+        eletrons_left = 0;
+        snprintf(eletrons_left_text, sizeof eletrons_left_text, "%02d", eletrons_left);
+        show_text(interface, BUTTON_ENEMIES, eletrons_left_text, -1);
         if (stage_terrain) {
             stage_terrain->navigation_mode();
             stage_terrain->change_color(stage_terrain->color[0], stage_terrain->color[1], stage_terrain->color[2], 255);

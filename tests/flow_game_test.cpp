@@ -59,6 +59,19 @@ TEST(flow_game, constructor_state) {
     }
 }
 
+TEST(flow_game, hand_edited_settings_are_brought_into_range) {
+    // colour, difficulty, stage -> colour, difficulty, stage
+    const int cases[][6] = {{-4, 5, 0, 2, 1, 1}, {7, -1, -3, 2, 1, 1}, {1, 0, 9, 1, 0, 9}};
+    for (const auto& c : cases) {
+        brelion g(c[0], c[1], c[2], true, 100, false);
+        EXPECT_EQ(g.user_color, c[3]);
+        EXPECT_EQ(g.user_difficulty, c[4]);
+        EXPECT_EQ(g.user_stage, c[5]);
+        g.execute_action(ACTION_CYCLE_COLOR);
+        EXPECT_EQ(g.user_color, (c[3] + 1) % 3);
+    }
+}
+
 TEST(flow_game, intro_runs_94_ticks_then_shows_the_menu_buttons) {
     brelion g(0, 0, 1, true, 100, false);
     for (int t = 0; t < 93; ++t) g.main_loop();

@@ -205,6 +205,7 @@ TEST(flow_rounds, training_loss_and_win) {
     EXPECT_EQ(g.status, STATUS_PLAYING);
     EXPECT_EQ(g.ship_count, 1);
     EXPECT_EQ(g.eletrons[0], nullptr);
+    EXPECT_EQ(g.eletrons_left, 0);
     EXPECT_EQ(g.play_mode, PLAY_NAVIGATION);
     float y = g.proton->y;
     for (int t = 0; t < 4; ++t) g.main_loop();
