@@ -9,9 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
 #include <unistd.h>
-#endif
 
 MapEditor::MapEditor() : name("Custom Stage"), cubes(), layer(0) {}
 
@@ -74,6 +72,8 @@ bool MapEditor::is_fully_connected() const {
 
 bool MapEditor::save(const std::string& path) const {
     // Written beside the old file and renamed over it, so a failed write never costs the old map.
+    // The rename would replace even a file the user has made read-only; that must stay refused.
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return false;
     std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "w");
     if (!f) return false;

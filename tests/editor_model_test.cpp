@@ -293,6 +293,16 @@ TEST_F(EditorFileTest, SaveFailsWhereTheFileCannotBeWritten) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST_F(EditorFileTest, ReadOnlyFileIsNotReplaced) {
+    write_file(path, "name=Locked\ncube=0,0,0\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    if (access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
+    MapEditor m;
+    m.toggle_cube(2, 2, 2);
+    EXPECT_FALSE(m.save(path));
+    EXPECT_EQ(read_file(path), "name=Locked\ncube=0,0,0\n");
+}
+
 TEST_F(EditorFileTest, FailedSaveKeepsThePreviousFile) {
     write_file(path, "name=Old\ncube=0,0,0\n");
     // A directory where the temporary file would go makes the write fail before the rename.
