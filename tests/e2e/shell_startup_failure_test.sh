@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Start-up without any display: the window failure with both tips, or the SDL
+# failure when the x11 driver is forced; status 1 either way and nothing saved.
+set -u
+GAME="$BRELION_BIN_DIR/brelion"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+cd "$dir"
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+  timeout 30 "$GAME" >out.txt 2>err.txt
+status=$?
+[ "$status" = 1 ] || fail "no display: exit status $status"
+# Libraries may print their own notes; the game's three lines come together, in order.
+grep -A2 '^Failed to create SDL window: ' err.txt >lines.txt
+expected_tips='Tip: If running in a VM or headless session, try: LIBGL_ALWAYS_SOFTWARE=1 ./run.sh
+Tip: If on Wayland, try: SDL_VIDEODRIVER=wayland ./run.sh or SDL_VIDEODRIVER=x11 ./run.sh'
+[ "$(wc -l <lines.txt)" = 3 ] || fail "no display: window failure line missing; stderr: $(cat err.txt)"
+[ "$(tail -n 2 lines.txt)" = "$expected_tips" ] || fail "no display: tips differ: $(cat lines.txt)"
+[ ! -s out.txt ] || fail "no display: unexpected output: $(cat out.txt)"
+[ ! -e brelion_save.txt ] || fail "no display: a save file was written"
+
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+  timeout 30 "$GAME" >out.txt 2>err.txt
+status=$?
+[ "$status" = 1 ] || fail "x11 forced: exit status $status"
+grep -q '^Failed to initialize SDL: ..*$' err.txt || fail "x11 forced: no SDL failure line; stderr: $(cat err.txt)"
+grep -q '^Failed to create SDL window' err.txt && fail "x11 forced: window line printed as well"
+[ ! -e brelion_save.txt ] || fail "x11 forced: a save file was written"
+
+exit $((failures > 0))
