@@ -273,6 +273,7 @@ void print_match(brelion* game) {
     if (k == 0) return;
     int w = 0, h = 0;
     app_get_window_size(&w, &h);
+    if (w <= 0 || h <= 0) return; // a window shrunk to nothing has no room for an overlay
     int rects[4][4];
     viewport_layout(k, w, h, rects);
     for (int j = 0; j < k; ++j)

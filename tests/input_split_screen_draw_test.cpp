@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brelion.h"
+#include "main.h"
 #include "input_virtual_pad.h"
 #include "piece.h"
 #include "plane.h"
@@ -203,6 +204,29 @@ TEST_F(split_screen_draw_test, guides_only_on_easy) {
         if (r.guides) EXPECT_GT(red, 10) << "difficulty " << r.difficulty;
         else EXPECT_EQ(red, 0) << "difficulty " << r.difficulty;
     }
+}
+
+TEST_F(split_screen_draw_test, a_window_without_area_draws_nothing) {
+    start(3, 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    struct row { int w, h; };
+    for (const row& r : {row{0, 0}, row{960, 0}, row{1, 1}}) {
+        SDL_Event resize{};
+        resize.type = SDL_WINDOWEVENT;
+        resize.window.event = SDL_WINDOWEVENT_RESIZED;
+        resize.window.data1 = r.w;
+        resize.window.data2 = r.h;
+        dispatch_event(game, resize);
+        run_frames(1);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << r.w << "x" << r.h;
+    }
+    SDL_Event restore{};
+    restore.type = SDL_WINDOWEVENT;
+    restore.window.event = SDL_WINDOWEVENT_RESIZED;
+    restore.window.data1 = W;
+    restore.window.data2 = H;
+    dispatch_event(game, restore);
 }
 
 TEST_F(split_screen_draw_test, join_screen_shows_slots_and_when_to_begin) {
