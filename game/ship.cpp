@@ -358,7 +358,7 @@ bool ship::look_for_pos(float px, float py, float pz, plane** faces, int count) 
         return true;
     }
     if (!face_ok(faces, face)) return false;
-    plane* here = faces[face];
+    const plane* here = faces[face];
 
     // equal costs: slot 0 before 1, 1 before 3, 3 before 2
     static constexpr int SLOT_ORDER[4] = {0, 1, 3, 2};
@@ -375,18 +375,13 @@ bool ship::look_for_pos(float px, float py, float pz, plane** faces, int count) 
     const int next = here->unions[best_slot];
     if (!face_ok(faces, next)) return false; // no neighbour at all: nowhere to go
     route_face = next;
-    if (faces[next]->orientation != orientation) {
-        // head for the edge the chosen face lies beyond; pointing along its
-        // outward normal would lead away from a face that rises as a wall
-        const int h = slot_heading(orientation, best_slot);
-        if (h != 0)
-            heading = h;
-        else
-            arrange_direction_to(faces[next]->orientation);
-        return false;
-    }
-    here->visited = false;
-    return true;
+    // head for the edge the chosen face lies beyond, whether it bends away, rises
+    // as a wall or continues flat: pointing along its outward normal leads away
+    // from a wall, and steering by the target's coordinates on a flat stretch can
+    // run off another edge and back, for ever
+    const int h = slot_heading(orientation, best_slot);
+    if (h != 0) heading = h;
+    return false;
 }
 
 int ship::find_path(int tx, int ty, int tz, int axis, int normal_sign) {

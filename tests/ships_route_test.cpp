@@ -184,6 +184,20 @@ TEST(RouteChoice, NextFaceThatRisesAsAWallIsReachedOverItsEdge) {
     EXPECT_EQ(s.heading, HEADING_PLUS_X); // toward the wall, not along its outward normal (-x)
 }
 
+TEST(RouteChoice, FlatNextFaceIsReachedOverItsEdgeToo) {
+    const int pair[2][3] = {{0, 0, 0}, {2, 0, 0}};
+    auto t = ships_field_from_cubes(pair, 2);
+    const int near_top = ships_face_at(*t, 5, 10, 19, 10);
+    const int far_top = ships_face_at(*t, 5, 30, 19, 10);
+    ASSERT_EQ(t->planes[near_top]->unions[3], far_top);
+    ship s;
+    ships_place(s, *t, near_top, 10, 19, 10, HEADING_PLUS_Z);
+    // the target's z lies ahead, but the way runs over the +x edge onto the flat neighbour
+    EXPECT_FALSE(s.look_for_pos(38, 10, 14, t->planes, t->count));
+    EXPECT_EQ(s.route_face, far_top);
+    EXPECT_EQ(s.heading, HEADING_PLUS_X);
+}
+
 TEST(RouteSteering, FindPathTurnsTowardTheTarget) {
     struct Row {
         const char* what;
@@ -226,9 +240,9 @@ TEST(RouteSteering, FindPathTurnsTowardTheTarget) {
     }
 }
 
-// go_to drives a ship from the start face to the middle of every face of a few stages.
+// go_to drives a ship from the start face to the middle of every face of every stage.
 TEST(RouteSteering, GoToReachesEveryFace) {
-    for (int stage : {0, 1, 2, 4, 8}) {
+    for (int stage = 0; stage < kCatalogueStages; ++stage) {
         auto t = ships_stage_field(stage);
         for (int target = 0; target < t->count; ++target) {
             const plane* tf = t->planes[target];
