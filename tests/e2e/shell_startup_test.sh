@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up without any display: the window failure with both tips, or the SDL
 # failure when the x11 driver is forced; status 1 either way and nothing saved.
+# SDL's invisible offscreen driver is used only when asked for by name.
 set -u
 GAME="$BRELION_BIN_DIR/brelion"
 dir=$(mktemp -d)
@@ -29,5 +30,12 @@ status=$?
 grep -q '^Failed to initialize SDL: ..*$' err.txt || fail "x11 forced: no SDL failure line; stderr: $(cat err.txt)"
 grep -q '^Failed to create SDL window' err.txt && fail "x11 forced: window line printed as well"
 [ ! -e brelion_save.txt ] || fail "x11 forced: a save file was written"
+
+# Asked for by name, the offscreen driver runs the game (the self-check ends it).
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+  timeout 120 "$GAME" --test >out.txt 2>err.txt
+status=$?
+[ "$status" = 0 ] || fail "offscreen asked for: exit status $status; stderr: $(cat err.txt)"
+grep -q '^Failed to create SDL window' err.txt && fail "offscreen asked for: window refused"
 
 exit $((failures > 0))
