@@ -9,6 +9,7 @@
 
 #include "button.h"
 #include "editor.h"
+#include "glinterface.h"
 
 namespace {
 
@@ -149,31 +150,15 @@ bool button_draw_and_hit(const Button& button, bool clicked, int mx, int my) {
     return hovered && clicked;
 }
 
+// Cubes come from the game's own drawing primitives, so both programs draw them alike.
+glinterface s_gl;
+
 void draw_cube_solid(float x, float y, float z, float h, int r, int g, int b, int a) {
-    glColor4ub(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b), static_cast<GLubyte>(a));
-    glBegin(GL_QUADS);
-    // +z, -z, +y, -y, +x, -x
-    glVertex3f(x - h, y - h, z + h); glVertex3f(x + h, y - h, z + h); glVertex3f(x + h, y + h, z + h); glVertex3f(x - h, y + h, z + h);
-    glVertex3f(x - h, y - h, z - h); glVertex3f(x - h, y + h, z - h); glVertex3f(x + h, y + h, z - h); glVertex3f(x + h, y - h, z - h);
-    glVertex3f(x - h, y + h, z - h); glVertex3f(x - h, y + h, z + h); glVertex3f(x + h, y + h, z + h); glVertex3f(x + h, y + h, z - h);
-    glVertex3f(x - h, y - h, z - h); glVertex3f(x + h, y - h, z - h); glVertex3f(x + h, y - h, z + h); glVertex3f(x - h, y - h, z + h);
-    glVertex3f(x + h, y - h, z - h); glVertex3f(x + h, y + h, z - h); glVertex3f(x + h, y + h, z + h); glVertex3f(x + h, y - h, z + h);
-    glVertex3f(x - h, y - h, z - h); glVertex3f(x - h, y - h, z + h); glVertex3f(x - h, y + h, z + h); glVertex3f(x - h, y + h, z - h);
-    glEnd();
+    s_gl.solid_cube(x, y, z, r, g, b, a, h);
 }
 
 void draw_cube_wire(float x, float y, float z, float h, int r, int g, int b, int a) {
-    glColor4ub(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b), static_cast<GLubyte>(a));
-    glBegin(GL_LINES);
-    for (int k = 0; k < 4; k++) {
-        // The four edges along each axis, at the four sign combinations of the other two.
-        float s = (k & 1) ? h : -h;
-        float t = (k & 2) ? h : -h;
-        glVertex3f(x - h, y + s, z + t); glVertex3f(x + h, y + s, z + t);
-        glVertex3f(x + s, y - h, z + t); glVertex3f(x + s, y + h, z + t);
-        glVertex3f(x + s, y + t, z - h); glVertex3f(x + s, y + t, z + h);
-    }
-    glEnd();
+    s_gl.cube_skeleton(x, y, z, r, g, b, a, h);
 }
 
 void draw_3d_view(const EditorScreen& screen) {
@@ -378,6 +363,7 @@ int main(int argc, char** argv) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
+    glEnableClientState(GL_VERTEX_ARRAY); // the wire cubes are drawn from vertex arrays
 
     EditorScreen screen;
     // Keys type into the name only while its field has focus.
