@@ -26,10 +26,22 @@ shot() {
   local top=$(( h * (272 - 150 - 8) / 272 )) height=$(( h * 20 / 272 ))
   import -window "$WID" -crop "$(( w * 9 / 10 ))x${height}+0+${top}" +repage "$SHOTS/$1.png" || fail "screenshot $1"
 }
+# Whether the tutorial's yellow "[ENTER] NEXT" hint (logical (160, 60)) is on
+# screen: only the tutorial draws it.
+tutorial_hint() {
+  local geometry w h mean
+  geometry=$(xdotool getwindowgeometry "$WID" | awk '/Geometry/ {print $2}')
+  w=${geometry%x*}; h=${geometry#*x}
+  import -window "$WID" -crop "$(( w * 170 / 480 ))x$(( h * 24 / 272 ))+$(( w * 150 / 480 ))+$(( h * 200 / 272 ))" +repage "$SHOTS/hint.png" 2>/dev/null || return 1
+  mean=$(convert "$SHOTS/hint.png" -fuzz 15% -fill black +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" -format "%[fx:mean]" info: 2>/dev/null)
+  [ -n "$mean" ] && [ "$mean" != "0" ]
+}
 differs() { [ "$(compare -metric AE "$SHOTS/$1.png" "$SHOTS/$2.png" null: 2>&1)" != "0" ]; }
 
 press Return            # new game: fly-in, countdown, then the tutorial
-sleep 8
+for i in $(seq 120); do tutorial_hint && break; sleep 0.25; done
+tutorial_hint || fail "the tutorial never started"
+sleep 2                 # the welcome text has faded in
 shot welcome
 sleep 1
 shot welcome_again
