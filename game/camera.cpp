@@ -52,7 +52,9 @@ void camera::locate() {
         target[0] += 0.01f;
         len = view_length(eye, target, d);
     }
-    for (int i = 0; i < 3; i++) d[i] /= len;
+    // far from the origin the nudge can vanish in float rounding
+    if (len > 0.0f)
+        for (int i = 0; i < 3; i++) d[i] /= len;
     float u[3];
     camera_choose_up(d, up, u);
     gl->lookat(eye[0], eye[1], eye[2], target[0], target[1], target[2], u[0], u[1], u[2]);

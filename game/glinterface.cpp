@@ -12,39 +12,29 @@ static void set_color(int r, int g, int b, int a) {
 }
 
 // Vertex data lives only for the call; nothing is cached between primitives.
-static void draw_array(GLenum mode, const float* v, int count) {
+// The shape is given as offsets from its centre.
+static void draw_shape(float x, float y, float z, int r, int g, int b, int a, GLenum mode, const float* v, int count) {
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    set_color(r, g, b, a);
     glVertexPointer(3, GL_FLOAT, 0, v);
     glDrawArrays(mode, 0, count);
+    glPopMatrix();
 }
 
 void glinterface::square_3D(float x, float y, float z, int r, int g, int b, int a, float side, int orientation) {
     const float h = 0.5f * side;
-    float v[12];
-    if (orientation == 2) {
-        const float q[12] = {-h, 0, h, -h, 0, -h, h, 0, h, h, 0, -h};
-        for (int i = 0; i < 12; i++) v[i] = q[i];
-    } else if (orientation == 3) {
-        const float q[12] = {-h, -h, 0, -h, h, 0, h, -h, 0, h, h, 0};
-        for (int i = 0; i < 12; i++) v[i] = q[i];
-    } else {
-        const float q[12] = {0, -h, h, 0, -h, -h, 0, h, h, 0, h, -h};
-        for (int i = 0; i < 12; i++) v[i] = q[i];
-    }
-    glPushMatrix();
-    glTranslatef(x, y, z);
-    set_color(r, g, b, a);
-    draw_array(GL_TRIANGLE_STRIP, v, 4);
-    glPopMatrix();
+    const float xz[12] = {-h, 0, h, -h, 0, -h, h, 0, h, h, 0, -h};
+    const float xy[12] = {-h, -h, 0, -h, h, 0, h, -h, 0, h, h, 0};
+    const float yz[12] = {0, -h, h, 0, -h, -h, 0, h, h, 0, h, -h};
+    const float* v = orientation == 2 ? xz : orientation == 3 ? xy : yz;
+    draw_shape(x, y, z, r, g, b, a, GL_TRIANGLE_STRIP, v, 4);
 }
 
 void glinterface::square(float x, float y, float z, int r, int g, int b, int a, float half) {
     const float h = half;
     const float v[12] = {-h, -h, 0, h, -h, 0, -h, h, 0, h, h, 0};
-    glPushMatrix();
-    glTranslatef(x, y, z);
-    set_color(r, g, b, a);
-    draw_array(GL_TRIANGLE_STRIP, v, 4);
-    glPopMatrix();
+    draw_shape(x, y, z, r, g, b, a, GL_TRIANGLE_STRIP, v, 4);
 }
 
 void glinterface::line(float x1, float y1, float z1, float x2, float y2, float z2, const int* color) {
@@ -52,7 +42,8 @@ void glinterface::line(float x1, float y1, float z1, float x2, float y2, float z
     const float v[6] = {x1, y1, z1, x2, y2, z2};
     glPushMatrix();
     set_color(color[0], color[1], color[2], color[3]);
-    draw_array(GL_LINES, v, 2);
+    glVertexPointer(3, GL_FLOAT, 0, v);
+    glDrawArrays(GL_LINES, 0, 2);
     glPopMatrix();
 }
 
@@ -64,11 +55,7 @@ void glinterface::cube_skeleton(float x, float y, float z, int r, int g, int b, 
         -h, h, -h, h, h, -h,     h, h, -h, h, h, h,       h, h, h, -h, h, h,     -h, h, h, -h, h, -h,
         -h, -h, -h, -h, h, -h,   h, -h, -h, h, h, -h,     h, -h, h, h, h, h,     -h, -h, h, -h, h, h,
     };
-    glPushMatrix();
-    glTranslatef(x, y, z);
-    set_color(r, g, b, a);
-    draw_array(GL_LINES, v, 24);
-    glPopMatrix();
+    draw_shape(x, y, z, r, g, b, a, GL_LINES, v, 24);
 }
 
 void glinterface::solid_cube(float x, float y, float z, int r, int g, int b, int a, float half) {
