@@ -297,6 +297,13 @@ void terrain::set_unions_of_plane(int f)
     for (int l = 0; l < used; ++l) {
         if (l == f || !planes[l] || !planes[l]->pieces[0])
             continue;
+        // A second copy of this very face (a cube listed twice) shares all four midpoints but
+        // lies on top of it, not beyond a side: a light-cycle sent there would leave the cells.
+        const plane* a = planes[f];
+        const plane* b = planes[l];
+        if (a->axis == b->axis && a->level == b->level && a->origin_u == b->origin_u && a->origin_v == b->origin_v &&
+            a->size == b->size)
+            continue;
         for (int s = 0; s < 4; ++s) {
             bool touches = false;
             for (int t = 0; t < 4 && !touches; ++t)

@@ -1,0 +1,15 @@
+// fuzzer.cpp - the libFuzzer entry point; tools/fuzz.sh builds it once per target with -DFUZZ_TARGET=<target>.
+#include "harness.h"
+
+#ifndef FUZZ_TARGET
+#error "build with -DFUZZ_TARGET=save_file, custom_stage or editor_map"
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string bad = fuzz::FUZZ_TARGET(data, size);
+    if (!bad.empty()) {
+        std::fprintf(stderr, "fuzz target failed: %s\n", bad.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,158 @@
+// harness.h - the bodies of the file-reader fuzz targets, shared by the libFuzzer programs and the replay test.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "brelion.h"
+#include "custom_stage.h"
+#include "editor.h"
+#include "game_data.h"
+#include "game_invariants.h"
+#include "player.h"
+#include "save_data.h"
+#include "terrain.h"
+
+// Each target takes the bytes of one file and returns "" when the program got through it
+// cleanly, else what went wrong. Crashes and sanitizer reports end the process on their own.
+namespace fuzz {
+
+// A private scratch directory, made once per process and entered, so the game's own
+// saves and the files handed to the readers never land anywhere else.
+inline const std::string& scratch_dir() {
+    static std::string dir = [] {
+        char name[] = "/tmp/brelion-fuzz-XXXXXX";
+        if (!mkdtemp(name) || chdir(name) != 0) std::abort();
+        return std::string(name);
+    }();
+    return dir;
+}
+
+inline std::string scratch_file(const char* name, const uint8_t* data, size_t size) {
+    std::string path = scratch_dir() + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+    return path;
+}
+
+// The save-file reader, then the game object built from what it read, its records applied
+// and a round of option changes; what the game writes back must read back the same.
+inline std::string save_file(const uint8_t* data, size_t size) {
+    std::string path = scratch_file("brelion_save.txt", data, size);
+    SaveData read = load_save_data_file(path.c_str());
+    if (read.user_stage < 1) return "user_stage below 1 after reading";
+    if (read.user_volume < 0 || read.user_volume > 100) return "user_volume outside 0..100 after reading";
+
+    // Keys of more than a line buffer come back in pieces; no stage name is that long.
+    bool short_keys = true;
+    for (const auto& s : read.scores)
+        if (s.first.size() > 200) short_keys = false;
+    if (short_keys) {
+        if (!write_save_data_file(read, path.c_str())) return "rewriting the save file failed";
+        SaveData again = load_save_data_file(path.c_str());
+        if (format_save_data(again) != format_save_data(read)) return "the rewritten save file reads back differently";
+    }
+
+    srand(1);
+    brelion game(read.user_color, read.user_difficulty, read.user_stage, read.user_sound, read.user_volume,
+                 read.fullscreen);
+    game.apply_save_data(read);
+    std::string bad = reliability::check_game(game);
+    if (!bad.empty()) return "after start-up: " + bad;
+    const int actions[] = {ACTION_CYCLE_COLOR, ACTION_TOGGLE_DIFFICULTY, ACTION_TOGGLE_SOUND, ACTION_VOLUME_UP,
+                           ACTION_VOLUME_DOWN, ACTION_CONTINUE, ACTION_BROWSER, ACTION_BROWSER_NEXT,
+                           ACTION_BROWSER_PREV, ACTION_BROWSER_PLAY};
+    for (int code : actions) {
+        game.execute_action(code);
+        game.main_loop();
+        bad = reliability::check_game(game);
+        if (!bad.empty()) return "after action " + std::to_string(code) + ": " + bad;
+    }
+    return "";
+}
+
+// Stands in for the drawing code, which ends the appear and explosion animations.
+inline void end_animations(brelion& g) {
+    if (g.proton && g.proton->state == SHIP_APPEARING) g.proton->state = SHIP_ACTIVE;
+    for (enemy* e : g.eletrons)
+        if (e && e->state == SHIP_EXPLODING) e->state = SHIP_STOPPED;
+}
+
+constexpr int CUSTOM_STAGE_TICKS = 200;
+constexpr int CUSTOM_STAGE_ENGAGE_TICK = 40; // every enemy still waiting joins the fight here
+
+// The game's custom stage reader, then the field built from it and a few hundred ticks
+// of the player and its enemies racing on it; the game's invariants hold after each tick.
+inline std::string custom_stage(const uint8_t* data, size_t size) {
+    std::string path = scratch_file("map.txt", data, size);
+    bool present = load_custom_stage_file(path.c_str());
+    if (present != g_custom_stage.present) return "reader result and slot disagree";
+    if (g_custom_stage.count < 0 || g_custom_stage.count > kMaxStageCubes) return "cube count out of range";
+    if (std::memchr(g_custom_stage.name, '\0', sizeof g_custom_stage.name) == nullptr) return "name not terminated";
+    if (!present) return "";
+
+    srand(1);
+    std::string bad;
+    {
+        brelion game(0, (int)(size & 1), STAGE_CUSTOM, false, 100, false);
+        game.load_stage(STAGE_CUSTOM);
+        game.status = STATUS_PLAYING;
+        if (game.proton) game.proton->state = SHIP_ACTIVE;
+        for (int tick = 0; tick < CUSTOM_STAGE_TICKS && bad.empty(); ++tick) {
+            int r = rand() % 8;
+            if (r < 2) game.execute_action(r == 0 ? ACTION_TURN_LEFT : ACTION_TURN_RIGHT);
+            if (tick == CUSTOM_STAGE_ENGAGE_TICK && game.stage_terrain) {
+                // what navigate does when the player meets an enemy, for all of them at once
+                game.play_mode = PLAY_COMBAT;
+                game.stage_terrain->combat_mode();
+                for (int j = 0; j < game.ship_count - 1; ++j)
+                    if (game.eletrons[j] && game.eletrons[j]->state == SHIP_DORMANT) game.eletrons[j]->state = SHIP_ACTIVE;
+            }
+            game.main_loop();
+            end_animations(game);
+            bad = reliability::check_game(game);
+            if (!bad.empty()) bad = "tick " + std::to_string(tick) + ": " + bad;
+            if (game.status != STATUS_PLAYING) {
+                game.execute_action(ACTION_RETRY);
+                game.status = STATUS_PLAYING;
+                if (game.proton) game.proton->state = SHIP_ACTIVE;
+            }
+        }
+    }
+    return bad;
+}
+
+// The editor's loader and the screen operations that follow a load; a map it saves
+// again must load back with the same cubes.
+inline std::string editor_map(const uint8_t* data, size_t size) {
+    std::string path = scratch_file("map.txt", data, size);
+    EditorScreen screen;
+    screen.start(path, 0);
+    MapEditor& model = screen.model;
+    if (model.cubes.size() > (size_t)kMaxCubes) return "more cubes than the editor holds";
+    (void)model.is_fully_connected();
+    for (int k = 0; k < 8; ++k) screen.layer_up();
+    for (int k = 0; k < 16; ++k) screen.layer_down();
+    screen.mouse_down((int)(kGridLeft + kCellSize * 6.5f), (int)(kGridTop + kCellSize * 6.5f), 0);
+    if (model.cubes.empty()) return "";
+
+    std::string out = scratch_dir() + "/saved.txt";
+    if (!model.save(out)) return "saving the loaded map failed";
+    MapEditor again;
+    if (!again.load(out)) return "a saved map does not load";
+    if (again.cubes.size() != model.cubes.size()) return "saved map loads back with another cube count";
+    for (size_t i = 0; i < model.cubes.size(); ++i) {
+        const Cube& a = model.cubes[i];
+        const Cube& b = again.cubes[i];
+        if (a.x != b.x || a.y != b.y || a.z != b.z) return "saved map loads back with other cubes";
+    }
+    return "";
+}
+
+} // namespace fuzz

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer programs of the file readers with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) and runs them one after another, one process each.
+#
+#   tools/fuzz.sh                      # every target, 600 s each
+#   tools/fuzz.sh custom_stage 60      # one target, 60 s
+#   tools/fuzz.sh build                # build only
+#
+# Targets: save_file, custom_stage, editor_map. Their seed inputs are tests/fuzz/corpus/<target>;
+# the growing corpus lives in build-fuzz/corpus/<target>. A crash, hang or sanitizer report
+# stops the run and leaves its input in build-fuzz/artifacts/<target>/: copy it into
+# tests/fuzz/regressions/<target>/, where the normal suite replays it.
+# Needs Debian's clang and libclang-rt-dev (for libclang_rt.fuzzer) besides the game's packages.
+set -eo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+out=${BRELION_FUZZ_DIR:-$src/build-fuzz}
+targets=(save_file custom_stage editor_map)
+what=${1:-all}
+seconds=${2:-600}
+
+CXX=${CXX_FUZZ:-clang++}
+command -v "$CXX" >/dev/null || { echo "fuzz.sh: $CXX not found (apt-get install clang libclang-rt-dev)" >&2; exit 1; }
+flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
+  -I"$src/game" -I"$src/editor" $(pkg-config --cflags sdl2 SDL2_mixer))
+libs=($(pkg-config --libs sdl2 SDL2_mixer) -lGL -lGLU -lm)
+
+# The game and editor model, instrumented for coverage; rebuilt only when a source is newer.
+mkdir -p "$out/obj"
+objects=()
+for f in "$src"/game/*.cpp "$src/editor/editor.cpp"; do
+  [ "$(basename "$f")" = entry.cpp ] && continue
+  o="$out/obj/$(basename "$(dirname "$f")")_$(basename "${f%.cpp}").o"
+  newest=$(ls -t "$f" "$src"/game/*.h "$src"/editor/*.h | head -n 1)
+  if [ ! -e "$o" ] || [ "$newest" -nt "$o" ]; then
+    echo "compiling ${f#$src/}"
+    "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$f" -o "$o"
+  fi
+  objects+=("$o")
+done
+for t in "${targets[@]}"; do
+  bin="$out/${t}_fuzzer"
+  if [ ! -e "$bin" ] || [ -n "$(find "$src/tests/fuzz" "${objects[@]}" -newer "$bin" -print -quit)" ]; then
+    echo "linking ${t}_fuzzer"
+    "$CXX" "${flags[@]}" -fsanitize=fuzzer -DFUZZ_TARGET="$t" "$src/tests/fuzz/fuzzer.cpp" "${objects[@]}" \
+      "${libs[@]}" -o "$bin"
+  fi
+done
+[ "$what" = build ] && exit 0
+
+case "$what" in
+  all) run=("${targets[@]}") ;;
+  save_file|custom_stage|editor_map) run=("$what") ;;
+  *) echo "fuzz.sh: unknown target $what (save_file, custom_stage, editor_map, all, build)" >&2; exit 2 ;;
+esac
+
+export SDL_AUDIODRIVER=dummy
+status=0
+for t in "${run[@]}"; do
+  dict=$src/tests/fuzz/map.dict
+  [ "$t" = save_file ] && dict=$src/tests/fuzz/save_file.dict
+  mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
+  echo "== $t: $seconds s"
+  "$out/${t}_fuzzer" "$out/corpus/$t" "$src/tests/fuzz/corpus/$t" "$src/tests/fuzz/regressions/$t" \
+    -dict="$dict" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
+    -print_final_stats=1 -artifact_prefix="$out/artifacts/$t/" 2>&1 | tee "$out/$t.log" |
+    grep -E '^#[0-9]+ +(INITED|DONE)|stat::|ERROR|SUMMARY|fuzz target failed|Test unit written' || true
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+done
+exit $status
