@@ -13,7 +13,7 @@
 
 namespace {
 
-class controller_test : public virtual_pad_test {
+class input_controller : public virtual_pad_test {
 protected:
     void SetUp() override {
         virtual_pad_test::SetUp();
@@ -45,7 +45,7 @@ protected:
     SDL_JoystickID pad = -1;
 };
 
-TEST_F(controller_test, slots_fill_in_order_and_free_one_by_one) {
+TEST_F(input_controller, slots_fill_in_order_and_free_one_by_one) {
     SDL_JoystickID second = attach();
     SDL_JoystickID third = attach();
     EXPECT_EQ(controller_input::num_connected(), 3);
@@ -73,7 +73,7 @@ TEST_F(controller_test, slots_fill_in_order_and_free_one_by_one) {
     EXPECT_EQ(option(), 1);
 }
 
-TEST_F(controller_test, a_device_announced_again_keeps_its_one_slot) {
+TEST_F(input_controller, a_device_announced_again_keeps_its_one_slot) {
     // SDL announces the controllers that were already open at start-up
     SDL_ControllerDeviceEvent added{};
     added.type = SDL_CONTROLLERDEVICEADDED;
@@ -84,13 +84,13 @@ TEST_F(controller_test, a_device_announced_again_keeps_its_one_slot) {
     EXPECT_EQ(controller_input::num_connected(), 0);
 }
 
-TEST_F(controller_test, a_fifth_controller_stays_closed) {
+TEST_F(input_controller, a_fifth_controller_stays_closed) {
     for (int i = 0; i < 4; ++i) attach();
     EXPECT_EQ(controller_input::num_connected(), 4);
     for (int slot = 0; slot < 4; ++slot) EXPECT_NE(controller_input::get_controller(slot), nullptr);
 }
 
-TEST_F(controller_test, without_game_or_controller_buttons_do_nothing) {
+TEST_F(input_controller, without_game_or_controller_buttons_do_nothing) {
     controller_input::handle_button_down(nullptr, button(pad, SDL_CONTROLLER_BUTTON_A));
     controller_input::poll_axes(nullptr, 1000);
     detach(pad);
@@ -98,7 +98,7 @@ TEST_F(controller_test, without_game_or_controller_buttons_do_nothing) {
     EXPECT_EQ(option(), 0);
 }
 
-TEST_F(controller_test, menu_cursor_runs_round_each_page) {
+TEST_F(input_controller, menu_cursor_runs_round_each_page) {
     struct row { int from, button, to; };
     const row rows[] = {
         {0, SDL_CONTROLLER_BUTTON_DPAD_UP, 6},     {6, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0},
@@ -123,7 +123,7 @@ TEST_F(controller_test, menu_cursor_runs_round_each_page) {
     }
 }
 
-TEST_F(controller_test, volume_row_takes_left_and_right) {
+TEST_F(input_controller, volume_row_takes_left_and_right) {
     option() = 31;
     press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     int lowered = game->mixer->volume;
@@ -132,7 +132,7 @@ TEST_F(controller_test, volume_row_takes_left_and_right) {
     EXPECT_GT(game->mixer->volume, lowered);
 }
 
-TEST_F(controller_test, a_on_the_main_page_opens_credits_and_split_screen) {
+TEST_F(input_controller, a_on_the_main_page_opens_credits_and_split_screen) {
     option() = 6;
     press(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(game->status, STATUS_CREDITS);
@@ -150,7 +150,7 @@ TEST_F(controller_test, a_on_the_main_page_opens_credits_and_split_screen) {
     for (int s = 0; s < 4; ++s) EXPECT_EQ(split_screen_menu::slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
 }
 
-TEST_F(controller_test, a_skips_the_intro) {
+TEST_F(input_controller, a_skips_the_intro) {
     game->status = STATUS_INTRO;
     game->intro_counter = 12;
     press(SDL_CONTROLLER_BUTTON_A);
@@ -158,7 +158,7 @@ TEST_F(controller_test, a_skips_the_intro) {
     EXPECT_EQ(game->intro_counter, 93);
 }
 
-TEST_F(controller_test, start_pauses_then_leaves_while_a_only_resumes) {
+TEST_F(input_controller, start_pauses_then_leaves_while_a_only_resumes) {
     start_round();
     press(SDL_CONTROLLER_BUTTON_START);
     EXPECT_TRUE(game->paused);
@@ -173,7 +173,7 @@ TEST_F(controller_test, start_pauses_then_leaves_while_a_only_resumes) {
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
-TEST_F(controller_test, b_toggles_the_view_in_rounds_and_tutorial_even_paused) {
+TEST_F(input_controller, b_toggles_the_view_in_rounds_and_tutorial_even_paused) {
     start_round();
     press(SDL_CONTROLLER_BUTTON_B);
     EXPECT_EQ(game->view_mode, 1);
@@ -189,7 +189,7 @@ TEST_F(controller_test, b_toggles_the_view_in_rounds_and_tutorial_even_paused) {
     EXPECT_EQ(game->view_mode, 1);
 }
 
-TEST_F(controller_test, turns_only_while_the_round_runs) {
+TEST_F(input_controller, turns_only_while_the_round_runs) {
     start_round();
     int left = turned(TURN_LEFT);
     press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
@@ -205,7 +205,7 @@ TEST_F(controller_test, turns_only_while_the_round_runs) {
     EXPECT_EQ(game->proton->heading, before);
 }
 
-TEST_F(controller_test, stick_needs_to_pass_the_dead_zone) {
+TEST_F(input_controller, stick_needs_to_pass_the_dead_zone) {
     unsigned int now = 100000;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -12000);
     controller_input::poll_axes(game, now);
@@ -221,7 +221,7 @@ TEST_F(controller_test, stick_needs_to_pass_the_dead_zone) {
     EXPECT_EQ(option(), 0);
 }
 
-TEST_F(controller_test, held_stick_repeats_every_150_ms) {
+TEST_F(input_controller, held_stick_repeats_every_150_ms) {
     unsigned int now = 200000;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 30000);
     controller_input::poll_axes(game, now);
@@ -248,7 +248,7 @@ TEST_F(controller_test, held_stick_repeats_every_150_ms) {
     EXPECT_EQ(option(), 5);
 }
 
-TEST_F(controller_test, triggers_turn_above_8000_and_left_wins) {
+TEST_F(input_controller, triggers_turn_above_8000_and_left_wins) {
     start_round();
     unsigned int now = 300000;
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000);
@@ -269,7 +269,7 @@ TEST_F(controller_test, triggers_turn_above_8000_and_left_wins) {
     EXPECT_EQ(game->proton->heading, left);
 }
 
-TEST_F(controller_test, diagonal_acts_on_both_axes_in_one_poll) {
+TEST_F(input_controller, diagonal_acts_on_both_axes_in_one_poll) {
     // on the graphics page the volume row answers left while up moves the cursor
     option() = 32;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -20000);

@@ -26,7 +26,7 @@ namespace {
 constexpr int W = 960; // the game window's size, which the match lays out in
 constexpr int H = 544;
 
-TEST(split_screen_layout, viewports_by_player_count) {
+TEST(input_split_layout, viewports_by_player_count) {
     struct row { int k, w, h; int rects[4][4]; };
     const row rows[] = {
         {1, 960, 544, {{0, 0, 960, 544}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
@@ -44,7 +44,7 @@ TEST(split_screen_layout, viewports_by_player_count) {
     }
 }
 
-class split_screen_draw_test : public split_game_test {
+class input_split_draw : public split_game_test {
 protected:
     void SetUp() override {
         split_game_test::SetUp();
@@ -140,7 +140,7 @@ protected:
     std::vector<unsigned char> pixels;
 };
 
-TEST_F(split_screen_draw_test, three_players_leave_the_last_quarter_black) {
+TEST_F(input_split_draw, three_players_leave_the_last_quarter_black) {
     start(3, 4);
     run_frames(60);
     keep("split_3_players");
@@ -158,7 +158,7 @@ TEST_F(split_screen_draw_test, three_players_leave_the_last_quarter_black) {
     EXPECT_GT(coloured(5, H / 2 - 35, 60, H / 2 - 5, 0, 230, 0), 20);           // P3 green
 }
 
-TEST_F(split_screen_draw_test, four_players_fill_every_quarter) {
+TEST_F(input_split_draw, four_players_fill_every_quarter) {
     start(4, 13);
     run_frames(60);
     keep("split_4_players");
@@ -166,7 +166,7 @@ TEST_F(split_screen_draw_test, four_players_fill_every_quarter) {
     EXPECT_GT(coloured(W / 2 + 5, H / 2 - 35, W / 2 + 60, H / 2 - 5, 255, 140, 0), 20); // P4 orange
 }
 
-TEST_F(split_screen_draw_test, two_players_split_left_and_right) {
+TEST_F(input_split_draw, two_players_split_left_and_right) {
     start(2, 0);
     run_frames(8);
     EXPECT_GT(at(W / 2, H / 4)[0], 120);
@@ -177,7 +177,7 @@ TEST_F(split_screen_draw_test, two_players_split_left_and_right) {
     EXPECT_EQ(coloured(5, H / 2 - 35, 60, H / 2 - 5, 0, 230, 0), 0);
 }
 
-TEST_F(split_screen_draw_test, winner_caption_and_out_label) {
+TEST_F(input_split_draw, winner_caption_and_out_label) {
     start(2, 0);
     player* p = split_screen_match::player_at_slot(1);
     plane* f = game->stage_terrain->planes[p->face];
@@ -193,7 +193,7 @@ TEST_F(split_screen_draw_test, winner_caption_and_out_label) {
     EXPECT_GT(coloured(200, 200, 700, 225, 200, 200, 200), 50);
 }
 
-TEST_F(split_screen_draw_test, guides_only_on_easy) {
+TEST_F(input_split_draw, guides_only_on_easy) {
     start(2, 0);
     struct row { int difficulty; bool guides; };
     for (const row& r : {row{0, true}, row{1, false}}) {
@@ -206,7 +206,7 @@ TEST_F(split_screen_draw_test, guides_only_on_easy) {
     }
 }
 
-TEST_F(split_screen_draw_test, a_window_without_area_draws_nothing) {
+TEST_F(input_split_draw, a_window_without_area_draws_nothing) {
     start(3, 0);
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -229,7 +229,7 @@ TEST_F(split_screen_draw_test, a_window_without_area_draws_nothing) {
     dispatch_event(game, restore);
 }
 
-TEST_F(split_screen_draw_test, join_screen_shows_slots_and_when_to_begin) {
+TEST_F(input_split_draw, join_screen_shows_slots_and_when_to_begin) {
     // the bottom caption spans y 22 down to about 16 on the 480 x 272 screen: twice that in pixels
     const int y0 = 2 * 12, y1 = 2 * 24;
     split_screen_menu::handle_key_down(game, SDLK_RETURN);
@@ -246,7 +246,7 @@ TEST_F(split_screen_draw_test, join_screen_shows_slots_and_when_to_begin) {
     EXPECT_GT(coloured(170, 2 * 150, 450, 2 * 160, 255, 0, 255), 100); // slot 2 magenta at y 155
 }
 
-TEST_F(split_screen_draw_test, map_screen_names_the_choice) {
+TEST_F(input_split_draw, map_screen_names_the_choice) {
     split_screen_menu::handle_key_down(game, SDLK_RETURN);
     split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
     split_screen_menu::handle_key_down(game, SDLK_s);

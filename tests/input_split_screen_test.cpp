@@ -25,7 +25,7 @@ namespace {
 using split_screen_menu::SOURCE_EMPTY;
 using split_screen_menu::SOURCE_KEYBOARD;
 
-class split_screen_test : public split_game_test {
+class input_split_screen : public split_game_test {
 protected:
     void key(SDL_Keycode k) {
         if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(split_screen_test, keyboard_joins_and_leaves_and_the_lowest_slot_is_taken) {
+TEST_F(input_split_screen, keyboard_joins_and_leaves_and_the_lowest_slot_is_taken) {
     SDL_JoystickID pad = attach();
     key(SDLK_RETURN);
     EXPECT_EQ(source(0), SOURCE_KEYBOARD);
@@ -78,7 +78,7 @@ TEST_F(split_screen_test, keyboard_joins_and_leaves_and_the_lowest_slot_is_taken
     EXPECT_EQ(split_screen_menu::slot_count(), 4);
 }
 
-TEST_F(split_screen_test, a_fifth_input_cannot_join) {
+TEST_F(input_split_screen, a_fifth_input_cannot_join) {
     SDL_JoystickID pads[4];
     for (SDL_JoystickID& id : pads) {
         id = attach();
@@ -97,7 +97,7 @@ TEST_F(split_screen_test, a_fifth_input_cannot_join) {
     EXPECT_EQ(source(2), SOURCE_KEYBOARD);
 }
 
-TEST_F(split_screen_test, starting_needs_two_joined_slots_and_a_joined_starter) {
+TEST_F(input_split_screen, starting_needs_two_joined_slots_and_a_joined_starter) {
     SDL_JoystickID a = attach();
     SDL_JoystickID b = attach();
     key(SDLK_RETURN);
@@ -117,7 +117,7 @@ TEST_F(split_screen_test, starting_needs_two_joined_slots_and_a_joined_starter) 
     EXPECT_NE(game->miniatures[0], nullptr);
 }
 
-TEST_F(split_screen_test, back_and_escape_between_the_screens) {
+TEST_F(input_split_screen, back_and_escape_between_the_screens) {
     SDL_JoystickID pad = attach();
     key(SDLK_RETURN);
     pad_press(pad, SDL_CONTROLLER_BUTTON_A);
@@ -143,7 +143,7 @@ TEST_F(split_screen_test, back_and_escape_between_the_screens) {
     for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(source(slot), SOURCE_EMPTY);
 }
 
-TEST(split_screen_cursor, runs_through_every_map_and_wraps) {
+TEST(input_split_cursor, runs_through_every_map_and_wraps) {
     for (bool custom : {false, true}) {
         int last = custom ? 25 : 24;
         int c = split_screen_menu::MAP_RANDOM;
@@ -159,7 +159,7 @@ TEST(split_screen_cursor, runs_through_every_map_and_wraps) {
     EXPECT_EQ(split_screen_menu::map_cursor_forward(25, false), -1);
 }
 
-TEST(split_screen_cursor, names_of_the_maps) {
+TEST(input_split_cursor, names_of_the_maps) {
     custom_stage_slot saved = g_custom_stage;
     g_custom_stage.present = false;
     EXPECT_STREQ(split_screen_menu::map_name(-1), "RANDOM");
@@ -174,7 +174,7 @@ TEST(split_screen_cursor, names_of_the_maps) {
     g_custom_stage = saved;
 }
 
-TEST_F(split_screen_test, map_keys_step_the_cursor_and_confirm_starts) {
+TEST_F(input_split_screen, map_keys_step_the_cursor_and_confirm_starts) {
     SDL_JoystickID pad = attach();
     key(SDLK_RETURN);
     pad_press(pad, SDL_CONTROLLER_BUTTON_A);
@@ -194,7 +194,7 @@ TEST_F(split_screen_test, map_keys_step_the_cursor_and_confirm_starts) {
     EXPECT_EQ(game->stage_terrain->count, 6); // "cube"
 }
 
-TEST_F(split_screen_test, four_slots_spawn_apart_on_every_map) {
+TEST_F(input_split_screen, four_slots_spawn_apart_on_every_map) {
     match_with(3, 0);
     for (int map = 0; map < kCatalogueStages; ++map) {
         split_screen_match::start_match(game, map);
@@ -221,7 +221,7 @@ TEST_F(split_screen_test, four_slots_spawn_apart_on_every_map) {
     }
 }
 
-TEST(split_screen_cells, start_cells_keep_a_quarter_from_the_rim) {
+TEST(input_split_cells, start_cells_keep_a_quarter_from_the_rim) {
     struct row { int size, slot, u, v; };
     const row rows[] = {
         {20, 0, 5, 5}, {20, 1, 8, 10}, {20, 2, 11, 5}, {20, 3, 14, 10},
@@ -235,7 +235,7 @@ TEST(split_screen_cells, start_cells_keep_a_quarter_from_the_rim) {
     }
 }
 
-TEST_F(split_screen_test, shared_cell_goes_to_the_lower_slot) {
+TEST_F(input_split_screen, shared_cell_goes_to_the_lower_slot) {
     match_with(2, 0);
     player* p0 = split_screen_match::player_at_slot(0);
     player* p1 = split_screen_match::player_at_slot(1);
@@ -256,7 +256,7 @@ TEST_F(split_screen_test, shared_cell_goes_to_the_lower_slot) {
     EXPECT_TRUE(game->mixer->effect_requests[6]);
 }
 
-TEST_F(split_screen_test, crashing_together_is_a_draw) {
+TEST_F(input_split_screen, crashing_together_is_a_draw) {
     match_with(1, 3);
     take_cell_under(0);
     take_cell_under(1);
@@ -267,7 +267,7 @@ TEST_F(split_screen_test, crashing_together_is_a_draw) {
     EXPECT_EQ(split_screen_match::winner_slot(), -1);
 }
 
-TEST_F(split_screen_test, colision_for_slot_values) {
+TEST_F(input_split_screen, colision_for_slot_values) {
     match_with(1, 0);
     take_cell_under(1);
     split_screen_match::tick(game);
@@ -278,7 +278,7 @@ TEST_F(split_screen_test, colision_for_slot_values) {
     EXPECT_EQ(split_screen_match::player_at_slot(-3), nullptr);
 }
 
-TEST_F(split_screen_test, retry_keeps_the_random_map_and_the_players) {
+TEST_F(input_split_screen, retry_keeps_the_random_map_and_the_players) {
     unsigned seed = 4242;
     std::srand(seed);
     match_with(1, split_screen_match::MAP_RANDOM);
@@ -302,7 +302,7 @@ TEST_F(split_screen_test, retry_keeps_the_random_map_and_the_players) {
     EXPECT_EQ(split_screen_match::winner_slot(), -1);
 }
 
-TEST_F(split_screen_test, keyboard_steers_only_while_racing_and_escape_leaves) {
+TEST_F(input_split_screen, keyboard_steers_only_while_racing_and_escape_leaves) {
     match_with(1, 0);
     player* p = split_screen_match::player_at_slot(0);
     int left = turned_heading(p->orientation, p->heading, TURN_LEFT);
@@ -324,7 +324,7 @@ TEST_F(split_screen_test, keyboard_steers_only_while_racing_and_escape_leaves) {
     EXPECT_EQ(split_screen_match::player_at_slot(0), nullptr);
 }
 
-TEST_F(split_screen_test, controllers_steer_their_own_slot) {
+TEST_F(input_split_screen, controllers_steer_their_own_slot) {
     match_with(2, 1);
     SDL_JoystickID second = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(1)));
     player* p2 = split_screen_match::player_at_slot(2);
@@ -340,7 +340,7 @@ TEST_F(split_screen_test, controllers_steer_their_own_slot) {
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
-TEST_F(split_screen_test, match_over_buttons_retry_or_leave) {
+TEST_F(input_split_screen, match_over_buttons_retry_or_leave) {
     match_with(1, 2);
     SDL_JoystickID pad = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(0)));
     take_cell_under(1);
@@ -357,7 +357,7 @@ TEST_F(split_screen_test, match_over_buttons_retry_or_leave) {
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
-TEST_F(split_screen_test, custom_map_plays_only_when_loaded) {
+TEST_F(input_split_screen, custom_map_plays_only_when_loaded) {
     custom_stage_slot saved = g_custom_stage;
     g_custom_stage.present = false;
     match_with(1, 25);

@@ -13,7 +13,7 @@
 
 namespace {
 
-class touch_test : public ::testing::Test {
+class input_touch : public ::testing::Test {
 protected:
     void SetUp() override {
         game = new brelion(0, 0, 1, false, 100, false);
@@ -42,7 +42,7 @@ protected:
     brelion* game = nullptr;
 };
 
-TEST(touch_rows, borders_belong_to_the_upper_row) {
+TEST(input_touch_rows, borders_belong_to_the_upper_row) {
     struct row { float x, y; int main_row, option_row; };
     const row rows[] = {
         {200, 199.5f, 0, -1}, {200, 199.6f, -1, -1}, {200, 180.5f, 0, 0},  {200, 180.4f, 1, 0},
@@ -57,12 +57,12 @@ TEST(touch_rows, borders_belong_to_the_upper_row) {
     }
 }
 
-TEST_F(touch_test, without_a_game_nothing_happens) {
+TEST_F(input_touch, without_a_game_nothing_happens) {
     SDL_TouchFingerEvent e{};
     touch_input::handle_finger_down(nullptr, e);
 }
 
-TEST_F(touch_test, menu_rows_act_directly_on_each_page) {
+TEST_F(input_touch, menu_rows_act_directly_on_each_page) {
     struct row { int page, px, py, option, status; };
     const row rows[] = {
         {0, 200, 95, 10, STATUS_MENU},       // main row 5: options
@@ -83,7 +83,7 @@ TEST_F(touch_test, menu_rows_act_directly_on_each_page) {
     }
 }
 
-TEST_F(touch_test, volume_row_splits_at_the_middle) {
+TEST_F(input_touch, volume_row_splits_at_the_middle) {
     option() = 30;
     tap(100, 146);
     int lowered = game->mixer->volume;
@@ -93,13 +93,13 @@ TEST_F(touch_test, volume_row_splits_at_the_middle) {
     EXPECT_EQ(option(), 30); // the tap acts without moving the cursor
 }
 
-TEST_F(touch_test, row_four_opens_split_screen_with_empty_slots) {
+TEST_F(input_touch, row_four_opens_split_screen_with_empty_slots) {
     tap(200, 114);
     EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
     for (int s = 0; s < 4; ++s) EXPECT_EQ(split_screen_menu::slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
 }
 
-TEST_F(touch_test, continue_row_does_not_start_a_new_game) {
+TEST_F(input_touch, continue_row_does_not_start_a_new_game) {
     option() = 0;
     game->tutorial_active = false;
     tap(200, 166);
@@ -108,7 +108,7 @@ TEST_F(touch_test, continue_row_does_not_start_a_new_game) {
     EXPECT_NE(game->actual_stage, STAGE_MENU);
 }
 
-TEST_F(touch_test, intro_and_credits_take_a_tap_anywhere) {
+TEST_F(input_touch, intro_and_credits_take_a_tap_anywhere) {
     game->status = STATUS_INTRO;
     tap(5, 5);
     EXPECT_EQ(game->status, STATUS_MENU);
@@ -118,7 +118,7 @@ TEST_F(touch_test, intro_and_credits_take_a_tap_anywhere) {
     EXPECT_NE(game->status, STATUS_CREDITS);
 }
 
-TEST_F(touch_test, split_screen_ignores_touches) {
+TEST_F(input_touch, split_screen_ignores_touches) {
     for (int stage : {STAGE_MENU, STAGE_BROWSER, STAGE_SPLIT}) {
         for (int status : {STATUS_SPLIT_JOIN, STATUS_SPLIT_MAP, STATUS_SPLIT_MATCH, STATUS_SPLIT_OVER}) {
             game->actual_stage = stage;
@@ -134,7 +134,7 @@ TEST_F(touch_test, split_screen_ignores_touches) {
     }
 }
 
-TEST_F(touch_test, halves_turn_and_the_middle_turns_right) {
+TEST_F(input_touch, halves_turn_and_the_middle_turns_right) {
     start_round(1, STATUS_PLAYING);
     struct row { float x; int turn; };
     const row rows[] = {{100, TURN_LEFT}, {400, TURN_RIGHT}, {240, TURN_RIGHT}, {239.5f, TURN_LEFT}};
@@ -145,7 +145,7 @@ TEST_F(touch_test, halves_turn_and_the_middle_turns_right) {
     }
 }
 
-TEST_F(touch_test, pause_hint_pauses_and_paused_taps_resume_or_leave) {
+TEST_F(input_touch, pause_hint_pauses_and_paused_taps_resume_or_leave) {
     start_round(1, STATUS_PLAYING);
     int heading = game->proton->heading;
     tap(260, 18);
@@ -164,7 +164,7 @@ TEST_F(touch_test, pause_hint_pauses_and_paused_taps_resume_or_leave) {
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
-TEST_F(touch_test, training_has_its_own_pause_and_enemy_hints) {
+TEST_F(input_touch, training_has_its_own_pause_and_enemy_hints) {
     start_round(STAGE_TRAINING, STATUS_PLAYING);
     int ships = game->ship_count;
     tap(60, 20);
@@ -176,7 +176,7 @@ TEST_F(touch_test, training_has_its_own_pause_and_enemy_hints) {
     EXPECT_TRUE(game->paused);
 }
 
-TEST_F(touch_test, tutorial_regions) {
+TEST_F(input_touch, tutorial_regions) {
     start_round(1, STATUS_TUTORIAL);
     game->tutorial_step = 3;
     tap(200, 60);
@@ -197,7 +197,7 @@ TEST_F(touch_test, tutorial_regions) {
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
-TEST_F(touch_test, browser_regions) {
+TEST_F(input_touch, browser_regions) {
     game->all_stages_unlocked = true;
     game->status = STATUS_BROWSER;
     game->actual_stage = STAGE_BROWSER;
@@ -220,7 +220,7 @@ TEST_F(touch_test, browser_regions) {
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
-TEST_F(touch_test, round_over_screens_take_a_tap_anywhere) {
+TEST_F(input_touch, round_over_screens_take_a_tap_anywhere) {
     start_round(1, STATUS_CRASHED);
     game->round_result = ROUND_LOST;
     tap(10, 10);
