@@ -10,14 +10,6 @@
 
 namespace {
 
-float& coord_on_axis(float& px, float& py, float& pz, int axis) {
-    switch (axis) {
-    case AXIS_X: return px;
-    case AXIS_Y: return py;
-    default: return pz;
-    }
-}
-
 // One turn from a side test answer: WAY_LEFT turns left, WAY_EITHER at random,
 // and WAY_RIGHT or WAY_NONE turn right (with no free side it turns into a wall).
 void steer_by(ship& s, int way) {

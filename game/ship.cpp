@@ -28,22 +28,9 @@ bool face_ok(plane* const* faces, int index) {
     return faces != nullptr && index >= 0 && index < kMaxFaces && faces[index] != nullptr;
 }
 
-// One of x, y, z by axis code 1..3.
-float* coord_on_axis(ship& s, int axis) {
-    switch (axis) {
-    case AXIS_X: return &s.x;
-    case AXIS_Y: return &s.y;
-    case AXIS_Z: return &s.z;
-    default: return nullptr;
-    }
-}
-
 float piece_coord(const piece& p, int axis) {
-    switch (axis) {
-    case AXIS_X: return p.x;
-    case AXIS_Y: return p.y;
-    default: return p.z;
-    }
+    float px = p.x, py = p.y, pz = p.z;
+    return coord_on_axis(px, py, pz, axis);
 }
 
 // Cells run from corner (0, 0) to corner (n-1, n-1) on every axis, so a point
@@ -246,12 +233,12 @@ void ship::do_step(plane** faces) {
     const int travel = heading_to_travel(heading);
     const int travel_axis = std::abs(travel);
     const int sign = travel > 0 ? 1 : -1;
-    float* along = coord_on_axis(*this, travel_axis);
+    float& along = coord_on_axis(x, y, z, travel_axis);
     const float s0 = piece_coord(*first, travel_axis);
-    const bool at_edge = sign < 0 ? *along == s0 : *along == static_cast<float>(here->size) + s0 - 1.0f;
+    const bool at_edge = sign < 0 ? along == s0 : along == static_cast<float>(here->size) + s0 - 1.0f;
     if (!at_edge) {
         direction = travel;
-        *along += static_cast<float>(sign);
+        along += static_cast<float>(sign);
         return;
     }
 
@@ -271,21 +258,21 @@ void ship::do_step(plane** faces) {
     if (ref_index >= 0 && ref_index < kMaxFaceCells) ref = there->pieces[ref_index];
     if (ref == nullptr) ref = there->pieces[0];
     if (ref != nullptr) r = piece_coord(*ref, normal_axis);
-    float* across = coord_on_axis(*this, normal_axis);
-    const float s = *across;
+    float& across = coord_on_axis(x, y, z, normal_axis);
+    const float s = across;
 
     if (r > s) {
         heading = travel_to_heading(normal_axis);
         direction = normal_axis;
-        *across += 1.0f;
+        across += 1.0f;
         orientation = there->orientation;
     } else if (std::fabs(r - s) < 0.05f) {
         direction = travel;
-        *along += static_cast<float>(sign);
+        along += static_cast<float>(sign);
     } else {
         heading = travel_to_heading(-normal_axis);
         direction = -normal_axis;
-        *across -= 1.0f;
+        across -= 1.0f;
         orientation = there->orientation;
     }
 }

@@ -47,6 +47,11 @@ int edge_slot(int orientation, int heading);
 // Heading that runs into the given unions slot on a face; 0 when invalid.
 int slot_heading(int orientation, int slot);
 
+// One of three coordinates by axis code: 1 x, 2 y, anything else z.
+inline float& coord_on_axis(float& px, float& py, float& pz, int axis) {
+    return axis == AXIS_X ? px : axis == AXIS_Y ? py : pz;
+}
+
 // Crossings on the shortest chain of faces from `from` to `to`, plus depth; ROUTE_DEAD_END when the
 // chain search only finds dead ends. A union slot without a face counts as a dead end.
 int plane_cost(plane** faces, int from, int to, int depth);

@@ -19,7 +19,9 @@ TEST(ShipHeadings, TravelCodesAndAllowedHeadings) {
     const int travel[7] = {0, -3, 2, -1, 3, -2, 1};
     for (int h = 0; h <= 6; ++h) {
         EXPECT_EQ(heading_to_travel(h), travel[h]) << h;
-        if (h > 0) EXPECT_EQ(travel_to_heading(travel[h]), h);
+        if (h > 0) {
+            EXPECT_EQ(travel_to_heading(travel[h]), h);
+        }
     }
     EXPECT_EQ(heading_to_travel(7), 0);
     EXPECT_EQ(travel_to_heading(4), 0);
@@ -107,7 +109,9 @@ TEST(ShipEdges, UnionSlotPerHeading) {
     };
     for (const auto& r : rows) {
         EXPECT_EQ(edge_slot(r.orientation, r.heading), r.slot) << r.orientation << " " << r.heading;
-        if (r.slot >= 0) EXPECT_EQ(slot_heading(r.orientation, r.slot), r.heading);
+        if (r.slot >= 0) {
+            EXPECT_EQ(slot_heading(r.orientation, r.slot), r.heading);
+        }
     }
     EXPECT_EQ(slot_heading(1, 4), 0);
     EXPECT_EQ(slot_heading(0, 0), 0);
