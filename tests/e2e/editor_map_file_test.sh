@@ -41,7 +41,6 @@ pixel() {
 }
 
 shot() {
-    sleep 0.3
     import -window "$win" "$1" || fail "no screenshot $1"
 }
 
@@ -49,11 +48,35 @@ CUBE_CELL="0,220,255"
 EMPTY_CELL="26,26,30"
 ORIGIN_CELL="35,35,45"
 
-# expect_cell <shot> <j> <i> <colour>
-expect_cell() {
-    local got
-    got=$(pixel "$1" "$(cell_x "$2")" "$(cell_y "$3")")
-    [ "$got" = "$4" ] || fail "cell ($2,$3) in $(basename "$1") is $got, expected $4"
+# expect_cells <shot> "<j> <i> <colour>"...: screenshots until every listed grid cell shows its
+# colour, so a busy machine gets time to draw the clicks; fails after about ten seconds.
+expect_cells() {
+    local file=$1 try cell j i want got wrong
+    shift
+    for try in $(seq 40); do
+        sleep 0.25
+        shot "$file"
+        wrong=""
+        for cell in "$@"; do
+            read -r j i want <<<"$cell"
+            got=$(pixel "$file" "$(cell_x "$j")" "$(cell_y "$i")")
+            [ "$got" = "$want" ] || wrong="$wrong cell ($j,$i) is $got, expected $want;"
+        done
+        [ -z "$wrong" ] && return 0
+    done
+    fail "$(basename "$file"):$wrong"
+}
+
+# expect_map "<content>": waits for map.txt to hold exactly this text.
+expect_map() {
+    local try
+    for try in $(seq 40); do
+        [ -f "$work/map.txt" ] && [ "$(cat "$work/map.txt")" = "$1" ] && return 0
+        sleep 0.25
+    done
+    [ -f "$work/map.txt" ] || fail "map.txt was not written next to the editor"
+    cat "$work/map.txt" >&2
+    fail "map.txt content differs"
 }
 
 e2e_start_x || exit 1
@@ -74,10 +97,7 @@ click_cell 7 6
 click_cell 7 5
 click_at 70 286           # LAYER +
 click_cell 7 5
-shot "$SHOTS/editor-connected.png"
-expect_cell "$SHOTS/editor-connected.png" 7 5 "$CUBE_CELL"
-expect_cell "$SHOTS/editor-connected.png" 7 6 "$EMPTY_CELL"
-expect_cell "$SHOTS/editor-connected.png" 6 6 "$ORIGIN_CELL"
+expect_cells "$SHOTS/editor-connected.png" "7 5 $CUBE_CELL" "7 6 $EMPTY_CELL" "6 6 $ORIGIN_CELL"
 
 # The name: focus the field, clear the default, type, leave with Return.
 click_at 130 66
@@ -88,21 +108,18 @@ xdotool key Return
 sleep 0.3
 
 click_at 130 128          # SAVE MAP.TXT
-[ -f "$work/map.txt" ] || fail "map.txt was not written next to the editor"
-[ ! -e "$elsewhere/map.txt" ] || fail "map.txt was written to the working directory"
-expected="# Brelion custom stage -- made with Brelion-CustomMaps editor.
+expect_map "# Brelion custom stage -- made with Brelion-CustomMaps editor.
 # Format: name=<text>, then one cube=x,y,z per cube (grid step 2).
 name=E2E Tower
 cube=0,0,0
 cube=2,0,0
 cube=2,0,-2
 cube=2,2,-2"
-[ "$(cat "$work/map.txt")" = "$expected" ] || { cat "$work/map.txt" >&2; fail "map.txt content differs"; }
+[ ! -e "$elsewhere/map.txt" ] || fail "map.txt was written to the working directory"
 
 # A cube far off on layer 2 splits the shape; it is shown but not saved.
 click_cell 0 0
-shot "$SHOTS/editor-disconnected.png"
-expect_cell "$SHOTS/editor-disconnected.png" 0 0 "$CUBE_CELL"
+expect_cells "$SHOTS/editor-disconnected.png" "0 0 $CUBE_CELL" "7 5 $CUBE_CELL"
 
 # Hand edit of the cubes, then reload: the grid follows the file and moves to the first
 # cube's layer.
@@ -116,13 +133,8 @@ cube=0,2,0
 cube=0,0,0
 EOF
 click_at 130 173          # RELOAD MAP.TXT
-shot "$SHOTS/editor-reloaded.png"
-for cell in "0 0" "12 12" "6 6"; do
-    expect_cell "$SHOTS/editor-reloaded.png" $cell "$CUBE_CELL"
-done
-for cell in "7 6" "7 5" "12 0" "0 12"; do
-    expect_cell "$SHOTS/editor-reloaded.png" $cell "$EMPTY_CELL"
-done
+expect_cells "$SHOTS/editor-reloaded.png" "0 0 $CUBE_CELL" "12 12 $CUBE_CELL" "6 6 $CUBE_CELL" \
+    "7 6 $EMPTY_CELL" "7 5 $EMPTY_CELL" "12 0 $EMPTY_CELL" "0 12 $EMPTY_CELL"
 
 # The editor closes on the quit request without touching the file.
 kill -TERM "$editor_pid"
@@ -156,5 +168,11 @@ kill -0 "$game_pid" 2>/dev/null || fail "the game ended while browsing"
 kill -TERM "$game_pid"
 wait "$game_pid"
 game_pid=""
+# On quitting the game records every stage's best score under the stage's name, the
+# custom one included.
+grep -q '^score\.e2e_tower=' "$work/brelion_save.txt" || {
+    cat "$work/brelion_save.txt" >&2
+    fail "the game did not take the custom stage"
+}
 echo "screenshots in $SHOTS"
 exit 0
