@@ -17,7 +17,7 @@ WID=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || fail "no game window"
 xdotool windowfocus --sync "$WID" 2>/dev/null
 sleep 1
 
-press() { xdotool windowfocus "$WID" 2>/dev/null; xdotool key "$1"; sleep 1; }
+press() { xdotool windowfocus "$WID" 2>/dev/null; xdotool key "$1"; sleep 0.3; }
 # A band of the 480 x 272 screen from logical x0 to x1 and y_top down to y_bottom.
 shot() {
   local name=$1 x0=$2 x1=$3 y_top=$4 y_bottom=$5 geometry w h
@@ -38,23 +38,35 @@ cyan() { share "$1" 'rgb(0,255,255)' 8%; }
 # The caption is drawn at alpha 220 over whatever lies behind it.
 pink() { share "$1" 'rgb(255,120,120)' 15%; }
 
+# Retakes a band until a test on it holds, for up to 20 s on a busy machine.
+until_shown() {
+  local name=$1 test=$2 i
+  shift 2
+  for i in $(seq 40); do
+    shot "$name" "$@"
+    eval "$test" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+SLOT1="85 330 192 176"
+
 press 5                          # split screen: the join screen with four empty slots
-shot slot1_empty 85 330 192 176
-shot caption_one 100 400 24 12
+until_shown caption_one '[ "$(pink caption_one)" -gt 20 ]' 100 400 24 12 \
+  || fail "no 'need at least 2 players' caption on the join screen"
+shot slot1_empty $SLOT1
 [ "$(cyan slot1_empty)" -eq 0 ] || fail "slot 1 cyan before anyone joined"
 
 press Return                     # the keyboard joins slot 1
-shot slot1_joined 85 330 192 176
-[ "$(cyan slot1_joined)" -gt 20 ] || fail "slot 1 did not turn cyan on joining"
-[ "$(pink caption_one)" -gt 20 ] || fail "no 'need at least 2 players' caption"
+until_shown slot1_joined '[ "$(cyan slot1_joined)" -gt 20 ]' $SLOT1 || fail "slot 1 did not turn cyan on joining"
 
 press s                          # one player alone cannot begin: still the join screen
-shot slot1_after_s 85 330 192 176
+sleep 1
+shot slot1_after_s $SLOT1
 [ "$(cyan slot1_after_s)" -gt 20 ] || fail "S with one player left the join screen"
 
 press Return                     # and leaves again
-shot slot1_left 85 330 192 176
-[ "$(cyan slot1_left)" -eq 0 ] || fail "slot 1 still cyan after leaving"
+until_shown slot1_left '[ "$(cyan slot1_left)" -eq 0 ]' $SLOT1 || fail "slot 1 still cyan after leaving"
 
 press Escape                     # back to the main menu
 kill -0 "$GAME_PID" 2>/dev/null || fail "game ended on leaving the join screen"
