@@ -58,8 +58,10 @@ wait_exit() {
   exit_status=124
 }
 
+# run_case HOW [KEYS...]: the keys are pressed first, to be somewhere other than the main menu.
 run_case() {
-  local how=$1 dir pid win
+  local how=$1 dir pid win k
+  shift
   dir=$(e2e_workdir)
   (cd "$dir" && exec "$GAME") >"$dir/out.txt" 2>"$dir/err.txt" &
   pid=$!
@@ -69,6 +71,11 @@ run_case() {
     return
   fi
   sleep 0.5  # let a few frames run
+  for k in "$@"; do
+    xdotool key --window "$win" "$k"
+    sleep 0.3
+  done
+  [ $# -gt 0 ] && sleep 1.5
   case $how in
     escape) xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --window "$win" Escape ;;
     close) close_window "$win" || { fail "close: could not send WM_DELETE_WINDOW"; kill -KILL "$pid"; } ;;
@@ -88,10 +95,13 @@ run_case() {
 run_case escape
 if command -v python3 >/dev/null; then
   run_case close
+  run_case close 3        # during a training round
+  run_case close 5 Return # on the split-screen join screen
 else
-  echo "python3 missing: window close case not run" >&2
+  echo "python3 missing: window close cases not run" >&2
 fi
 run_case term
+run_case term 1         # during the new game's fly-in
 run_case int
 
 exit $((failures > 0))
