@@ -19,6 +19,10 @@ constexpr int DIRECTION_LEFT = 2;
 constexpr int DIRECTION_RIGHT = 3;
 
 const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
+constexpr int INTRO_LAST_TICK = 93;
+// Tutorial steps that wait for the game (the enemy reached, the first crash), not for "next".
+constexpr int TUTORIAL_STEP_MEET_ENEMY = 10;
+constexpr int TUTORIAL_STEP_FIGHT = 16;
 
 void open_slot(int device_index) {
     // SDL also announces the controllers that init() has already opened; a
@@ -108,7 +112,7 @@ void press_confirm(brelion* game) {
     } else if (game->status == STATUS_STAGE_OVER) {
         controller_input::confirm_result(game);
     } else if (game->status == STATUS_TUTORIAL) {
-        if (game->tutorial_step != 10 && game->tutorial_step != 16) game->step_tutorial();
+        controller_input::next_tutorial_step(game);
     }
 }
 
@@ -257,7 +261,7 @@ int slot_of_instance(SDL_JoystickID instance_id) {
 void skip_intro(brelion* game) {
     if (!game) return;
     game->status = STATUS_MENU;
-    game->intro_counter = 93;
+    game->intro_counter = INTRO_LAST_TICK;
     if (game->interface) game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
 }
 
@@ -296,6 +300,12 @@ void confirm_result(brelion* game) {
     if (!game) return;
     if (game->round_result == ROUND_LOST) game->execute_action(ACTION_RETRY);
     else game->next_level();
+}
+
+void next_tutorial_step(brelion* game) {
+    if (!game) return;
+    if (game->tutorial_step != TUTORIAL_STEP_MEET_ENEMY && game->tutorial_step != TUTORIAL_STEP_FIGHT)
+        game->step_tutorial();
 }
 
 } // namespace controller_input

@@ -53,5 +53,7 @@ void activate_menu_option(brelion* game, int option);
 void pause_round(brelion* game);
 // Confirm on the result screen: retry a lost round, else go on.
 void confirm_result(brelion* game);
+// "Next" in the tutorial, except in the two steps that end by themselves.
+void next_tutorial_step(brelion* game);
 
 } // namespace controller_input

@@ -84,7 +84,7 @@ void touch_tutorial(brelion* game, float x, float y) {
     if (inside(x, y, 236.0f, 307.0f, 10.0f, 42.0f)) {
         game->execute_action(ACTION_QUIT_TO_MENU);
     } else if (inside(x, y, 150.0f, 228.0f, 48.0f, 76.0f)) {
-        if (game->tutorial_step != 10 && game->tutorial_step != 16) game->step_tutorial();
+        controller_input::next_tutorial_step(game);
     } else {
         turn_by_half(game, x);
     }

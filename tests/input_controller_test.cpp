@@ -173,6 +173,57 @@ TEST_F(input_controller, start_pauses_then_leaves_while_a_only_resumes) {
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
+TEST_F(input_controller, browser_buttons_move_play_and_leave) {
+    game->all_stages_unlocked = true;
+    game->status = STATUS_BROWSER;
+    game->actual_stage = STAGE_BROWSER;
+    game->map_cursor = 3;
+    press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(game->map_cursor, 4);
+    press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    press(SDL_CONTROLLER_BUTTON_DPAD_UP); // up and down do nothing here
+    EXPECT_EQ(game->map_cursor, 3);
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(game->actual_stage, 4);
+
+    game->status = STATUS_BROWSER;
+    game->actual_stage = STAGE_BROWSER;
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+}
+
+TEST_F(input_controller, a_and_start_after_a_round_and_in_the_tutorial) {
+    start_round();
+    game->status = STATUS_CRASHED;
+    game->round_result = ROUND_LOST;
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(game->status, STATUS_COUNTDOWN); // retried without the fly-in
+    game->status = STATUS_STAGE_OVER;
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+
+    start_round();
+    game->status = STATUS_TUTORIAL;
+    game->tutorial_step = 5;
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(game->tutorial_step, 6);
+    for (int waiting : {10, 16}) {
+        game->tutorial_step = waiting;
+        press(SDL_CONTROLLER_BUTTON_A);
+        EXPECT_EQ(game->tutorial_step, waiting);
+    }
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
+}
+
+TEST_F(input_controller, a_calls_an_enemy_in_training) {
+    game->status = game->change_stage(STAGE_TRAINING, false);
+    game->status = STATUS_PLAYING;
+    int ships = game->ship_count;
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_GT(game->ship_count, ships);
+}
+
 TEST_F(input_controller, b_toggles_the_view_in_rounds_and_tutorial_even_paused) {
     start_round();
     press(SDL_CONTROLLER_BUTTON_B);
