@@ -1,9 +1,11 @@
 // Tests of the map editor's model and of map.txt as the editor writes and reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -311,6 +313,36 @@ TEST_F(EditorFileTest, FailedSaveKeepsThePreviousFile) {
     m.toggle_cube(2, 2, 2);
     EXPECT_FALSE(m.save(path));
     EXPECT_EQ(read_file(path), "name=Old\ncube=0,0,0\n");
+}
+
+TEST_F(EditorFileTest, RandomBytesNeverBreakTheReader) {
+    const unsigned seed = 20261213;
+    srand(seed);
+    const char* pieces[] = {"name=", "cube=", "#", ",", "-", "\n", "\r\n", " ", "\t", "9", "0", "2147483648", "x", "\0"};
+    for (int round = 0; round < 200; round++) {
+        std::string text;
+        int parts = rand() % 80;
+        for (int k = 0; k < parts; k++) {
+            if (rand() % 4 == 0) {
+                text += static_cast<char>(rand() % 256);
+            } else {
+                const char* p = pieces[rand() % (sizeof pieces / sizeof pieces[0])];
+                text.append(p, std::max<size_t>(1, std::strlen(p)));
+            }
+        }
+        write_file(path, text);
+        MapEditor m;
+        m.name = "Before";
+        bool ok = m.load(path);
+        ASSERT_LE(m.cubes.size(), static_cast<size_t>(kMaxCubes)) << "seed " << seed << " round " << round;
+        if (ok) {
+            ASSERT_FALSE(m.cubes.empty()) << "seed " << seed << " round " << round;
+            EXPECT_EQ(m.layer, m.cubes[0].y) << "seed " << seed << " round " << round;
+        } else {
+            EXPECT_EQ(m.name, "Before") << "seed " << seed << " round " << round;
+            EXPECT_TRUE(m.cubes.empty()) << "seed " << seed << " round " << round;
+        }
+    }
 }
 
 TEST(ExecutableDir, CutsAtTheLastSeparator) {

@@ -236,6 +236,39 @@ TEST_F(EditorScreenTest, DragOrbitsTheView) {
     EXPECT_FALSE(screen.dragging);
 }
 
+// Any mix of clicks, keys, typing, wheel and drags keeps the screen within its limits.
+TEST_F(EditorScreenTest, RandomInputKeepsEveryLimit) {
+    const unsigned seed = 424242;
+    srand(seed);
+    const char* texts[] = {"a", "Zz9", "\xC3\xA9", "[]", "                                        ", ""};
+    for (int step = 0; step < 5000; step++) {
+        int mx = rand() % 1400 - 50;
+        int my = rand() % 900 - 50;
+        switch (rand() % 7) {
+        case 0: screen.mouse_down(mx, my, static_cast<unsigned>(step)); break;
+        case 1: screen.mouse_up(); break;
+        case 2: screen.mouse_motion(mx, my); break;
+        case 3: screen.mouse_wheel(mx, rand() % 21 - 10); break;
+        case 4: screen.key_down(rand() % 8); break;
+        case 5: screen.text_input(texts[rand() % 6]); break;
+        default: screen.mouse_down(cx(NAME_FIELD), cy(NAME_FIELD), 0); break;
+        }
+        ASSERT_LE(screen.model.name.size(), 31u) << "seed " << seed << " step " << step;
+        ASSERT_LE(screen.model.cubes.size(), static_cast<size_t>(kMaxCubes)) << "seed " << seed << " step " << step;
+        ASSERT_GE(screen.model.layer, -12) << "seed " << seed << " step " << step;
+        ASSERT_LE(screen.model.layer, 12) << "seed " << seed << " step " << step;
+        ASSERT_EQ(screen.model.layer % 2, 0) << "seed " << seed << " step " << step;
+        ASSERT_GE(screen.distance, 8.0f) << "seed " << seed << " step " << step;
+        ASSERT_LE(screen.distance, 120.0f) << "seed " << seed << " step " << step;
+        ASSERT_GE(screen.pitch, -85.0f) << "seed " << seed << " step " << step;
+        ASSERT_LE(screen.pitch, 85.0f) << "seed " << seed << " step " << step;
+        for (const Cube& c : screen.model.cubes) {
+            ASSERT_TRUE(c.x >= -12 && c.x <= 12 && c.z >= -12 && c.z <= 12 && c.x % 2 == 0 && c.z % 2 == 0)
+                << "seed " << seed << " step " << step;
+        }
+    }
+}
+
 TEST_F(EditorScreenTest, NarrowWindowHasNoViewButThePanelWorks) {
     screen.resize(700, 600);
     EXPECT_LE(screen.view_width(), 1);
