@@ -1170,11 +1170,12 @@ void brelion::print_stage() {
         int total = stage_count();
         for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
             if (miniatures[i]) miniatures[i]->print();
+        // The browser shows the miniatures alone: the field left loaded behind
+        // it, with its ships, would stand in the middle of their wall.
+        return;
     }
 
-    // the browser shows the miniatures alone: the field left loaded behind it
-    // would stand in the middle of their wall
-    if (stage_terrain && actual_stage != STAGE_BROWSER) stage_terrain->print(true, proton ? proton->face : 0, false);
+    if (stage_terrain) stage_terrain->print(true, proton ? proton->face : 0, false);
 
     if (proton && actual_stage != STAGE_MENU) {
         proton->print(0, false);

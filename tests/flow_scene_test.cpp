@@ -109,3 +109,15 @@ TEST_F(flow_scene, turn_guides_by_difficulty_field_and_tutorial_step) {
         EXPECT_EQ(count_pixels(g, guide_blue), 0);
     }
 }
+
+TEST_F(flow_scene, browser_shows_the_miniatures_without_the_field_behind) {
+    brelion g(0, 0, 1, true, 100, false);
+    g.status = STATUS_MENU;
+    for (int t = 0; t < 20; ++t) g.main_loop();  // the menu bots lay trails
+    g.execute_action(ACTION_BROWSER);
+    auto lit = [](int r, int gr, int b) { return r + gr + b > 30; };
+    int with_field = count_pixels(g, lit);
+    EXPECT_GT(with_field, 500);
+    g.unload_stage();
+    EXPECT_EQ(count_pixels(g, lit), with_field);
+}
