@@ -9,7 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <io.h>
+#define access _access
+#define F_OK 0
+#define W_OK 2
+#else
 #include <unistd.h>
+#endif
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
 
 MapEditor::MapEditor() : name("Custom Stage"), cubes(), layer(0) {}
 
@@ -70,6 +81,15 @@ bool MapEditor::is_fully_connected() const {
     return count == n;
 }
 
+// Moves from over to, replacing what was there in one step.
+static bool replace_file(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
 bool MapEditor::save(const std::string& path) const {
     // Written beside the old file and renamed over it, so a failed write never costs the old map.
     // The rename would replace even a file the user has made read-only; that must stay refused.
@@ -83,7 +103,7 @@ bool MapEditor::save(const std::string& path) const {
     for (const Cube& c : cubes) std::fprintf(f, "cube=%d,%d,%d\n", c.x, c.y, c.z);
     bool written = !std::ferror(f);
     if (std::fclose(f) != 0) written = false;
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!written || !replace_file(temp, path)) {
         std::remove(temp.c_str());
         return false;
     }
@@ -159,8 +179,23 @@ std::string directory_of(const std::string& path) {
 }
 
 std::string get_executable_dir() {
-#if defined(__linux__)
-    // The link's length is not known in advance, so the buffer grows until the whole path fits.
+    // The path's length is not known in advance, so the buffer grows until the whole path fits.
+#if defined(_WIN32)
+    std::vector<char> buf(260);
+    for (;;) {
+        DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return ".";
+        if (n < buf.size()) return directory_of(std::string(buf.data(), n));
+        if (buf.size() >= 65536) return "."; // longer than any Windows path
+        buf.resize(buf.size() * 2);
+    }
+#elif defined(__APPLE__)
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::vector<char> buf(size + 1, '\0');
+    if (_NSGetExecutablePath(buf.data(), &size) != 0) return ".";
+    return directory_of(buf.data());
+#elif defined(__linux__)
     std::vector<char> buf(256);
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
