@@ -112,10 +112,20 @@ plane::plane()
 
 plane::~plane()
 {
+    free_cells();
+}
+
+void plane::free_cells()
+{
+    const piece* first = cell_block;
+    const piece* end = cell_block ? cell_block + cell_count() : nullptr;
     for (int k = 0; k < kMaxFaceCells; ++k) {
-        delete pieces[k];
+        if (pieces[k] && !(pieces[k] >= first && pieces[k] < end))
+            delete pieces[k];
         pieces[k] = nullptr;
     }
+    delete[] cell_block;
+    cell_block = nullptr;
 }
 
 int plane::cell_count() const
@@ -133,12 +143,15 @@ void plane::generate_positions(int a, int b, int c, int d)
     if (n <= 0)
         return;
     const int s = d / 10;
+    // A repeated call must not leak the cells it replaces. The cells live in
+    // one block: a field of 70 faces would otherwise make 28,000 allocations
+    // at every stage load, and the per-tick walks over them stay in order.
+    free_cells();
+    cell_block = new piece[n * n];
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             const int k = i * n + j;
-            // A repeated call must not leak the cells it replaces.
-            delete pieces[k];
-            piece* p = new piece();
+            piece* p = &cell_block[k];
             p->index = k;
             p->expiring = true;
             p->taken = false;
@@ -208,6 +221,29 @@ int plane::find_piece_index(float px, float py, float pz) const
 bool plane::has_piece(float px, float py, float pz) const
 {
     const int n = cell_count();
+    // Cells sit on the face's grid (only generate_positions places them), so
+    // the one cell that can lie at a point is found from cell 0 without a
+    // scan; the route finder and the enemies' side tests ask this every step.
+    const piece* origin = n > 0 ? pieces[0] : nullptr;
+    if (origin) {
+        int ix, iy, iz;
+        if (!truncate_to_int(px, ix) || !truncate_to_int(py, iy) || !truncate_to_int(pz, iz))
+            return false;
+        if (static_cast<float>(ix) != px || static_cast<float>(iy) != py || static_cast<float>(iz) != pz)
+            return false; // cells are at whole numbers only
+        int lv, u, v, lv0, u0, v0;
+        world_to_face(axis, ix, iy, iz, lv, u, v);
+        world_to_face(axis, static_cast<int>(origin->x), static_cast<int>(origin->y), static_cast<int>(origin->z),
+                      lv0, u0, v0);
+        const long long i = static_cast<long long>(u) - u0;
+        const long long j = static_cast<long long>(v) - v0;
+        const int side = size < kMaxFaceSize ? size : kMaxFaceSize;
+        if (lv != lv0 || i < 0 || i >= side || j < 0 || j >= side)
+            return false;
+        const int k = cell_index[i][j];
+        const piece* p = k >= 0 && k < n ? pieces[k] : nullptr;
+        return p && p->x == px && p->y == py && p->z == pz;
+    }
     for (int k = 0; k < n; ++k) {
         const piece* p = pieces[k];
         if (p && p->x == px && p->y == py && p->z == pz)

@@ -96,5 +96,9 @@ public:
     int cell_count() const;
 
 private:
+    piece* cell_block = nullptr;        // the cells of the last generate_positions, in one allocation
+
     int free_run(int px, int py, int pz, int code) const;
+    // Frees every cell: the block, and any cell put into `pieces` from elsewhere.
+    void free_cells();
 };

@@ -1,0 +1,513 @@
+// Speed of the game's ticks, frames and stage loading: the figures a modest machine has to reach.
+//
+// Frames are drawn through the game's own composition into a hidden 960 x 544
+// window, exactly as the shell draws one, then finished with glFinish so that
+// the software rasteriser's work is counted. Run under Xvfb with
+// LIBGL_ALWAYS_SOFTWARE=1 (tools/bench.sh does). Without a window the frame
+// benchmarks are skipped.
+//
+// --dump_frames=DIR writes the first frame of every scene as DIR/<scene>.ppm
+// and exits, so that drawings can be compared byte for byte before and after
+// a change. Every scene starts from the same seed; only the main menu's
+// camera follows the clock and so differs from run to run.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "brelion.h"
+#include "controller_input.h"
+#include "enemy.h"
+#include "game_data.h"
+#include "main.h"
+#include "miniature.h"
+#include "piece.h"
+#include "plane.h"
+#include "player.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
+#include "stage_interface.h"
+#include "terrain.h"
+
+namespace {
+
+constexpr unsigned SEED = 20261213;
+constexpr int HARD = 1;
+constexpr int LONG_TRAILS = 2000;       // trail cells grown before the combat scenes are measured
+constexpr int MAX_GROWTH_TICKS = 600;
+constexpr int SPLIT_PLAYERS = 4;
+
+SDL_Window* s_window = nullptr;
+SDL_GLContext s_context = nullptr;
+bool s_pads = false;
+
+int stage_named(const char* name) {
+    for (int i = 0; i < kCatalogueStages; ++i)
+        if (std::strcmp(LEVEL_TABLE[i].name, name) == 0) return i + 1;
+    return 1;
+}
+
+const int DEATH_STAR = stage_named("death star");
+
+int trail_cells(const terrain* field) {
+    int n = 0;
+    for (int f = 0; f < field->faces_in_use(); ++f) {
+        const plane* p = field->planes[f];
+        for (int k = 0; p && k < p->cell_count(); ++k)
+            if (p->pieces[k] && p->pieces[k]->taken) ++n;
+    }
+    return n;
+}
+
+int active_enemies(const brelion& g) {
+    int n = 0;
+    for (int i = 0; i <= g.ship_count - 2 && i < MAX_SHIPS; ++i)
+        if (g.eletrons[i] && g.eletrons[i]->state == SHIP_ACTIVE) ++n;
+    return n;
+}
+
+// Whether the ship, with this heading, would stand on a free cell after its next step.
+bool free_ahead(const ship& s, int heading, plane** faces) {
+    static ship probe;
+    probe.x = s.x;
+    probe.y = s.y;
+    probe.z = s.z;
+    probe.face = s.face;
+    probe.orientation = s.orientation;
+    probe.direction = s.direction;
+    probe.heading = heading;
+    probe.do_step(faces);
+    int k = -1;
+    const piece* c = probe.cell_under(faces, k);
+    return c && !c->taken;
+}
+
+// The player's hands: turn away from a trail ahead, as someone watching the screen would.
+void steer_clear(ship* s, plane** faces) {
+    const int options[3] = {s->heading, turned_heading(s->orientation, s->heading, TURN_LEFT),
+                            turned_heading(s->orientation, s->heading, TURN_RIGHT)};
+    for (int h : options)
+        if (free_ahead(*s, h, faces)) {
+            s->heading = h;
+            return;
+        }
+}
+
+brelion* new_game(int difficulty) {
+    srand(SEED);
+    return new brelion(0, difficulty, kCatalogueStages, false, 0, false);
+}
+
+void enter_main_menu(brelion* g) {
+    static const int MENU_BUTTONS[4] = {7, 8, 9, 10};
+    g->actual_stage = STAGE_MENU;
+    g->status = STATUS_MENU;
+    if (g->interface) g->interface->activate_buttons(MENU_BUTTONS, 4);
+}
+
+// A stage on hard in combat with every enemy engaged, its trails grown long.
+class combat_scene {
+public:
+    brelion* game = nullptr;
+    int stage = DEATH_STAR;
+
+    ~combat_scene() { delete game; }
+
+    void setup() {
+        delete game;
+        game = new_game(HARD);
+        game->status = game->change_stage(stage, false);
+        game->status = STATUS_PLAYING;
+        game->proton->state = SHIP_ACTIVE;
+        game->play_mode = PLAY_COMBAT;
+        game->stage_terrain->combat_mode();
+        for (int i = 0; i <= game->ship_count - 2 && i < MAX_SHIPS; ++i)
+            if (game->eletrons[i]) {
+                game->eletrons[i]->state = SHIP_ACTIVE;
+                game->engaged_count += 1;
+            }
+        engaged = active_enemies(*game);
+        for (int t = 0; t < MAX_GROWTH_TICKS && trail_cells(game->stage_terrain) < LONG_TRAILS && running(); ++t)
+            tick();
+    }
+
+    void tick() {
+        if (game->proton) steer_clear(game->proton, game->stage_terrain->planes);
+        game->main_loop();
+    }
+
+    // Still a fight worth measuring: the player alive and most enemies racing.
+    bool running() const { return game->status == STATUS_PLAYING && 2 * active_enemies(*game) >= engaged; }
+
+    int engaged = 0;
+};
+
+// The keyboard and three controllers in a match on one stage.
+class split_scene {
+public:
+    brelion* game = nullptr;
+
+    ~split_scene() {
+        split_screen_match::shutdown();
+        delete game;
+    }
+
+    bool setup(int stage) {
+        split_screen_match::shutdown();
+        delete game;
+        game = new_game(0);
+        if (!attach_pads()) return false;
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_SPLIT_JOIN;
+        split_screen_menu::handle_key_down(game, SDLK_RETURN);
+        for (int i = 0; i < SPLIT_PLAYERS - 1; ++i) {
+            SDL_ControllerButtonEvent e{};
+            e.type = SDL_CONTROLLERBUTTONDOWN;
+            e.which = pad_ids[i];
+            e.button = SDL_CONTROLLER_BUTTON_A;
+            e.state = SDL_PRESSED;
+            split_screen_menu::handle_controller_button_down(game, e);
+        }
+        split_screen_match::start_match(game, stage - 1);
+        for (int t = 0; t < 40 && running(); ++t) tick();
+        return running();
+    }
+
+    void tick() {
+        for (int s = 0; s < SPLIT_PLAYERS; ++s)
+            if (split_screen_match::colision_for_slot(s) == 0)
+                steer_clear(split_screen_match::player_at_slot(s), game->stage_terrain->planes);
+        game->main_loop();
+    }
+
+    bool running() const {
+        if (game->status != STATUS_SPLIT_MATCH) return false;
+        for (int s = 0; s < SPLIT_PLAYERS; ++s)
+            if (split_screen_match::colision_for_slot(s) != 0) return false;
+        return true;
+    }
+
+    void retry() {
+        split_screen_match::start_match(game, split_screen_match::MAP_RETRY);
+        for (int t = 0; t < 40 && running(); ++t) tick();
+    }
+
+private:
+    SDL_JoystickID pad_ids[SPLIT_PLAYERS - 1] = {};
+
+    bool attach_pads() {
+        if (!s_pads) {
+            if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+            for (int i = 0; i < SPLIT_PLAYERS - 1; ++i) {
+                const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+                if (index < 0) return false;
+                SDL_ControllerDeviceEvent added{};
+                added.type = SDL_CONTROLLERDEVICEADDED;
+                added.which = index;
+                controller_input::handle_device_added(added);
+            }
+            s_pads = true;
+        }
+        for (int i = 0; i < SPLIT_PLAYERS - 1; ++i) {
+            SDL_GameController* c = controller_input::get_controller(i);
+            SDL_Joystick* j = c ? SDL_GameControllerGetJoystick(c) : nullptr;
+            if (!j) return false;
+            pad_ids[i] = SDL_JoystickInstanceID(j);
+        }
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Ticks
+
+void BM_CombatTick_DeathStarHard(benchmark::State& state) {
+    combat_scene scene;
+    scene.setup();
+    int resets = 0;
+    for (auto _ : state) {
+        scene.tick();
+        if (!scene.running()) {
+            state.PauseTiming();
+            scene.setup();
+            ++resets;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = active_enemies(*scene.game);
+    state.counters["trail_cells"] = trail_cells(scene.game->stage_terrain);
+    state.counters["resets"] = resets;
+}
+BENCHMARK(BM_CombatTick_DeathStarHard)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuBattleTick(benchmark::State& state) {
+    brelion* g = new_game(0);
+    enter_main_menu(g);
+    for (int t = 0; t < 200; ++t) g->main_loop();
+    for (auto _ : state) g->main_loop();
+    state.counters["trail_cells"] = trail_cells(g->stage_terrain);
+    delete g;
+}
+BENCHMARK(BM_MenuBattleTick)->Unit(benchmark::kMicrosecond);
+
+void BM_SplitScreenTick_FourPlayers(benchmark::State& state) {
+    split_scene scene;
+    if (!scene.setup(DEATH_STAR)) {
+        state.SkipWithError("no virtual game controllers for the split-screen match");
+        return;
+    }
+    int resets = 0;
+    for (auto _ : state) {
+        scene.tick();
+        if (!scene.running()) {
+            state.PauseTiming();
+            scene.retry();
+            ++resets;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["trail_cells"] = trail_cells(scene.game->stage_terrain);
+    state.counters["resets"] = resets;
+}
+BENCHMARK(BM_SplitScreenTick_FourPlayers)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
+// Loading
+
+// The stage whose field has the most faces.
+int heaviest_stage() {
+    static int best = 0;
+    if (best) return best;
+    int most = -1;
+    for (int i = 0; i < kCatalogueStages; ++i) {
+        const stage_entry& e = LEVEL_TABLE[i];
+        miniature m(e.cubes, e.cube_count, 0, 0, 0, e.name);
+        terrain t;
+        t.create_from_miniature(&m);
+        if (t.count > most) {
+            most = t.count;
+            best = i + 1;
+        }
+    }
+    return best;
+}
+
+void BM_LoadStage_Heaviest(benchmark::State& state) {
+    const int stage = heaviest_stage();
+    brelion* g = new_game(HARD);
+    for (auto _ : state) g->load_stage(stage);
+    state.SetLabel(LEVEL_TABLE[stage - 1].name);
+    state.counters["faces"] = g->stage_terrain ? g->stage_terrain->count : 0;
+    state.counters["ships"] = g->ship_count;
+    delete g;
+}
+BENCHMARK(BM_LoadStage_Heaviest)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildAllMiniatures(benchmark::State& state) {
+    brelion* g = new_game(0);
+    for (auto _ : state) {
+        for (miniature*& m : g->miniatures) {
+            delete m;
+            m = nullptr;
+        }
+        g->create_miniatures();
+    }
+    state.counters["miniatures"] = g->stage_count();
+    delete g;
+}
+BENCHMARK(BM_BuildAllMiniatures)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
+// Frames
+
+bool open_window() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    s_window = SDL_CreateWindow("brelion bench", 0, 0, INITIAL_WINDOW_WIDTH, INITIAL_WINDOW_HEIGHT,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (s_window) s_context = SDL_GL_CreateContext(s_window);
+    if (!s_context) return false;
+    // the state the shell sets once at start-up
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    return true;
+}
+
+// One frame as the shell draws it, finished.
+void draw_frame(brelion* g) {
+    const int w = INITIAL_WINDOW_WIDTH, h = INITIAL_WINDOW_HEIGHT;
+    glViewport(0, 0, w, h);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, (double)w / (double)h, 1.0, 500.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    g->print();
+    glFinish();
+}
+
+void frame_loop(benchmark::State& state, brelion* g) {
+    for (auto _ : state) draw_frame(g);
+}
+
+// The scenes every frame benchmark and the frame dump start from.
+brelion* menu_scene() {
+    brelion* g = new_game(0);
+    enter_main_menu(g);
+    for (int t = 0; t < 200; ++t) g->main_loop();
+    return g;
+}
+
+brelion* browser_scene() {
+    brelion* g = new_game(0);
+    g->execute_action(ACTION_UNLOCK_ALL);
+    g->execute_action(ACTION_BROWSER);
+    for (int t = 0; t < 60; ++t) g->main_loop();
+    return g;
+}
+
+void BM_Frame_MainMenu(benchmark::State& state) {
+    if (!s_context) return state.SkipWithError("no OpenGL window");
+    brelion* g = menu_scene();
+    frame_loop(state, g);
+    delete g;
+}
+BENCHMARK(BM_Frame_MainMenu)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_StageBrowser(benchmark::State& state) {
+    if (!s_context) return state.SkipWithError("no OpenGL window");
+    brelion* g = browser_scene();
+    frame_loop(state, g);
+    state.counters["miniatures"] = g->stage_count();
+    delete g;
+}
+BENCHMARK(BM_Frame_StageBrowser)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_DeathStarCombat(benchmark::State& state) {
+    if (!s_context) return state.SkipWithError("no OpenGL window");
+    combat_scene scene;
+    scene.setup();
+    scene.game->view_mode = static_cast<int>(state.range(0));
+    state.SetLabel(state.range(0) == VIEW_CHASE ? "chase view" : "overview");
+    frame_loop(state, scene.game);
+    state.counters["trail_cells"] = trail_cells(scene.game->stage_terrain);
+}
+BENCHMARK(BM_Frame_DeathStarCombat)->Arg(VIEW_CHASE)->Arg(VIEW_OVERVIEW)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_SplitScreenFourPlayers(benchmark::State& state) {
+    if (!s_context) return state.SkipWithError("no OpenGL window");
+    split_scene scene;
+    if (!scene.setup(DEATH_STAR)) return state.SkipWithError("no virtual game controllers");
+    frame_loop(state, scene.game);
+    state.counters["trail_cells"] = trail_cells(scene.game->stage_terrain);
+}
+BENCHMARK(BM_Frame_SplitScreenFourPlayers)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Frame dump for before-and-after comparisons
+
+bool write_frame(const std::string& path) {
+    const int w = INITIAL_WINDOW_WIDTH, h = INITIAL_WINDOW_HEIGHT;
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    // rows bottom-up in GL, top-down in the file
+    for (int y = h - 1; y >= 0; --y) std::fwrite(&rgb[static_cast<size_t>(y) * w * 3], 1, static_cast<size_t>(w) * 3, f);
+    return std::fclose(f) == 0;
+}
+
+int dump_frames(const std::string& dir) {
+    if (!s_context) {
+        std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
+        return 1;
+    }
+    bool ok = true;
+    auto dump = [&](brelion* g, const char* name) {
+        draw_frame(g);
+        ok = write_frame(dir + "/" + name + ".ppm") && ok;
+    };
+    brelion* g = menu_scene();
+    dump(g, "main_menu");
+    delete g;
+    g = browser_scene();
+    dump(g, "stage_browser");
+    delete g;
+    {
+        combat_scene scene;
+        scene.setup();
+        dump(scene.game, "death_star_chase");
+        scene.game->view_mode = VIEW_OVERVIEW;
+        dump(scene.game, "death_star_overview");
+    }
+    {
+        split_scene scene;
+        if (scene.setup(DEATH_STAR)) dump(scene.game, "split_four_players");
+        else ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
+// The game writes its save file into the working directory: keep it out of the tree.
+void enter_scratch_dir() {
+    char name[] = "/tmp/brelion_bench_XXXXXX";
+    if (mkdtemp(name) && chdir(name) == 0) return;
+    std::fprintf(stderr, "warning: no scratch directory; saves go to the working directory\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string dump_dir;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--dump_frames=", 14) == 0) dump_dir = argv[i] + 14;
+        else args.push_back(argv[i]);
+    }
+    if (!dump_dir.empty()) {
+        char* real = realpath(dump_dir.c_str(), nullptr);
+        if (real) {
+            dump_dir = real;
+            std::free(real);
+        }
+    }
+    enter_scratch_dir();
+    if (!open_window()) std::fprintf(stderr, "frame benchmarks skipped: %s\n", SDL_GetError());
+    int status = 0;
+    if (!dump_dir.empty()) {
+        status = dump_frames(dump_dir);
+    } else {
+        int n = static_cast<int>(args.size());
+        benchmark::Initialize(&n, args.data());
+        if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    split_screen_match::shutdown();
+    controller_input::shutdown();
+    if (s_context) SDL_GL_DeleteContext(s_context);
+    if (s_window) SDL_DestroyWindow(s_window);
+    SDL_Quit();
+    return status;
+}
