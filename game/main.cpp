@@ -248,13 +248,23 @@ static void main_page_shortcuts(brelion* game, int k)
     }
 }
 
+// Down and Up walk an options page, wrapping at its ends.
+static bool page_cursor_key(int& o, int k, int first, int last)
+{
+    if (k == SDLK_DOWN || k == SDLK_s)
+        o = o == last ? first : o + 1;
+    else if (k == SDLK_UP || k == SDLK_w)
+        o = o == first ? last : o - 1;
+    else
+        return false;
+    return true;
+}
+
 // Graphics and sound page; false when the page does not use the key.
 static bool graphics_page_key(brelion* game, int& o, int k)
 {
-    if (k == SDLK_DOWN || k == SDLK_s) {
-        o = o == OPTION_GRAPHICS_LAST ? OPTION_GRAPHICS_FIRST : o + 1;
-    } else if (k == SDLK_UP || k == SDLK_w) {
-        o = o == OPTION_GRAPHICS_FIRST ? OPTION_GRAPHICS_LAST : o - 1;
+    if (page_cursor_key(o, k, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) {
+        return true;
     } else if ((k == SDLK_RIGHT || k == SDLK_d) && o == 31) {
         game->execute_action(ACTION_VOLUME_UP);
     } else if ((k == SDLK_LEFT || k == SDLK_a) && o == 31) {
@@ -277,10 +287,8 @@ static bool graphics_page_key(brelion* game, int& o, int k)
 // Setup page; false when the page does not use the key.
 static bool setup_page_key(brelion* game, int& o, int k)
 {
-    if (k == SDLK_UP || k == SDLK_w) {
-        o = o == OPTION_SETUP_FIRST ? OPTION_SETUP_LAST : o - 1;
-    } else if (k == SDLK_DOWN || k == SDLK_s) {
-        o = o == OPTION_SETUP_LAST ? OPTION_SETUP_FIRST : o + 1;
+    if (page_cursor_key(o, k, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) {
+        return true;
     } else if (is_confirm(k)) {
         if (o == 10)
             o = OPTION_GRAPHICS_FIRST;
@@ -558,7 +566,7 @@ static bool create_window()
     return false;
 }
 
-static void set_fixed_gl_state()
+void apply_fixed_gl_state()
 {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -583,18 +591,19 @@ static double now_ms()
     return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency();
 }
 
-static void draw_frame()
+void draw_game_frame(brelion* game, int width, int height)
 {
-    glViewport(0, 0, g_windowWidth, g_windowHeight);
+    glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    double aspect = g_windowHeight > 0 ? (double)g_windowWidth / (double)g_windowHeight : 1.0;
+    // a window shrunk to no height would make the aspect infinite
+    double aspect = height > 0 ? (double)width / (double)height : 1.0;
     gluPerspective(45.0, aspect, 1.0, 500.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (g_game)
-        g_game->print();
+    if (game)
+        game->print();
 }
 
 static void frame_loop(frame_pacer& pacer)
@@ -613,7 +622,7 @@ static void frame_loop(frame_pacer& pacer)
                       &last_tick) == TICK_RUN)
             g_game->main_loop();
 
-        draw_frame();
+        draw_game_frame(g_game, g_windowWidth, g_windowHeight);
         SDL_GL_SwapWindow(g_window);
         SDL_Delay(1);
 
@@ -645,7 +654,7 @@ int game_main(int argc, char** argv)
     if (save.fullscreen)
         SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     bool vsync = SDL_GL_SetSwapInterval(1) == 0;
-    set_fixed_gl_state();
+    apply_fixed_gl_state();
 
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0)
         std::fprintf(stderr, "Warning: Unable to open audio: %s\n", SDL_GetError());

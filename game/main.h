@@ -61,6 +61,12 @@ public:
     double wait_ms(double now_ms);
 };
 
+// The OpenGL state the whole run keeps, set once after the context exists.
+void apply_fixed_gl_state();
+// One frame's drawing into the current context: viewport, clear, the 45 degree
+// perspective for this size, then the game's own print (skipped without a game).
+void draw_game_frame(brelion* game, int width, int height);
+
 // Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
 [[noreturn]] void quit_game(int status);
 void app_toggle_fullscreen();
