@@ -33,6 +33,7 @@ static int g_cheatProgress = 0;
 static const char* const WINDOW_TITLE = "Brelion - 3D Lightcycle Grid";
 static const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
 static const int INTRO_LAST_COUNT = 93;
+static const int VOLUME_ROW = 31;  // graphics and sound page
 
 // ---------------------------------------------------------------------------
 // Pure rules
@@ -103,18 +104,13 @@ double frame_pacer::wait_ms(double now_ms)
 // ---------------------------------------------------------------------------
 // Services for the rest of the game
 
-static void toggle_fullscreen(brelion* game)
-{
-    if (!game || !g_window)
-        return;
-    game->fullscreen = !game->fullscreen;
-    SDL_SetWindowFullscreen(g_window, game->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    game->save_progress();
-}
-
 void app_toggle_fullscreen()
 {
-    toggle_fullscreen(g_game);
+    if (!g_game || !g_window)
+        return;
+    g_game->fullscreen = !g_game->fullscreen;
+    SDL_SetWindowFullscreen(g_window, g_game->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    g_game->save_progress();
 }
 
 void app_get_window_size(int* width, int* height)
@@ -168,20 +164,6 @@ static bool is_split_status(int s)
     return s == STATUS_SPLIT_JOIN || s == STATUS_SPLIT_MAP || s == STATUS_SPLIT_MATCH || s == STATUS_SPLIT_OVER;
 }
 
-static void skip_intro(brelion* game, bool activate)
-{
-    game->intro_counter = INTRO_LAST_COUNT;
-    game->status = STATUS_MENU;
-    if (activate && game->interface)
-        game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
-}
-
-static void open_split_screen(brelion* game)
-{
-    split_screen_menu::reset(game);
-    game->status = STATUS_SPLIT_JOIN;
-}
-
 // The main-page sequence check. On the sub-pages the first-key rule is off:
 // there a repeated F7 resets instead of restarting at the second entry.
 static void sequence_check(brelion* game, int k, bool first_key_rule)
@@ -204,47 +186,39 @@ static void sequence_check(brelion* game, int k, bool first_key_rule)
 
 static int wrap_main_row(int o) { return ((o % 7) + 7) % 7; }
 
+// The main page's row a shortcut key stands for, or -1.
+static int shortcut_row(int k)
+{
+    switch (k) {
+    case SDLK_1: case SDLK_KP_1: return 0;
+    case SDLK_2: case SDLK_KP_2: return 1;
+    case SDLK_3: case SDLK_t: case SDLK_KP_3: return 2;
+    case SDLK_4: case SDLK_KP_4: return 3;
+    case SDLK_5: case SDLK_KP_5: return 4;
+    case SDLK_6: case SDLK_o: case SDLK_KP_6: return 5;
+    case SDLK_7: case SDLK_c: case SDLK_KP_7: return 6;
+    default: return -1;
+    }
+}
+
 // Keys every menu page understands unless the page uses them itself.
 static void main_page_shortcuts(brelion* game, int k)
 {
     stage_interface* ui = game->interface;
+    int row = shortcut_row(k);
     if (k == SDLK_ESCAPE) {
         g_running = false;
+    } else if (row >= 0) {
+        controller_input::activate_menu_option(game, row);
     } else if (is_confirm(k)) {
-        if (!ui) {
+        if (ui)
+            controller_input::activate_menu_option(game, ui->actual_option);
+        else
             game->execute_action(ACTION_NEW_GAME);
-            return;
-        }
-        switch (ui->actual_option) {
-        case 0: game->execute_action(ACTION_NEW_GAME); break;
-        case 1: game->execute_action(ACTION_CONTINUE); break;
-        case 2: game->execute_action(ACTION_TRAINING); break;
-        case 3: game->execute_action(ACTION_BROWSER); break;
-        case 4: open_split_screen(game); break;
-        case 5: ui->actual_option = OPTION_SETUP_FIRST; break;
-        default: game->status = STATUS_CREDITS; break;
-        }
-    } else if (k == SDLK_1 || k == SDLK_KP_1) {
-        game->execute_action(ACTION_NEW_GAME);
-    } else if (k == SDLK_2 || k == SDLK_KP_2) {
-        game->execute_action(ACTION_CONTINUE);
-    } else if (k == SDLK_3 || k == SDLK_t || k == SDLK_KP_3) {
-        game->execute_action(ACTION_TRAINING);
-    } else if (k == SDLK_4 || k == SDLK_KP_4) {
-        game->execute_action(ACTION_BROWSER);
-    } else if (k == SDLK_5 || k == SDLK_KP_5) {
-        open_split_screen(game);
-    } else if (k == SDLK_6 || k == SDLK_o || k == SDLK_KP_6) {
-        if (ui)
-            ui->actual_option = OPTION_SETUP_FIRST;
-    } else if (k == SDLK_7 || k == SDLK_c || k == SDLK_KP_7) {
-        game->status = STATUS_CREDITS;
-    } else if (k == SDLK_s || k == SDLK_DOWN) {
-        if (ui)
-            ui->actual_option = wrap_main_row(ui->actual_option + 1);
-    } else if (k == SDLK_w || k == SDLK_UP) {
-        if (ui)
-            ui->actual_option = wrap_main_row(ui->actual_option + 6);
+    } else if (ui && (k == SDLK_s || k == SDLK_DOWN)) {
+        ui->actual_option = wrap_main_row(ui->actual_option + 1);
+    } else if (ui && (k == SDLK_w || k == SDLK_UP)) {
+        ui->actual_option = wrap_main_row(ui->actual_option + 6);
     }
 }
 
@@ -263,46 +237,33 @@ static bool page_cursor_key(int& o, int k, int first, int last)
 // Graphics and sound page; false when the page does not use the key.
 static bool graphics_page_key(brelion* game, int& o, int k)
 {
-    if (page_cursor_key(o, k, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) {
+    if (page_cursor_key(o, k, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST))
         return true;
-    } else if ((k == SDLK_RIGHT || k == SDLK_d) && o == 31) {
+    // on the other rows Left and Right fall through to the main-page shortcuts
+    if ((k == SDLK_RIGHT || k == SDLK_d) && o == VOLUME_ROW)
         game->execute_action(ACTION_VOLUME_UP);
-    } else if ((k == SDLK_LEFT || k == SDLK_a) && o == 31) {
+    else if ((k == SDLK_LEFT || k == SDLK_a) && o == VOLUME_ROW)
         game->execute_action(ACTION_VOLUME_DOWN);
-    } else if (is_confirm(k)) {
-        if (o == 30)
-            game->execute_action(ACTION_TOGGLE_SOUND);
-        else if (o == 32)
-            toggle_fullscreen(game);
-        else if (o == 33)
-            o = OPTION_SETUP_FIRST;
-    } else if (k == SDLK_ESCAPE) {
+    else if (is_confirm(k))
+        controller_input::activate_menu_option(game, o);
+    else if (k == SDLK_ESCAPE)
         o = OPTION_SETUP_FIRST;
-    } else {
+    else
         return false;
-    }
     return true;
 }
 
 // Setup page; false when the page does not use the key.
 static bool setup_page_key(brelion* game, int& o, int k)
 {
-    if (page_cursor_key(o, k, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) {
+    if (page_cursor_key(o, k, OPTION_SETUP_FIRST, OPTION_SETUP_LAST))
         return true;
-    } else if (is_confirm(k)) {
-        if (o == 10)
-            o = OPTION_GRAPHICS_FIRST;
-        else if (o == 11)
-            game->execute_action(ACTION_CYCLE_COLOR);
-        else if (o == 12)
-            game->execute_action(ACTION_TOGGLE_DIFFICULTY);
-        else if (o == 13)
-            o = OPTION_MAIN_FIRST;
-    } else if (k == SDLK_ESCAPE) {
+    if (is_confirm(k))
+        controller_input::activate_menu_option(game, o);
+    else if (k == SDLK_ESCAPE)
         o = OPTION_MAIN_FIRST;
-    } else {
+    else
         return false;
-    }
     return true;
 }
 
@@ -345,9 +306,7 @@ static void round_key(brelion* game, int k)
             if (game->actual_stage == STAGE_TRAINING)
                 game->execute_action(ACTION_LOAD_ENEMY);
         } else if (k == SDLK_ESCAPE) {
-            game->paused = true;
-            if (game->mixer)
-                game->mixer->stop_travel();
+            controller_input::pause_round(game);
         }
         break;
     case STATUS_TUTORIAL:
@@ -357,11 +316,9 @@ static void round_key(brelion* game, int k)
             game->execute_action(ACTION_TURN_RIGHT);
         else if (k == SDLK_v)
             game->view_mode = 1 - game->view_mode;
-        else if (is_confirm(k)) {
-            // these two steps wait for the player to drive, not for a key
-            if (game->tutorial_step != 10 && game->tutorial_step != 16)
-                game->step_tutorial();
-        } else if (k == SDLK_ESCAPE)
+        else if (is_confirm(k))
+            controller_input::next_tutorial_step(game);
+        else if (k == SDLK_ESCAPE)
             game->execute_action(ACTION_QUIT_TO_MENU);
         break;
     case STATUS_CRASHED:
@@ -371,14 +328,10 @@ static void round_key(brelion* game, int k)
             game->execute_action(ACTION_QUIT_TO_MENU);
         break;
     case STATUS_STAGE_OVER:
-        if (is_confirm(k)) {
-            if (game->round_result == ROUND_LOST)
-                game->execute_action(ACTION_RETRY);
-            else
-                game->next_level();
-        } else if (k == SDLK_ESCAPE) {
+        if (is_confirm(k))
+            controller_input::confirm_result(game);
+        else if (k == SDLK_ESCAPE)
             game->execute_action(ACTION_QUIT_TO_MENU);
-        }
         break;
     default:
         break;
@@ -401,7 +354,7 @@ void handle_key_down(brelion* game, int k)
     bool credits_back = k == SDLK_RETURN || k == SDLK_ESCAPE || k == SDLK_SPACE;
     if (game->actual_stage == STAGE_MENU) {
         if (status == STATUS_COUNTDOWN || status == STATUS_INTRO)
-            skip_intro(game, true);
+            controller_input::skip_intro(game);
         else if (status == STATUS_CREDITS) {
             if (credits_back)
                 game->execute_action(ACTION_QUIT_TO_MENU);
@@ -448,17 +401,16 @@ void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event)
     if (game->paused) {
         game->paused = false;
     } else if (game->actual_stage == STAGE_MENU) {
-        if (game->status == STATUS_COUNTDOWN || game->status == STATUS_INTRO)
-            skip_intro(game, false);
-        else
+        if (game->status == STATUS_COUNTDOWN || game->status == STATUS_INTRO) {
+            // the click leaves the buttons as they are, unlike a key
+            game->intro_counter = INTRO_LAST_COUNT;
+            game->status = STATUS_MENU;
+        } else
             game->execute_action(ACTION_NEW_GAME);
     } else if (game->status == STATUS_CRASHED) {
         game->execute_action(ACTION_RETRY);
     } else if (game->status == STATUS_STAGE_OVER) {
-        if (game->round_result == ROUND_LOST)
-            game->execute_action(ACTION_RETRY);
-        else
-            game->next_level();
+        controller_input::confirm_result(game);
     }
 }
 
