@@ -202,3 +202,21 @@ TEST_F(button_gl, draw_font_text_honours_layout_and_filter) {
     draw_font_text("1", 0, 0, 1.0f, 255, 255, 255, 255, nullptr);
     end_2d();
 }
+
+// Seen face-on in the overlay, 3D text stands on its base line and a
+// non-positive direction writes it toward -x.
+TEST_F(button_gl, print_3D_writes_upward_rows_in_either_direction) {
+    begin_2d();
+    button b;
+    b.load_text("L", -1);
+    b.size = 10.0f;
+    b.print_3D(240, 100, 0, 3, 1);
+    EXPECT_TRUE(lit(overlay_pixel(240 + 30, 100 + 10)));  // the foot, one row above the base
+    EXPECT_TRUE(lit(overlay_pixel(240, 100 + 50)));       // the top of the stem
+    EXPECT_FALSE(lit(overlay_pixel(240 - 30, 100 + 10)));
+    clear();
+    b.print_3D(240, 100, 0, 3, 0);
+    EXPECT_TRUE(lit(overlay_pixel(240 - 30, 100 + 10)));
+    EXPECT_FALSE(lit(overlay_pixel(240 + 30, 100 + 10)));
+    end_2d();
+}

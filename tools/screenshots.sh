@@ -94,7 +94,13 @@ for round in $(seq 30); do
     sleep 0.5
   done
   if [ "$state" = lost ] && [ $lost -eq 0 ]; then
-    sleep 5    # the camera flies off before the buttons light up
+    # the camera flies off before "try again" lights up
+    for i in $(seq 60); do
+      import -window "$WIN" "$WORK/probe.png" 2>/dev/null &&
+        [ "$(convert "$WORK/probe.png" -crop 150x20+475+290 +repage txt:- 2>/dev/null | grep -ci '#FFFFFF')" -gt 30 ] && break
+      sleep 1
+    done
+    sleep 1
     shot 05-loss
     lost=1
   elif [ "$state" = cleared ] && [ $cleared -eq 0 ]; then
