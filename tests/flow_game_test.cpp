@@ -390,7 +390,7 @@ TEST(flow_actions, starting_and_leaving_runs) {
     }
 }
 
-TEST(flow_actions, continue_onto_the_special_fields) {
+TEST(flow_actions, continue_onto_the_menu_and_browser_fields) {
     brelion g(0, 0, STAGE_BROWSER, true, 100, false);
     g.execute_action(ACTION_CONTINUE);
     EXPECT_EQ(g.status, STATUS_BROWSER);
