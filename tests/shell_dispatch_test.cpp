@@ -26,7 +26,7 @@ public:
 };
 const auto* const s_env = ::testing::AddGlobalTestEnvironment(new scratch_directory);
 
-class dispatch : public ::testing::Test {
+class shell_dispatch : public ::testing::Test {
 protected:
     brelion* game = nullptr;
 
@@ -80,7 +80,7 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
     return a;
 }
 
-TEST_F(dispatch, KeySequence)
+TEST_F(shell_dispatch, KeySequence)
 {
     struct {
         const char* what;
@@ -114,7 +114,7 @@ TEST_F(dispatch, KeySequence)
     }
 }
 
-TEST_F(dispatch, MenuCursor)
+TEST_F(shell_dispatch, MenuCursor)
 {
     struct {
         int from;
@@ -143,7 +143,7 @@ TEST_F(dispatch, MenuCursor)
     }
 }
 
-TEST_F(dispatch, VolumeKeysOnlyOnTheVolumeRow)
+TEST_F(shell_dispatch, VolumeKeysOnlyOnTheVolumeRow)
 {
     ASSERT_NE(game->mixer, nullptr);
     struct {
@@ -163,7 +163,7 @@ TEST_F(dispatch, VolumeKeysOnlyOnTheVolumeRow)
     }
 }
 
-TEST_F(dispatch, OptionRowsConfirm)
+TEST_F(shell_dispatch, OptionRowsConfirm)
 {
     cursor() = 11;
     handle_key_down(game, SDLK_RETURN);
@@ -181,7 +181,7 @@ TEST_F(dispatch, OptionRowsConfirm)
     EXPECT_FALSE(game->fullscreen);
 }
 
-TEST_F(dispatch, EscapeQuitsOnlyFromTheMainPage)
+TEST_F(shell_dispatch, EscapeQuitsOnlyFromTheMainPage)
 {
     cursor() = 12;
     handle_key_down(game, SDLK_ESCAPE);
@@ -191,7 +191,7 @@ TEST_F(dispatch, EscapeQuitsOnlyFromTheMainPage)
     EXPECT_FALSE(shell_running());
 }
 
-TEST_F(dispatch, MainPageShortcutsFromEveryPage)
+TEST_F(shell_dispatch, MainPageShortcutsFromEveryPage)
 {
     struct {
         int page;
@@ -218,7 +218,7 @@ TEST_F(dispatch, MainPageShortcutsFromEveryPage)
     }
 }
 
-TEST_F(dispatch, IntroAndCredits)
+TEST_F(shell_dispatch, IntroAndCredits)
 {
     game->status = STATUS_INTRO;
     handle_key_down(game, SDLK_x);
@@ -237,7 +237,7 @@ TEST_F(dispatch, IntroAndCredits)
     }
 }
 
-TEST_F(dispatch, EscapePausesResumesAndLeaves)
+TEST_F(shell_dispatch, EscapePausesResumesAndLeaves)
 {
     start_round();
     handle_key_down(game, SDLK_ESCAPE);
@@ -259,7 +259,7 @@ TEST_F(dispatch, EscapePausesResumesAndLeaves)
     EXPECT_TRUE(shell_running());
 }
 
-TEST_F(dispatch, SteeringAndViewInARound)
+TEST_F(shell_dispatch, SteeringAndViewInARound)
 {
     start_round();
     struct {
@@ -285,7 +285,7 @@ TEST_F(dispatch, SteeringAndViewInARound)
     EXPECT_FALSE(game->paused);
 }
 
-TEST_F(dispatch, ConfirmCallsAnEnemyInTraining)
+TEST_F(shell_dispatch, ConfirmCallsAnEnemyInTraining)
 {
     game->execute_action(ACTION_TRAINING);
     game->status = STATUS_PLAYING;
@@ -294,7 +294,7 @@ TEST_F(dispatch, ConfirmCallsAnEnemyInTraining)
     EXPECT_EQ(game->ship_count, ships + 1);
 }
 
-TEST_F(dispatch, KeysInARoundLeaveTheSequenceAlone)
+TEST_F(shell_dispatch, KeysInARoundLeaveTheSequenceAlone)
 {
     keys({SDLK_F7, SDLK_F7});
     start_round();
@@ -302,7 +302,7 @@ TEST_F(dispatch, KeysInARoundLeaveTheSequenceAlone)
     EXPECT_EQ(shell_cheat_progress(), 2);
 }
 
-TEST_F(dispatch, TutorialConfirmSkipsTheDrivingSteps)
+TEST_F(shell_dispatch, TutorialConfirmSkipsTheDrivingSteps)
 {
     game->execute_action(ACTION_NEW_GAME);
     game->status = STATUS_TUTORIAL;
@@ -324,7 +324,7 @@ TEST_F(dispatch, TutorialConfirmSkipsTheDrivingSteps)
     EXPECT_FALSE(game->tutorial_active);
 }
 
-TEST_F(dispatch, RoundEndAndResultScreen)
+TEST_F(shell_dispatch, RoundEndAndResultScreen)
 {
     struct {
         int status;
@@ -354,7 +354,7 @@ TEST_F(dispatch, RoundEndAndResultScreen)
     }
 }
 
-TEST_F(dispatch, StageBrowser)
+TEST_F(shell_dispatch, StageBrowser)
 {
     game->all_stages_unlocked = true;
     handle_key_down(game, SDLK_4);
@@ -380,7 +380,7 @@ TEST_F(dispatch, StageBrowser)
     EXPECT_TRUE(shell_running());
 }
 
-TEST_F(dispatch, SplitScreenKeysGoToTheSplitScreen)
+TEST_F(shell_dispatch, SplitScreenKeysGoToTheSplitScreen)
 {
     handle_key_down(game, SDLK_5);
     ASSERT_EQ(game->status, STATUS_SPLIT_JOIN);
@@ -392,7 +392,7 @@ TEST_F(dispatch, SplitScreenKeysGoToTheSplitScreen)
     EXPECT_TRUE(shell_running()) << "Escape on the join screen leaves it, not the program";
 }
 
-TEST_F(dispatch, PointerRules)
+TEST_F(shell_dispatch, PointerRules)
 {
     struct {
         const char* what;
@@ -438,7 +438,7 @@ TEST_F(dispatch, PointerRules)
     EXPECT_EQ(game->actual_stage, 2);
 }
 
-TEST_F(dispatch, WindowAndQuitEvents)
+TEST_F(shell_dispatch, WindowAndQuitEvents)
 {
     SDL_Event event = {};
     event.type = SDL_WINDOWEVENT;

@@ -12,7 +12,7 @@
 
 namespace {
 
-class frame : public ::testing::Test {
+class shell_frame : public ::testing::Test {
 protected:
     static SDL_Window* window;
     static SDL_GLContext context;
@@ -52,10 +52,10 @@ protected:
         return m;
     }
 };
-SDL_Window* frame::window = nullptr;
-SDL_GLContext frame::context = nullptr;
+SDL_Window* shell_frame::window = nullptr;
+SDL_GLContext shell_frame::context = nullptr;
 
-TEST_F(frame, FixedState)
+TEST_F(shell_frame, FixedState)
 {
     GLint value = 0;
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -77,7 +77,7 @@ TEST_F(frame, FixedState)
     EXPECT_EQ(clear[3], 1.0f);
 }
 
-TEST_F(frame, ViewportAndProjectionFollowTheWindowSize)
+TEST_F(shell_frame, ViewportAndProjectionFollowTheWindowSize)
 {
     const double f = 1.0 / std::tan(22.5 * M_PI / 180.0);
     struct {
@@ -104,7 +104,7 @@ TEST_F(frame, ViewportAndProjectionFollowTheWindowSize)
         EXPECT_TRUE(std::isfinite(v));
 }
 
-TEST_F(frame, MainMenuFrameDrawsSomething)
+TEST_F(shell_frame, MainMenuFrameDrawsSomething)
 {
     brelion game(0, 0, 1, false, 100, false);
     game.actual_stage = STAGE_MENU;

@@ -18,7 +18,7 @@ struct tick_case {
     int expected;
 };
 
-TEST(PaceTick, DecisionsAndReferenceTime)
+TEST(ShellPaceTick, DecisionsAndReferenceTime)
 {
     const tick_case cases[] = {
         {"one millisecond early", true, 30.0f, false, 1000, 1029, TICK_WAIT},
@@ -58,7 +58,7 @@ std::vector<unsigned int> ticks_over(const std::vector<unsigned int>& frames, fl
     return ticks;
 }
 
-TEST(PaceTick, FrameSequences)
+TEST(ShellPaceTick, FrameSequences)
 {
     // 1 ms frames with a tiny interval: one tick every 10 ms, never more.
     std::vector<unsigned int> fast;
@@ -92,7 +92,7 @@ int paced_frames(frame_pacer& pacer, double work_ms, double duration_ms)
     return frames;
 }
 
-TEST(FramePacer, HoldsTheDisplayRateWithoutVsync)
+TEST(ShellFramePacer, HoldsTheDisplayRateWithoutVsync)
 {
     struct {
         int refresh_hz;
@@ -110,7 +110,7 @@ TEST(FramePacer, HoldsTheDisplayRateWithoutVsync)
     }
 }
 
-TEST(FramePacer, SlowFramesAreNeverDelayedFurther)
+TEST(ShellFramePacer, SlowFramesAreNeverDelayedFurther)
 {
     frame_pacer pacer;
     pacer.start(60, false);
@@ -121,7 +121,7 @@ TEST(FramePacer, SlowFramesAreNeverDelayedFurther)
     }
 }
 
-TEST(FramePacer, StallRestartsInsteadOfRacing)
+TEST(ShellFramePacer, StallRestartsInsteadOfRacing)
 {
     frame_pacer pacer;
     pacer.start(60, false);
@@ -135,7 +135,7 @@ TEST(FramePacer, StallRestartsInsteadOfRacing)
     EXPECT_NEAR(wait, 1000.0 / 60 - 1.0, 1e-9);
 }
 
-TEST(FramePacer, VsyncIsTrustedOnlyWhenSwapsWait)
+TEST(ShellFramePacer, VsyncIsTrustedOnlyWhenSwapsWait)
 {
     frame_pacer waiting;
     waiting.start(60, true);
@@ -150,7 +150,7 @@ TEST(FramePacer, VsyncIsTrustedOnlyWhenSwapsWait)
     EXPECT_NEAR(paced_frames(granted_but_fast, 0.2, 1000.0), 60, 1);
 }
 
-TEST(TestFlag, ScansEveryArgumentExactly)
+TEST(ShellTestFlag, ScansEveryArgumentExactly)
 {
     struct {
         std::vector<const char*> args;
