@@ -312,8 +312,10 @@ void brelion::load_artifact(int) {}
 // ---------------------------------------------------------------------------
 // Actions
 
+// Only stages already reached can be browsed; a reached stage beyond the
+// stages there are (a custom stage since removed) counts as the last one.
 int brelion::browser_limit() const {
-    int limit = all_stages_unlocked ? stage_count() : user_stage;
+    int limit = all_stages_unlocked || user_stage > stage_count() ? stage_count() : user_stage;
     return limit < 1 ? 1 : limit;
 }
 
@@ -345,7 +347,7 @@ void brelion::execute_action(int code) {
     case ACTION_LOAD_ENEMY: load_new_enemy(); break;
     case ACTION_CONTINUE:
         browser_pick = false;
-        actual_stage = user_stage;
+        actual_stage = user_stage > stage_count() ? stage_count() : user_stage;
         status = change_stage(actual_stage, true);
         break;
     case ACTION_BROWSER:

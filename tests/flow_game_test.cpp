@@ -390,14 +390,16 @@ TEST(flow_actions, starting_and_leaving_runs) {
     }
 }
 
-TEST(flow_actions, continue_onto_the_menu_and_browser_fields) {
-    brelion g(0, 0, STAGE_BROWSER, true, 100, false);
+TEST(flow_actions, continue_never_goes_beyond_the_last_stage) {
+    // a stage reached on a custom stage that is gone since
+    brelion g(0, 0, 26, true, 100, false);
     g.execute_action(ACTION_CONTINUE);
-    EXPECT_EQ(g.status, STATUS_BROWSER);
-    EXPECT_EQ(g.view_mode, VIEW_OVERVIEW);
-    g.user_stage = STAGE_MENU;
-    g.execute_action(ACTION_CONTINUE);
-    EXPECT_EQ(g.status, STATUS_MENU_RETURN);
+    EXPECT_EQ(g.actual_stage, 25);
+    EXPECT_EQ(g.status, STATUS_FLY_IN);
+    EXPECT_EQ(g.user_stage, 26);  // kept for when it comes back
+    g.execute_action(ACTION_BROWSER);
+    g.execute_action(ACTION_BROWSER_PREV);
+    EXPECT_EQ(g.map_cursor, 24);
 }
 
 struct browse_case {
