@@ -121,3 +121,15 @@ TEST_F(flow_scene, browser_shows_the_miniatures_without_the_field_behind) {
     g.unload_stage();
     EXPECT_EQ(count_pixels(g, lit), with_field);
 }
+
+TEST_F(flow_scene, intro_draws_only_the_title) {
+    brelion g(0, 0, 1, true, 100, false);
+    auto green = [](int r, int gr, int b) { return gr > 100 && r < 60 && b < 60; };
+    auto lit = [](int r, int gr, int b) { return r + gr + b > 30; };
+    int title = count_pixels(g, lit);
+    EXPECT_GT(count_pixels(g, green), 0);  // the newest point of the title
+    g.status = STATUS_COUNTDOWN;  // also the intro on the menu field
+    EXPECT_EQ(count_pixels(g, lit), title);
+    g.status = STATUS_MENU;  // the menu shows the field and its screen
+    EXPECT_GT(count_pixels(g, lit), title + 1000);
+}
