@@ -44,7 +44,8 @@ constexpr float TICK_MENU = 30.0f;
 constexpr float TICK_EASY = 75.0f;
 constexpr float TICK_HARD = 55.0f;
 
-// The fly-in comes in along the diagonal in three legs, slowing near the proton.
+// The fly-in eye starts this far out along the diagonal and comes in to the
+// chase position in three legs, each ending the tick it arrives.
 constexpr float FLY_IN_START = 8.0f;
 const float FLY_IN_LEGS[3] = {3.76f, 1.04f, 0.0f};
 constexpr float APPEAR_SIZE = 3.0f;
