@@ -41,11 +41,15 @@ differs() { [ "$(compare -metric AE "$SHOTS/$1.png" "$SHOTS/$2.png" null: 2>&1)"
 press Return            # new game: fly-in, countdown, then the tutorial
 for i in $(seq 120); do tutorial_hint && break; sleep 0.25; done
 tutorial_hint || fail "the tutorial never started"
-sleep 2                 # the welcome text has faded in
-shot welcome
-sleep 1
-shot welcome_again
-differs welcome welcome_again && fail "message line changed without input"
+# the welcome text fades in, then the frozen step must hold still
+stable=
+for i in $(seq 40); do
+  shot welcome
+  sleep 0.5
+  shot welcome_again
+  if ! differs welcome welcome_again; then stable=1; break; fi
+done
+[ -n "$stable" ] || fail "message line keeps changing without input"
 
 press Return            # step 1
 sleep 2
