@@ -28,6 +28,7 @@
 #include "enemy.h"
 #include "game_data.h"
 #include "main.h"
+#include "menu_battle.h"
 #include "miniature.h"
 #include "piece.h"
 #include "plane.h"
@@ -135,8 +136,11 @@ public:
                 game->engaged_count += 1;
             }
         engaged = active_enemies(*game);
-        for (int t = 0; t < MAX_GROWTH_TICKS && trail_cells(game->stage_terrain) < LONG_TRAILS && running(); ++t)
+        // counting the trail walks the whole field, so look only now and then
+        for (int t = 0; t < MAX_GROWTH_TICKS && running(); ++t) {
+            if (t % 10 == 0 && trail_cells(game->stage_terrain) >= LONG_TRAILS) break;
             tick();
+        }
     }
 
     void tick() {
@@ -249,11 +253,18 @@ void BM_CombatTick_DeathStarHard(benchmark::State& state) {
 }
 BENCHMARK(BM_CombatTick_DeathStarHard)->Unit(benchmark::kMicrosecond);
 
+// The frame ends a crashed bot's explosion; without frames here, end it at once.
+void menu_tick(brelion* g) {
+    for (int i = 0; i < menu_battle::BOT_COUNT; ++i)
+        if (g->eletrons[i] && g->eletrons[i]->state == SHIP_EXPLODING) g->eletrons[i]->state = SHIP_STOPPED;
+    g->main_loop();
+}
+
 void BM_MenuBattleTick(benchmark::State& state) {
     brelion* g = new_game(0);
     enter_main_menu(g);
-    for (int t = 0; t < 200; ++t) g->main_loop();
-    for (auto _ : state) g->main_loop();
+    for (int t = 0; t < 200; ++t) menu_tick(g);
+    for (auto _ : state) menu_tick(g);
     state.counters["trail_cells"] = trail_cells(g->stage_terrain);
     delete g;
 }
@@ -371,7 +382,7 @@ void frame_loop(benchmark::State& state, brelion* g) {
 brelion* menu_scene() {
     brelion* g = new_game(0);
     enter_main_menu(g);
-    for (int t = 0; t < 200; ++t) g->main_loop();
+    for (int t = 0; t < 200; ++t) menu_tick(g);
     return g;
 }
 

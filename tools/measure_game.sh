@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Whole-program figures of the real game, taken from outside as a player's
+# machine would see them, under a private Xvfb with Mesa's software OpenGL:
+#
+#   - process start to window mapped (and to its first drawn frame);
+#   - peak resident memory after 10 s in the main menu;
+#   - CPU time used over 10 s in the main menu.
+#
+#   tools/measure_game.sh [runs]     (default 5; medians are printed)
+#
+# Builds into build-bench/ like tools/bench.sh (BRELION_BENCH_BUILD picks
+# another folder); the start-up times come from bench/startup_bench.cpp.
+set -euo pipefail
+
+runs=${1:-5}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BRELION_BENCH_BUILD:-$root/build-bench}
+menu_seconds=10
+settle_seconds=2
+title="Brelion - 3D Lightcycle Grid"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRELION_BENCH=ON -DBRELION_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target brelion sounds startup_bench >/dev/null
+
+xvfb_pid=
+game_pid=
+workdir=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [ -n "$workdir" ] && rm -rf "$workdir"
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  return 0
+}
+trap cleanup EXIT
+
+for n in $(seq 400 499); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      xdpyinfo >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    break
+  fi
+done
+if [ -z "$xvfb_pid" ] || ! xdpyinfo >/dev/null 2>&1; then
+  echo "could not start Xvfb" >&2
+  exit 1
+fi
+
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=dummy
+export BRELION_BIN_DIR="$build/bin"
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $runs runs"
+
+# Start-up, from outside: the benchmark starts the game and polls the X server.
+startup=$("$build/startup_bench" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null |
+  grep '_median"' || true)
+frame_ms=$(echo "$startup" | awk -F, '{ printf "%.0f", $3 }')
+mapped_ms=$(echo "$startup" | awk -F, '{ printf "%.0f", $NF }')
+
+ticks_per_second=$(getconf CLK_TCK)
+rss_list=()
+cpu_list=()
+for run in $(seq "$runs"); do
+  workdir=$(mktemp -d)
+  cp "$build"/bin/*.wav "$workdir"/
+  (cd "$workdir" && exec "$build/bin/brelion") >/dev/null 2>&1 &
+  game_pid=$!
+  if ! xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null 2>&1; then
+    echo "run $run: the game's window never appeared" >&2
+    exit 1
+  fi
+  # the main menu is up from the first frame; let start-up's one-off work pass
+  sleep "$settle_seconds"
+  read -r -a stat_before < <(cut -d' ' -f14,15 "/proc/$game_pid/stat")
+  sleep "$menu_seconds"
+  read -r -a stat_after < <(cut -d' ' -f14,15 "/proc/$game_pid/stat")
+  hwm_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status")
+  used=$(( stat_after[0] + stat_after[1] - stat_before[0] - stat_before[1] ))
+  cpu_list+=("$(awk -v t="$used" -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t / hz }')")
+  rss_list+=("$(awk -v k="$hwm_kb" 'BEGIN { printf "%.1f", k / 1024 }')")
+  echo "run $run: peak RSS ${rss_list[-1]} MB, CPU ${cpu_list[-1]} s over ${menu_seconds} s in the main menu"
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
+  rm -rf "$workdir"
+  workdir=
+done
+
+rss=$(printf '%s\n' "${rss_list[@]}" | median)
+cpu=$(printf '%s\n' "${cpu_list[@]}" | median)
+
+printf '\n%-44s %10s %10s\n' "figure (median of $runs)" "measured" "target"
+printf '%-44s %7s ms %7s ms\n' "process start to window mapped" "$mapped_ms" 200
+printf '%-44s %7s ms %7s ms\n' "process start to first drawn frame" "$frame_ms" 250
+printf '%-44s %7s MB %7s MB\n' "peak resident memory after ${menu_seconds} s in the menu" "$rss" 95
+printf '%-44s %8s s %8s s\n' "CPU over ${menu_seconds} s in the main menu" "$cpu" 2
