@@ -63,6 +63,7 @@ const HelpLine HELP_LINES[] = {
 
 const float FLOOR_Y = -14.0f;
 const unsigned int CARET_BLINK_MS = 500;
+const Uint32 MIN_FRAME_MS = 16;
 
 // The editor shows the same characters as the game's captions.
 int glyph_index(char ch) {
@@ -372,6 +373,7 @@ int main(int argc, char** argv) {
     screen.start(get_executable_dir() + "/map.txt", SDL_GetTicks());
 
     while (screen.running) {
+        Uint32 frame_start = SDL_GetTicks();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             handle_event(screen, ev);
@@ -386,7 +388,10 @@ int main(int argc, char** argv) {
         }
         draw_frame(screen, SDL_GetTicks());
         SDL_GL_SwapWindow(window);
-        SDL_Delay(1);
+        // Without vertical sync the swap returns at once; an editor that mostly waits for the
+        // user should not spin a whole core, so frames are held to about sixty a second.
+        Uint32 spent = SDL_GetTicks() - frame_start;
+        SDL_Delay(spent < MIN_FRAME_MS - 1 ? MIN_FRAME_MS - spent : 1);
     }
 
     SDL_GL_DeleteContext(context);
