@@ -509,6 +509,9 @@ void brelion::unload_stage() {
     }
     ship_count = 1;
     eletrons_left = 0;
+    // the HUD must not go on counting the enemies of the stage that just went away
+    snprintf(eletrons_left_text, sizeof eletrons_left_text, "%02d", eletrons_left);
+    show_text(interface, BUTTON_ENEMIES, eletrons_left_text, -1);
 }
 
 void brelion::create_miniatures() {

@@ -1,0 +1,317 @@
+// Long random sequences of real inputs through the shell's dispatch, with game ticks and drawn
+// frames in between; the game's invariants must hold after every tick.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "brelion.h"
+#include "controller_input.h"
+#include "fuzz/game_invariants.h"
+#include "main.h"
+#include "save_data.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
+
+namespace {
+
+// The game saves into its working directory: give it a fresh one.
+class scratch_workdir : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir = ::testing::TempDir() + "brelion-random-play-XXXXXX";
+        if (!mkdtemp(&dir[0]) || chdir(dir.c_str()) != 0) std::abort();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        if (chdir(::testing::TempDir().c_str()) != 0) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::string dir;
+};
+::testing::Environment* const g_workdir = ::testing::AddGlobalTestEnvironment(new scratch_workdir);
+
+// Keys the game reacts to somewhere, listed by weight, plus some it ignores.
+const SDL_Keycode KEYS[] = {
+    SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_SPACE, SDLK_z, SDLK_ESCAPE, SDLK_ESCAPE,
+    SDLK_LEFT, SDLK_LEFT, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_a, SDLK_d, SDLK_q, SDLK_e,
+    SDLK_w, SDLK_s, SDLK_s, SDLK_v, SDLK_t, SDLK_o, SDLK_c, SDLK_f, SDLK_1, SDLK_2, SDLK_3, SDLK_4,
+    SDLK_5, SDLK_5, SDLK_6, SDLK_7, SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_BACKSPACE, SDLK_x,
+    SDLK_TAB, SDLK_KP_ENTER,
+};
+const int KEY_COUNT = (int)(sizeof KEYS / sizeof KEYS[0]);
+
+const int PAD_BUTTONS[] = {
+    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+    SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_BACK,
+};
+const int PAD_BUTTON_COUNT = (int)(sizeof PAD_BUTTONS / sizeof PAD_BUTTONS[0]);
+
+constexpr int PADS = 2;
+constexpr unsigned int FRAME_MS = 16;
+
+// Statuses and places a long run must have visited. "paused", "training" and "round lost" are not
+// status codes, and a crash passes through status 1 within the tick that ends the round.
+const char* const PLACES[] = {"menu", "credits", "browser", "countdown", "fly-in", "playing", "round lost",
+                              "stage over", "tutorial", "training", "paused", "split join", "map select",
+                              "match", "match over"};
+
+const char* place_of(const brelion& g) {
+    switch (g.status) {
+    case STATUS_MENU: case STATUS_MENU_RETURN: return "menu";
+    case STATUS_CREDITS: return "credits";
+    case STATUS_BROWSER: return "browser";
+    case STATUS_COUNTDOWN: return g.actual_stage == STAGE_MENU ? "menu" : "countdown";
+    case STATUS_FLY_IN: return "fly-in";
+    case STATUS_PLAYING: return g.actual_stage == STAGE_TRAINING ? "training" : "playing";
+    case STATUS_CRASHED: return "crashed";
+    case STATUS_STAGE_OVER: return "stage over";
+    case STATUS_TUTORIAL: return "tutorial";
+    case STATUS_SPLIT_JOIN: return "split join";
+    case STATUS_SPLIT_MAP: return "map select";
+    case STATUS_SPLIT_MATCH: return "match";
+    case STATUS_SPLIT_OVER: return "match over";
+    default: return "other";
+    }
+}
+
+// The game as the shell runs it: one window and context, two virtual controllers, and the
+// frame loop's order of events, axis polling, tick and drawing, with a clock of its own.
+class random_play : public ::testing::Test {
+protected:
+    static SDL_Window* window;
+    static SDL_GLContext context;
+
+    static void SetUpTestSuite() {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        window = SDL_CreateWindow("random play", 0, 0, INITIAL_WINDOW_WIDTH, INITIAL_WINDOW_HEIGHT,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+    }
+
+    static void TearDownTestSuite() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        context = nullptr;
+        window = nullptr;
+        SDL_Quit();
+    }
+
+    void SetUp() override {
+        if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        shell_reset_input();
+        for (int i = 0; i < PADS; ++i) attach_pad();
+    }
+
+    void TearDown() override {
+        split_screen_match::shutdown();
+        delete game;
+        game = nullptr;
+        controller_input::shutdown();
+        while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
+        std::remove(SAVE_FILE_NAME);
+    }
+
+    void attach_pad() {
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+        if (index < 0) return;
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERDEVICEADDED;
+        e.cdevice.which = index;
+        dispatch_event(game, e);
+    }
+
+    void detach_pad(int index) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERDEVICEREMOVED;
+        e.cdevice.which = SDL_JoystickGetDeviceInstanceID(index);
+        dispatch_event(game, e);
+        SDL_JoystickDetachVirtual(index);
+    }
+
+    // The game the shell creates at start-up, from the save file the last run left.
+    void start_game() {
+        SaveData save = load_save_data();
+        game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound,
+                           save.user_volume, save.fullscreen);
+        game->apply_save_data(save);
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_MENU;
+    }
+
+    // Half the time a player presses what the screen asks for; without that, a run would
+    // almost never gather two players on the join screen and start a match.
+    bool likely_input() {
+        static const int JOIN[] = {SDLK_RETURN, -SDL_CONTROLLER_BUTTON_A, SDLK_s, -SDL_CONTROLLER_BUTTON_START};
+        static const int MAP[] = {SDLK_RETURN, -SDL_CONTROLLER_BUTTON_A, SDLK_LEFT, SDLK_RIGHT};
+        static const int MENU[] = {SDLK_1, SDLK_3, SDLK_4, SDLK_5, SDLK_5, SDLK_7, SDLK_RETURN, SDLK_DOWN};
+        static const int OVER[] = {SDLK_RETURN, -SDL_CONTROLLER_BUTTON_A, SDLK_ESCAPE};
+        const int* choices = nullptr;
+        int n = 0;
+        switch (game->status) {
+        case STATUS_SPLIT_JOIN: choices = JOIN; n = 4; break;
+        case STATUS_SPLIT_MAP: choices = MAP; n = 4; break;
+        case STATUS_MENU: case STATUS_MENU_RETURN: choices = MENU; n = 8; break;
+        case STATUS_SPLIT_OVER: choices = OVER; n = 3; break;
+        default: return false;
+        }
+        int c = choices[rand() % n];
+        SDL_Event e{};
+        if (c >= 0) {
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = c;
+        } else {
+            e.type = SDL_CONTROLLERBUTTONDOWN;
+            e.cbutton.which = SDL_JoystickGetDeviceInstanceID(rand() % SDL_NumJoysticks());
+            e.cbutton.button = (Uint8)-c;
+            e.cbutton.state = SDL_PRESSED;
+        }
+        dispatch_event(game, e);
+        return true;
+    }
+
+    // One random input, as the event queue would deliver it.
+    void random_input() {
+        if (rand() % 2 == 0 && likely_input()) return;
+        SDL_Event e{};
+        int kind = rand() % 100;
+        if (kind < 55) {
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = KEYS[rand() % KEY_COUNT];
+        } else if (kind < 63) {
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = rand() % 6 == 0 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+            e.button.x = rand() % INITIAL_WINDOW_WIDTH;
+            e.button.y = rand() % INITIAL_WINDOW_HEIGHT;
+        } else if (kind < 73) {
+            e.type = SDL_FINGERDOWN;
+            e.tfinger.x = (float)(rand() % 1001) / 1000.0f;
+            e.tfinger.y = (float)(rand() % 1001) / 1000.0f;
+        } else if (kind < 90) {
+            int pad = rand() % SDL_NumJoysticks();
+            e.type = SDL_CONTROLLERBUTTONDOWN;
+            e.cbutton.which = SDL_JoystickGetDeviceInstanceID(pad);
+            e.cbutton.button = (Uint8)PAD_BUTTONS[rand() % PAD_BUTTON_COUNT];
+            e.cbutton.state = SDL_PRESSED;
+        } else if (kind < 96) {
+            SDL_GameController* c = controller_input::get_controller(rand() % controller_input::MAX_CONTROLLERS);
+            if (!c) return;
+            static const int values[] = {-32768, -20000, 0, 0, 5000, 20000, 32767};
+            SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(c), rand() % SDL_CONTROLLER_AXIS_MAX,
+                                       (Sint16)values[rand() % 7]);
+            SDL_GameControllerUpdate();
+            return;
+        } else if (kind < 98) {
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_RESIZED;
+            e.window.data1 = 1 + rand() % 1920;
+            e.window.data2 = 1 + rand() % 1080;
+        } else if (SDL_NumJoysticks() > 1) {
+            detach_pad(rand() % SDL_NumJoysticks()); // unplugged, and plugged in again later
+            return;
+        } else {
+            attach_pad();
+            return;
+        }
+        dispatch_event(game, e);
+    }
+
+    // What draw_frame does, in the window size the resize events left.
+    void draw() {
+        int w = 0;
+        int h = 0;
+        app_get_window_size(&w, &h);
+        glViewport(0, 0, w, h);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, h > 0 ? (double)w / h : 1.0, 1.0, 500.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        game->print();
+    }
+
+    // Plays `frames` frames from seed; returns the places visited, or stops at the first broken invariant.
+    std::set<std::string> play(unsigned seed, int frames) {
+        srand(seed);
+        std::set<std::string> seen;
+        unsigned int now = 1000;
+        unsigned int last_tick = now;
+        for (int frame = 0; frame < frames; ++frame) {
+            int inputs = rand() % 3 == 0 ? 1 : 0;
+            for (int i = 0; i < inputs; ++i) random_input();
+            if (!shell_running()) {
+                // a quit request: the shell saves, deletes the game and ends; the next run starts afresh
+                game->save_progress();
+                split_screen_match::shutdown();
+                delete game;
+                start_game();
+                shell_reset_input();
+            }
+            int s = game->status;
+            if (s != STATUS_SPLIT_JOIN && s != STATUS_SPLIT_MAP && s != STATUS_SPLIT_MATCH && s != STATUS_SPLIT_OVER)
+                controller_input::poll_axes(game, now);
+            if (pace_tick(true, game->tick_interval, game->paused, now, &last_tick) == TICK_RUN) game->main_loop();
+            std::string bad = reliability::check_game(*game);
+            if (!bad.empty()) {
+                ADD_FAILURE() << "seed " << seed << ", frame " << frame << ", status " << game->status << ", stage "
+                              << game->actual_stage << ": " << bad;
+                return seen;
+            }
+            seen.insert(place_of(*game));
+            if (game->paused) seen.insert("paused");
+            if (game->round_result == ROUND_LOST) seen.insert("round lost");
+            draw();
+            now += FRAME_MS;
+        }
+        return seen;
+    }
+
+    brelion* game = nullptr;
+};
+
+SDL_Window* random_play::window = nullptr;
+SDL_GLContext random_play::context = nullptr;
+
+// RELIABILITY_SEED replays one seed; RELIABILITY_FRAMES makes the runs longer.
+TEST_F(random_play, invariants_hold_after_every_tick_and_every_place_is_reached) {
+    const char* one = std::getenv("RELIABILITY_SEED");
+    const char* length = std::getenv("RELIABILITY_FRAMES");
+    int frames = length ? std::atoi(length) : 4000;
+    std::vector<unsigned> seeds = {1, 2, 3, 4};
+    if (one) seeds = {(unsigned)std::strtoul(one, nullptr, 10)};
+
+    std::set<std::string> seen;
+    for (unsigned seed : seeds) {
+        start_game();
+        std::set<std::string> visited = play(seed, frames);
+        seen.insert(visited.begin(), visited.end());
+        split_screen_match::shutdown();
+        delete game;
+        game = nullptr;
+        if (HasFailure()) return;
+    }
+    if (one) return;
+    for (const char* place : PLACES) EXPECT_TRUE(seen.count(place)) << "never reached: " << place;
+}
+
+} // namespace
