@@ -589,7 +589,10 @@ int game_main(int argc, char** argv)
     bool self_check = has_test_flag(argc, argv);
 
     SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Without any usable sound system the game still runs, silently: opening
+    // the audio device below then fails with its warning.
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0 &&
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "Failed to initialize SDL: %s\n", SDL_GetError());
         return 1;
     }

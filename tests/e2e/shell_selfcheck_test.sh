@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The --test self-check: passes from a fresh directory and from one holding a
-# save file, and a check that cannot pass ends it with status 1, its failure
-# line on stderr and the save file untouched.
+# The --test self-check of the real program: passes from a fresh directory,
+# from one holding a save file, and without any sound system. (A failing check
+# is made in-process by shell_selfcheck_test.cpp.)
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 trap e2e_stop_x EXIT
 e2e_start_x || exit 1
@@ -34,19 +34,12 @@ status=$?
 grep -qx 'user_stage=7' "$dir/brelion_save.txt" || fail "user_stage 7: progress lost"
 rm -rf "$dir"
 
-# A hand-edited stage that is no stage: continuing lands on the menu field,
-# so the touch checks that expect a round cannot pass.
+# No sound system at all: the game runs silently after one warning.
 dir=$(e2e_workdir)
-printf '# Brelion save data -- plain text, safe to hand-edit\nversion=1\nuser_stage=1000\nscore.cube=42\n' \
-  >"$dir/brelion_save.txt"
-cp "$dir/brelion_save.txt" "$dir/before.txt"
-self_check "$dir"
+(cd "$dir" && SDL_AUDIODRIVER=no-such-driver timeout 120 "$GAME" --test >out.txt 2>err.txt)
 status=$?
-[ "$status" = 1 ] || fail "failing check: exit status $status"
-grep -q '^\[TEST FAIL\] ' "$dir/err.txt" || fail "failing check: no failure line on stderr; $(cat "$dir/err.txt")"
-grep -q 'TEST SUCCESS' "$dir/out.txt" && fail "failing check: success reported"
-grep -q 'TEST FAIL' "$dir/out.txt" && fail "failing check: failure line on stdout"
-cmp -s "$dir/before.txt" "$dir/brelion_save.txt" || fail "failing check: the save file was changed"
+[ "$status" = 0 ] || fail "no sound: exit status $status; $(cat "$dir/err.txt")"
+[ "$(grep -c '^Warning: Unable to open audio: ' "$dir/err.txt")" = 1 ] || fail "no sound: warning missing; $(cat "$dir/err.txt")"
 rm -rf "$dir"
 
 exit $((failures > 0))
