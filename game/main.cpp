@@ -338,6 +338,20 @@ static void round_key(brelion* game, int k)
     }
 }
 
+// The stage browser's own keys as actions; -1 for the keys it leaves to the status.
+static int browser_action(int k)
+{
+    if (k == SDLK_LEFT || k == SDLK_a)
+        return ACTION_BROWSER_PREV;
+    if (k == SDLK_RIGHT || k == SDLK_d)
+        return ACTION_BROWSER_NEXT;
+    if (is_confirm(k))
+        return ACTION_BROWSER_PLAY;
+    if (k == SDLK_ESCAPE)
+        return ACTION_QUIT_TO_MENU;
+    return -1;
+}
+
 void handle_key_down(brelion* game, int k)
 {
     if (!game)
@@ -368,23 +382,10 @@ void handle_key_down(brelion* game, int k)
         if (credits_back || game->actual_stage != STAGE_BROWSER)
             return;
     }
-    if (game->actual_stage == STAGE_BROWSER) {
-        if (k == SDLK_LEFT || k == SDLK_a) {
-            game->execute_action(ACTION_BROWSER_PREV);
-            return;
-        }
-        if (k == SDLK_RIGHT || k == SDLK_d) {
-            game->execute_action(ACTION_BROWSER_NEXT);
-            return;
-        }
-        if (is_confirm(k)) {
-            game->execute_action(ACTION_BROWSER_PLAY);
-            return;
-        }
-        if (k == SDLK_ESCAPE) {
-            game->execute_action(ACTION_QUIT_TO_MENU);
-            return;
-        }
+    int browsing = game->actual_stage == STAGE_BROWSER ? browser_action(k) : -1;
+    if (browsing >= 0) {
+        game->execute_action(browsing);
+        return;
     }
     round_key(game, k);
 }
