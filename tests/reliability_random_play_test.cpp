@@ -204,8 +204,9 @@ protected:
             e.button.y = rand() % INITIAL_WINDOW_HEIGHT;
         } else if (kind < 73) {
             e.type = SDL_FINGERDOWN;
-            e.tfinger.x = (float)(rand() % 1001) / 1000.0f;
-            e.tfinger.y = (float)(rand() % 1001) / 1000.0f;
+            // normalised, but some devices report a little beyond the screen's edges
+            e.tfinger.x = (float)(rand() % 1401 - 200) / 1000.0f;
+            e.tfinger.y = (float)(rand() % 1401 - 200) / 1000.0f;
         } else if (kind < 90) {
             int pad = rand() % SDL_NumJoysticks();
             e.type = SDL_CONTROLLERBUTTONDOWN;

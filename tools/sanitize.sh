@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# (-DBRELION_SANITIZE=ON, no recovery: the first report fails its test) in build-asan,
+# and runs it headless the way ./test.sh does. Extra arguments go to ctest, e.g.
+#   tools/sanitize.sh -R reliability
+set -eo pipefail
+cd "$(dirname "$0")/.."
+. tools/setup.sh
+brelion_ensure_packages "${BRELION_BUILD_PACKAGES[@]}" "${BRELION_TEST_PACKAGES[@]}"
+dir=build-asan
+brelion_build "$dir" -DBRELION_TESTS=ON -DBRELION_SANITIZE=ON
+
+# Leaks are ours to find, not the X, GL, audio and D-Bus libraries': their one-off
+# allocations at load time are held for the life of the process by design.
+cat > "$dir/lsan.supp" <<'SUPP'
+leak:libX11.so
+leak:libxcb
+leak:libGLX
+leak:libGL.so
+leak:libgallium
+leak:swrast_dri
+leak:libLLVM
+leak:libdbus
+leak:libSDL2-2.0.so
+leak:libSDL2_mixer
+leak:libasound
+leak:libpulse
+leak:libfontconfig
+leak:libglapi
+leak:libdrm
+SUPP
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS=suppressions=$PWD/$dir/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SDL_AUDIODRIVER=dummy
+export LIBGL_ALWAYS_SOFTWARE=1
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+  done
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  export DISPLAY=$display
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+cd "$dir"
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 1800 "$@" || status=$?
+exit $status
