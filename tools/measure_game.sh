@@ -63,8 +63,10 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $runs ru
 # Start-up, from outside: the benchmark starts the game and polls the X server.
 startup=$("$build/startup_bench" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null |
   grep '_median"' || true)
-frame_ms=$(echo "$startup" | awk -F, '{ printf "%.0f", $3 }')
-mapped_ms=$(echo "$startup" | awk -F, '{ printf "%.0f", $NF }')
+frame_ms=$(echo "$startup" | awk -F, 'NF > 3 { printf "%.0f", $3 }')
+mapped_ms=$(echo "$startup" | awk -F, 'NF > 3 { printf "%.0f", $NF }')
+frame_ms=${frame_ms:-n/a}
+mapped_ms=${mapped_ms:-n/a}
 
 ticks_per_second=$(getconf CLK_TCK)
 rss_list=()
@@ -74,7 +76,7 @@ for run in $(seq "$runs"); do
   cp "$build"/bin/*.wav "$workdir"/
   (cd "$workdir" && exec "$build/bin/brelion") >/dev/null 2>&1 &
   game_pid=$!
-  if ! xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null 2>&1; then
+  if ! timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null 2>&1; then
     echo "run $run: the game's window never appeared" >&2
     exit 1
   fi
