@@ -2,6 +2,7 @@
 #include "plane.h"
 
 #include <climits>
+#include <functional>
 
 #include "piece.h"
 
@@ -117,15 +118,19 @@ plane::~plane()
 
 void plane::free_cells()
 {
+    const std::less<const piece*> before;
     const piece* first = cell_block;
-    const piece* end = cell_block ? cell_block + cell_count() : nullptr;
+    const piece* end = cell_block ? cell_block + cell_block_cells : nullptr;
     for (int k = 0; k < kMaxFaceCells; ++k) {
-        if (pieces[k] && !(pieces[k] >= first && pieces[k] < end))
-            delete pieces[k];
+        const piece* p = pieces[k];
+        const bool in_block = first && !before(p, first) && before(p, end);
+        if (p && !in_block)
+            delete p;
         pieces[k] = nullptr;
     }
     delete[] cell_block;
     cell_block = nullptr;
+    cell_block_cells = 0;
 }
 
 int plane::cell_count() const
@@ -148,6 +153,7 @@ void plane::generate_positions(int a, int b, int c, int d)
     // at every stage load, and the per-tick walks over them stay in order.
     free_cells();
     cell_block = new piece[n * n];
+    cell_block_cells = n * n;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             const int k = i * n + j;

@@ -97,6 +97,7 @@ public:
 
 private:
     piece* cell_block = nullptr;        // the cells of the last generate_positions, in one allocation
+    int cell_block_cells = 0;           // how many cells that block holds
 
     int free_run(int px, int py, int pz, int code) const;
     // Frees every cell: the block, and any cell put into `pieces` from elsewhere.
