@@ -49,3 +49,28 @@ brelion_install() {
     update-desktop-database -q "${XDG_DATA_HOME:-$HOME/.local/share}/applications" 2>/dev/null || true
   fi
 }
+
+# Headless running for the test suites: Mesa's software GL, SDL's dummy audio, and a
+# private X server when there is no display. The server is ended when the shell exits.
+brelion_headless() {
+  export SDL_AUDIODRIVER=dummy
+  export LIBGL_ALWAYS_SOFTWARE=1
+  [ -n "${DISPLAY:-}" ] && return 0
+  local dir n=""
+  dir=$(mktemp -d)
+  mkfifo "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  BRELION_XVFB_PID=$!
+  trap 'kill $BRELION_XVFB_PID 2>/dev/null || true' EXIT
+  read -r -t 20 n <"$dir/display" || true
+  rm -rf "$dir"
+  if [ -z "$n" ]; then
+    echo "Could not start Xvfb" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "Xvfb on $DISPLAY does not answer" >&2
+  return 1
+}

@@ -11,10 +11,10 @@ WORK=$(e2e_workdir)
 SHOTS=$(mktemp -d)
 cd "$WORK" || fail "no work dir"
 
-"$BRELION_BIN_DIR/brelion" >"$SHOTS/out.txt" 2>&1 &
-GAME_PID=$!
-WID=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || fail "no game window"
-xdotool windowfocus --sync "$WID" 2>/dev/null
+e2e_start_game "$WORK" "$SHOTS/out.txt"
+GAME_PID=$E2E_GAME_PID
+WID=${E2E_GAME_WIN:-}
+[ -n "$WID" ] || fail "no game window"
 sleep 1
 
 press() { xdotool windowfocus "$WID" 2>/dev/null; xdotool key "$1"; sleep 0.3; }

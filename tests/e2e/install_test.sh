@@ -33,9 +33,8 @@ pid=$!
 win=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || { kill $pid; fail "no game window"; }
 sleep 1
 xdotool key --window "$win" Escape
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then kill $pid; fail "game did not quit on Escape"; fi
-wait $pid; status=$?
+e2e_wait_exit $pid; status=$?
+[ $status -ne 124 ] || { kill $pid; fail "game did not quit on Escape"; }
 [ $status -eq 0 ] || { cat "$home/out.txt"; fail "exit status $status"; }
 [ -f "$prefix/brelion_save.txt" ] || fail "no save file in the install folder"
 [ ! -e "$elsewhere/brelion_save.txt" ] || fail "save file written into the caller's directory"

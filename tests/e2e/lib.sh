@@ -3,19 +3,26 @@
 set -u
 
 e2e_start_x() {
-  local n
-  for n in $(seq 150 250); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-      E2E_XVFB_PID=$!
-      export DISPLAY=":$n"
-      local i
-      for i in $(seq 100); do
-        if xdpyinfo >/dev/null 2>&1; then return 0; fi
-        if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then break; fi
-        sleep 0.1
-      done
-    fi
+  # The server picks a free display itself and writes its number to us, so two
+  # scripts starting at once can never end up sharing one server.
+  local fifo dir n i
+  dir=$(mktemp -d)
+  fifo=$dir/display
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  E2E_XVFB_PID=$!
+  n=""
+  read -r -t 20 n <"$fifo" || true
+  rm -rf "$dir"
+  if [ -z "$n" ]; then
+    echo "could not start Xvfb" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
+  for i in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
   echo "could not start Xvfb" >&2
   return 1
@@ -36,6 +43,32 @@ e2e_wait_window() {
     sleep 0.1
   done
   return 1
+}
+
+# e2e_start_game <workdir> <stdout/stderr file> [args...]: starts the built game in the
+# folder and waits for its window; sets E2E_GAME_PID and E2E_GAME_WIN.
+e2e_start_game() {
+  local dir=$1 out=$2
+  shift 2
+  (cd "$dir" && exec "$BRELION_BIN_DIR/brelion" "$@") >"$out" 2>&1 &
+  E2E_GAME_PID=$!
+  E2E_GAME_WIN=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || return 1
+  xdotool windowfocus --sync "$E2E_GAME_WIN" 2>/dev/null
+  return 0
+}
+
+# e2e_wait_exit <pid> [tenths of a second]: waits for the process to end and returns its
+# status; 124 when it is still running after the wait.
+e2e_wait_exit() {
+  local pid=$1 limit=${2:-100} i
+  for i in $(seq "$limit"); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    return 124
+  fi
+  wait "$pid"
 }
 
 # A fresh working directory holding the game's data files.
