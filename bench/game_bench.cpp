@@ -480,10 +480,21 @@ int dump_frames(const std::string& dir) {
 }
 
 // The game writes its save file into the working directory: keep it out of the tree.
+std::string s_scratch_dir;
+
 void enter_scratch_dir() {
     char name[] = "/tmp/brelion_bench_XXXXXX";
-    if (mkdtemp(name) && chdir(name) == 0) return;
+    if (mkdtemp(name) && chdir(name) == 0) {
+        s_scratch_dir = name;
+        return;
+    }
     std::fprintf(stderr, "warning: no scratch directory; saves go to the working directory\n");
+}
+
+void remove_scratch_dir() {
+    if (s_scratch_dir.empty()) return;
+    for (const char* f : {"brelion_save.txt", "brelion_save.txt.tmp"}) unlink((s_scratch_dir + "/" + f).c_str());
+    if (chdir("/") == 0) rmdir(s_scratch_dir.c_str());
 }
 
 } // namespace
@@ -520,5 +531,6 @@ int main(int argc, char** argv) {
     if (s_context) SDL_GL_DeleteContext(s_context);
     if (s_window) SDL_DestroyWindow(s_window);
     SDL_Quit();
+    remove_scratch_dir();
     return status;
 }
