@@ -138,10 +138,10 @@ expect_cells "$SHOTS/editor-reloaded.png" "0 0 $CUBE_CELL" "12 12 $CUBE_CELL" "6
 
 # The editor closes on the quit request without touching the file.
 kill -TERM "$editor_pid"
-wait "$editor_pid"
+e2e_wait_exit "$editor_pid" 100
 status=$?
-editor_pid=""
 [ "$status" -eq 0 ] || fail "editor exited with $status"
+editor_pid=""
 grep -q '^cube=-12,4,-12$' "$work/map.txt" || fail "closing the editor changed map.txt"
 
 # The game, started from the same folder, offers the stage as number 26.
@@ -149,13 +149,11 @@ if [ ! -x "$BRELION_BIN_DIR/brelion" ]; then
     echo "game not built; editor part passed"
     exit 0
 fi
-cp "$BRELION_BIN_DIR/brelion" "$work/"
 # Every stage open in the browser, so the last one can be reached from the first.
 printf 'user_stage=26\n' > "$work/brelion_save.txt"
-(cd "$work" && exec ./brelion) &
-game_pid=$!
-win=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || fail "game window never appeared"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+e2e_start_game "$work" "$work/game.log" || fail "game window never appeared"
+game_pid=$E2E_GAME_PID
+win=$E2E_GAME_WIN
 sleep 2
 xdotool key b                           # any key ends the intro
 sleep 1
@@ -166,7 +164,7 @@ sleep 6                                 # the camera glides down to the last row
 shot "$SHOTS/game-browser-stage26.png"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended while browsing"
 kill -TERM "$game_pid"
-wait "$game_pid"
+e2e_wait_exit "$game_pid" 200 || fail "the game did not quit cleanly"
 game_pid=""
 # On quitting the game records every stage's best score under the stage's name, the
 # custom one included.
