@@ -1,5 +1,6 @@
 // Camera view transforms and the drawing primitives, read back from GL.
 #include <cmath>
+#include <string>
 
 #include "camera.h"
 #include "glinterface.h"
@@ -121,34 +122,29 @@ TEST_F(primitives_gl, every_primitive_leaves_the_callers_matrix) {
     EXPECT_EQ(depth, 1);
 }
 
-// Looking down -z from the origin: a shape at z = -20 shows at the screen centre.
+// A square is seen at the screen centre only along its own plane's normal.
 TEST_F(primitives_gl, squares_lie_in_the_plane_their_orientation_names) {
     glinterface gl;
     const int cx = GFX_WINDOW_W / 2, cy = GFX_WINDOW_H / 2;
+    constexpr int ALONG_X = 0, ALONG_Y = 1, ALONG_Z = 2;
     struct row {
         int orientation;
-        bool faces_viewer; // only the XY square is seen face-on along z
+        int normal; // axis the square faces
     };
-    const row rows[] = {{3, true}, {1, false}, {0, false}, {4, false}, {-1, false}, {2, false}};
+    const row rows[] = {{3, ALONG_Z}, {2, ALONG_Y}, {1, ALONG_X}, {0, ALONG_X}, {4, ALONG_X}, {-1, ALONG_X}, {7, ALONG_X}};
     for (const row& r : rows) {
-        SCOPED_TRACE(r.orientation);
-        clear();
-        glLoadIdentity();
-        gl.square_3D(0, 0, -20, 255, 255, 255, 255, 4.0f, r.orientation);
-        EXPECT_EQ(lit(pixel(cx, cy)), r.faces_viewer);
+        for (int view = ALONG_X; view <= ALONG_Z; view++) {
+            SCOPED_TRACE("orientation " + std::to_string(r.orientation) + ", view " + std::to_string(view));
+            clear();
+            glLoadIdentity();
+            // each view puts the square 20 units straight ahead
+            if (view == ALONG_X) glRotatef(90, 0, 1, 0);
+            if (view == ALONG_Y) glRotatef(90, 1, 0, 0);
+            const float at[3][3] = {{20, 0, 0}, {0, -20, 0}, {0, 0, -20}};
+            gl.square_3D(at[view][0], at[view][1], at[view][2], 255, 255, 255, 255, 4.0f, r.orientation);
+            EXPECT_EQ(lit(pixel(cx, cy)), view == r.normal);
+        }
     }
-    // seen from above, the XZ square is face-on
-    clear();
-    glLoadIdentity();
-    glRotatef(90, 1, 0, 0);
-    gl.square_3D(0, -20, 0, 255, 255, 255, 255, 4.0f, 2);
-    EXPECT_TRUE(lit(pixel(cx, cy)));
-    // from the side, the YZ square is
-    clear();
-    glLoadIdentity();
-    glRotatef(90, 0, 1, 0);
-    gl.square_3D(20, 0, 0, 255, 255, 255, 255, 4.0f, 1);
-    EXPECT_TRUE(lit(pixel(cx, cy)));
 }
 
 TEST_F(primitives_gl, square_3D_of_side_one_covers_square_of_half_a_half) {

@@ -44,7 +44,7 @@ WIN=$(e2e_wait_window "$TITLE") || { echo "the game window did not appear" >&2; 
 
 key() { xdotool key --window "$WIN" "$@"; }
 shot() {
-  import -window "$WIN" "$OUT_DIR/$1.png" && echo "$OUT_DIR/$1.png"
+  timeout 20 import -window "$WIN" "$OUT_DIR/$1.png" && echo "$OUT_DIR/$1.png"
 }
 
 # Reads the band where the HUD writes its big messages, in the window's
@@ -52,7 +52,7 @@ shot() {
 # green "STAGE CLEAR!" or the yellow "NEW HIGH SCORE!", else "racing".
 round_state() {
   local counts
-  import -window "$WIN" "$WORK/probe.png" 2>/dev/null || { echo racing; return; }
+  timeout 20 import -window "$WIN" "$WORK/probe.png" 2>/dev/null || { echo racing; return; }
   counts=$(convert "$WORK/probe.png" -crop 360x40+290+205 +repage txt:- 2>/dev/null |
     awk 'toupper($0) ~ /#FF3232/ { r++ } toupper($0) ~ /#32FF32|#FFFF32/ { c++ } END { print r + 0, c + 0 }')
   set -- $counts
@@ -96,7 +96,7 @@ for round in $(seq 30); do
   if [ "$state" = lost ] && [ $lost -eq 0 ]; then
     # the camera flies off before "try again" lights up
     for i in $(seq 60); do
-      import -window "$WIN" "$WORK/probe.png" 2>/dev/null &&
+      timeout 20 import -window "$WIN" "$WORK/probe.png" 2>/dev/null &&
         [ "$(convert "$WORK/probe.png" -crop 150x20+475+290 +repage txt:- 2>/dev/null | grep -ci '#FFFFFF')" -gt 30 ] && break
       sleep 1
     done

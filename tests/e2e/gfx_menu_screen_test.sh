@@ -15,7 +15,7 @@ WIN=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || fail "no game window"
 # Pixels of one colour in a rectangle of the 960 x 544 window (w x h + x + y).
 # The overlay blends over the moving 3D scene, so colours are matched loosely.
 count() {
-  import -window "$WIN" "$WORK/shot.png" 2>/dev/null || { echo 0; return; }
+  timeout 20 import -window "$WIN" "$WORK/shot.png" 2>/dev/null || { echo 0; return; }
   convert "$WORK/shot.png" -crop "$1" +repage -depth 8 txt:- 2>/dev/null | awk -v want="$2" '
     match($0, /\(([0-9]+),([0-9]+),([0-9]+)/) {
       split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
