@@ -24,7 +24,7 @@ shot() {
   geometry=$(xdotool getwindowgeometry "$WID" | awk '/Geometry/ {print $2}')
   w=${geometry%x*}; h=${geometry#*x}
   local top=$(( h * (272 - 150 - 8) / 272 )) height=$(( h * 20 / 272 ))
-  import -window "$WID" -crop "$(( w * 9 / 10 ))x${height}+0+${top}" +repage "$SHOTS/$1.png" || fail "screenshot $1"
+  timeout 20 import -window "$WID" -crop "$(( w * 9 / 10 ))x${height}+0+${top}" +repage "$SHOTS/$1.png" || fail "screenshot $1"
 }
 # Whether the tutorial's yellow "[ENTER] NEXT" hint (logical (160, 60)) is on
 # screen: only the tutorial draws it.
@@ -32,7 +32,7 @@ tutorial_hint() {
   local geometry w h mean
   geometry=$(xdotool getwindowgeometry "$WID" | awk '/Geometry/ {print $2}')
   w=${geometry%x*}; h=${geometry#*x}
-  import -window "$WID" -crop "$(( w * 170 / 480 ))x$(( h * 24 / 272 ))+$(( w * 150 / 480 ))+$(( h * 200 / 272 ))" +repage "$SHOTS/hint.png" 2>/dev/null || return 1
+  timeout 20 import -window "$WID" -crop "$(( w * 170 / 480 ))x$(( h * 24 / 272 ))+$(( w * 150 / 480 ))+$(( h * 200 / 272 ))" +repage "$SHOTS/hint.png" 2>/dev/null || return 1
   mean=$(convert "$SHOTS/hint.png" -fuzz 15% -fill black +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" -format "%[fx:mean]" info: 2>/dev/null)
   [ -n "$mean" ] && [ "$mean" != "0" ]
 }

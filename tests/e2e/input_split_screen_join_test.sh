@@ -25,7 +25,7 @@ shot() {
   w=${geometry%x*}; h=${geometry#*x}
   local left=$(( w * x0 / 480 )) width=$(( w * (x1 - x0) / 480 ))
   local top=$(( h * (272 - y_top) / 272 )) height=$(( h * (y_top - y_bottom) / 272 ))
-  import -window "$WID" -crop "${width}x${height}+${left}+${top}" +repage "$SHOTS/$name.png" || fail "screenshot $name"
+  timeout 20 import -window "$WID" -crop "${width}x${height}+${left}+${top}" +repage "$SHOTS/$name.png" || fail "screenshot $name"
 }
 # Share of the picture's pixels within a fuzz of a colour, in parts per thousand.
 share() {
