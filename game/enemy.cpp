@@ -114,12 +114,14 @@ int enemy::move(plane** faces, int) {
 void enemy::print(int, bool) {
     if (gl == nullptr) return;
     if (state == SHIP_EXPLODING) {
-        if (draw_size < 3.0f) draw_size += 0.1f;
-        if (draw_alpha < 1.0f) {
-            state = SHIP_STOPPED;
-        } else {
-            draw_alpha -= 7.0f;
-            if (draw_alpha < 0.0f) draw_alpha = 0.0f;
+        if (!g_animations_held) {
+            if (draw_size < 3.0f) draw_size += 0.1f;
+            if (draw_alpha < 1.0f) {
+                state = SHIP_STOPPED;
+            } else {
+                draw_alpha -= 7.0f;
+                if (draw_alpha < 0.0f) draw_alpha = 0.0f;
+            }
         }
         gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
     }

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+bool g_animations_held = false;
+
 glinterface::glinterface() {}
 glinterface::~glinterface() {}
 

@@ -1,6 +1,13 @@
 // glinterface.h - the few flat-coloured shapes every drawing in the game is built from.
 #pragma once
 
+// Drawing a cell, a light-cycle or the skeleton also moves its animation on by
+// one step (bursts, explosions, fade-ins, the edge build). A frame that draws
+// the same scene more than once, one viewport per split-screen player, sets
+// this for every draw after the first so the animations keep the pace of the
+// frames, not of the viewports.
+extern bool g_animations_held;
+
 // Stateless: every drawable owns one. Each primitive saves and restores the
 // model-view matrix around its drawing, so the caller's matrix never changes.
 // Colours are 0-255 ints; only the low byte of each is used.

@@ -70,6 +70,8 @@ void piece::print(int, bool opaque)
     }
     if (phase == PIECE_PHASE_BURSTING) {
         gl->solid_cube(x, y, z, color[0], color[1], color[2], static_cast<int>(burst_alpha), burst_size);
+        if (g_animations_held)
+            return;
         if (burst_size < kBurstMaxHalf)
             burst_size += 0.1f;
         if (burst_alpha <= 0)

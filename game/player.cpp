@@ -78,13 +78,15 @@ void player::print(int, bool) {
     if (gl == nullptr) return;
     switch (state) {
     case SHIP_EXPLODING: {
-        if (draw_size < 3.0f) draw_size += 0.1f;
-        const int a = static_cast<int>(draw_alpha);
-        if (a > 6) {
-            draw_alpha = static_cast<float>(a - 7);
-        } else {
-            state = SHIP_STOPPED;
-            draw_alpha = 0.0f;
+        if (!g_animations_held) {
+            if (draw_size < 3.0f) draw_size += 0.1f;
+            const int a = static_cast<int>(draw_alpha);
+            if (a > 6) {
+                draw_alpha = static_cast<float>(a - 7);
+            } else {
+                state = SHIP_STOPPED;
+                draw_alpha = 0.0f;
+            }
         }
         gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
         gl->solid_cube(x, y, z, 255, 255, 255, color[3], cube_size);
@@ -92,15 +94,17 @@ void player::print(int, bool) {
     }
     case SHIP_APPEARING:
         gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
-        // stop at 255: the colour takes only the low byte, and 256 would flash the shell invisible
-        if (draw_alpha < 255.0f) {
-            draw_alpha += 7.0f;
-            if (draw_alpha > 255.0f) draw_alpha = 255.0f;
+        if (!g_animations_held) {
+            // stop at 255: the colour takes only the low byte, and 256 would flash the shell invisible
+            if (draw_alpha < 255.0f) {
+                draw_alpha += 7.0f;
+                if (draw_alpha > 255.0f) draw_alpha = 255.0f;
+            }
+            if (draw_size > cube_size)
+                draw_size -= 0.3f;
+            else if (draw_alpha >= static_cast<float>(color[3]))
+                state = SHIP_ACTIVE;
         }
-        if (draw_size > cube_size)
-            draw_size -= 0.3f;
-        else if (draw_alpha >= static_cast<float>(color[3]))
-            state = SHIP_ACTIVE;
         gl->solid_cube(x, y, z, 255, 255, 255, 255, cube_size);
         break;
     case SHIP_DORMANT:

@@ -12,6 +12,7 @@
 #include "camera.h"
 #include "controller_input.h"
 #include "game_data.h"
+#include "glinterface.h"
 #include "main.h"
 #include "miniature.h"
 #include "plane.h"
@@ -276,8 +277,15 @@ void print_match(brelion* game) {
     if (w <= 0 || h <= 0) return; // a window shrunk to nothing has no room for an overlay
     int rects[4][4];
     viewport_layout(k, w, h, rects);
-    for (int j = 0; j < k; ++j)
-        if (rects[j][2] > 0 && rects[j][3] > 0) draw_viewport(game, listed[j], rects[j]);
+    // Every viewport shows the same field: only the first draw moves its animations on.
+    bool drawn = false;
+    for (int j = 0; j < k; ++j) {
+        if (rects[j][2] <= 0 || rects[j][3] <= 0) continue;
+        g_animations_held = drawn;
+        draw_viewport(game, listed[j], rects[j]);
+        drawn = true;
+    }
+    g_animations_held = false;
     draw_overlay(w, h, k, listed, rects);
 }
 

@@ -436,7 +436,11 @@ int terrain::print(bool skeleton, int, bool opaque)
 {
     const int used = faces_in_use();
     if (skeleton) {
-        if (skeleton_mode == SKELETON_BUILDING)
+        const bool animating = skeleton_mode == SKELETON_BUILDING || skeleton_mode == SKELETON_UNBUILDING;
+        if (animating && g_animations_held) {
+            if (count > 0)
+                draw_skeleton(true);
+        } else if (skeleton_mode == SKELETON_BUILDING)
             build_skeleton(true);
         else if (skeleton_mode == SKELETON_UNBUILDING)
             build_skeleton(false);
