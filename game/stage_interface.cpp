@@ -2,6 +2,7 @@
 #include "stage_interface.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <GL/gl.h>
 
@@ -44,6 +45,12 @@ const int INTRO_DATA[INTRO_POINTS][4] = {
 };
 
 namespace {
+
+// The stage line shares the HUD's top row with "SCORE:" at x 210: a line that
+// would run into it (a long custom stage name) is drawn smaller to fit.
+constexpr float HUD_STAGE_LINE_X = 15.0f;
+constexpr float HUD_STAGE_LINE_END = 205.0f;
+constexpr float HUD_STAGE_LINE_SCALE = 1.3f;
 
 // One row per button. Box in the field's order: x_min, y_max, x_max, y_min.
 // A null text is chosen by the constructor from the settings.
@@ -307,7 +314,10 @@ void stage_interface::print_game_interface(int stage, int status, int round_resu
     begin_2d();
     char line[64];
     std::snprintf(line, sizeof line, "STAGE %02d: %s", stage, stage_display_name(stage));
-    draw_hud_text(line, 15, 260, 1.3f, 0, 255, 255, 240);
+    float scale = HUD_STAGE_LINE_SCALE;
+    const float room = (HUD_STAGE_LINE_END - HUD_STAGE_LINE_X) / (5.5f * (float)std::strlen(line));
+    if (room < scale) scale = room;
+    draw_hud_text(line, HUD_STAGE_LINE_X, 260, scale, 0, 255, 255, 240);
     draw_hud_text("SCORE:", 210, 260, 1.3f, 255, 255, 255, 240);
     print_button(buttons[BUTTON_SCORE], 1.3f, 275, 260);
     draw_hud_text("ENEMIES:", 370, 260, 1.3f, 255, 80, 80, 240);
