@@ -773,12 +773,18 @@ void brelion::age_terrain_pieces() {
     if (!stage_terrain) return;
     for (int i = 0; i < stage_terrain->count && i < kMaxFaces; ++i) {
         plane* f = stage_terrain->planes[i];
-        if (!f) continue;
+        // most faces hold no running tail or burst; the flag comes back with the next one
+        if (!f || !f->may_age) continue;
         int cells = face_cells(f);
+        bool ageing = false;
         for (int k = 0; k < cells; ++k) {
             piece* c = f->pieces[k];
-            if (c && c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING)) c->age += 1.0;
+            if (c && c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING)) {
+                c->age += 1.0;
+                ageing = true;
+            }
         }
+        f->may_age = ageing;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "piece.h"
 
 #include "glinterface.h"
+#include "plane.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ piece::piece()
       color{kEmptyColor[0], kEmptyColor[1], kEmptyColor[2], kEmptyColor[3]},
       gl(new glinterface()), state(PIECE_STATE_EMPTY), taken(false), owner(PIECE_NO_OWNER),
       expiring(false), age(0), burst_size(kCellHalf), burst_alpha(kBurstStartAlpha),
-      phase(PIECE_PHASE_IDLE)
+      phase(PIECE_PHASE_IDLE), face(nullptr)
 {
 }
 
@@ -35,6 +36,8 @@ void piece::change_state(const int new_color[4], int new_state)
     taken = true;
     phase = PIECE_PHASE_LAID;
     state = new_state;
+    if (face)
+        face->may_age = true;
 }
 
 void piece::restart()

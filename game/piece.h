@@ -2,6 +2,7 @@
 #pragma once
 
 class glinterface;
+class plane;
 
 // Who laid the trail on a cell (`state`).
 constexpr int PIECE_STATE_EMPTY = 0;
@@ -31,6 +32,7 @@ public:
     float burst_size;       // half-edge of the burst animation
     float burst_alpha;      // alpha of the burst animation
     int phase;              // PIECE_PHASE_*
+    plane* face;            // the face whose block holds the cell, told of every trail laid here; null for a loose cell
 
     piece();
     ~piece();

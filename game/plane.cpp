@@ -107,7 +107,7 @@ void step_coords(int code, int& x, int& y, int& z)
 plane::plane()
     : index(0), origin_u(0), origin_v(0), size(0), axis(AXIS_NONE), level(0), orientation(0),
       normal_sign(1), unions{-1, -1, -1, -1}, visited(false), camera_spots{}, corners{},
-      extent_max{0, 0, 0}, pieces{}, cell_index{}
+      extent_max{0, 0, 0}, pieces{}, cell_index{}, may_age(true)
 {
 }
 
@@ -167,6 +167,7 @@ void plane::generate_positions(int a, int b, int c, int d)
             p->size = 0.3f;
             p->burst_size = 0.3f;
             p->burst_alpha = 180;
+            p->face = this;
             pieces[k] = p;
 
             int px, py, pz;

@@ -63,6 +63,11 @@ public:
     int extent_max[3];                  // largest x, y, z of any cell, never below 0
     piece* pieces[kMaxFaceCells];       // owned, by cell number
     int cell_index[kMaxFaceSize][kMaxFaceSize]; // cell number by grid position
+    // Whether a cell here may hold an expiring trail or burst that ages each
+    // tick. Set by whatever lays a trail, starts a burst or makes a trail
+    // expire; cleared only by the ager once it finds none, so a clear flag
+    // lets the ager pass the face by.
+    bool may_age;
 
     plane();
     ~plane();

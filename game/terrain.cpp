@@ -352,10 +352,19 @@ void for_each_cell(plane* const* planes, int used, Fn fn)
     }
 }
 
+// Bursts and expiring trails age each tick: have the ager look at every face again.
+void wake_ageing(plane* const* planes, int used)
+{
+    for (int f = 0; f < used; ++f)
+        if (planes[f])
+            planes[f]->may_age = true;
+}
+
 } // namespace
 
 void terrain::fire_up_cue(int owner)
 {
+    wake_ageing(planes, faces_in_use());
     for_each_cell(planes, faces_in_use(), [owner](piece& c) {
         if (c.owner == owner) {
             c.owner = PIECE_NO_OWNER;
@@ -367,6 +376,7 @@ void terrain::fire_up_cue(int owner)
 
 void terrain::clear_cue(int owner)
 {
+    wake_ageing(planes, faces_in_use());
     for_each_cell(planes, faces_in_use(), [owner](piece& c) {
         if (c.owner == owner)
             c.expiring = true;
