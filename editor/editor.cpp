@@ -1,5 +1,6 @@
 // editor.cpp - the custom stage being edited, its map.txt file, and the editor screen's rules.
 #include "editor.h"
+#include "custom_stage.h"
 
 #include <cctype>
 #include <cerrno>
@@ -135,39 +136,11 @@ bool MapEditor::load(const std::string& path) {
     return true;
 }
 
-void rstrip(char* s) {
-    if (!s) return;
-    size_t n = std::strlen(s);
-    while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r' || s[n - 1] == ' ' || s[n - 1] == '\t')) {
-        s[--n] = '\0';
-    }
-}
-
-// One "%d": blanks, an optional sign, digits. Null when there is no number or it overflows an int.
-static const char* read_int(const char* p, int* out) {
-    while (std::isspace(static_cast<unsigned char>(*p))) p++;
-    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
-    if (!std::isdigit(static_cast<unsigned char>(*digits))) return nullptr;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(p, &end, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return nullptr;
-    *out = static_cast<int>(v);
-    return end;
-}
+void rstrip(char* s) { strip_line_end(s); }
 
 bool parse_cube(const char* text, Cube* out) {
-    if (!text || !out) return false;
     int v[3];
-    const char* p = text;
-    for (int k = 0; k < 3; k++) {
-        if (k > 0) {
-            if (*p != ',') return false;
-            p++;
-        }
-        p = read_int(p, &v[k]);
-        if (!p) return false;
-    }
+    if (!out || !parse_cube_line(text, v)) return false;
     *out = Cube{v[0], v[1], v[2]};
     return true;
 }

@@ -4,6 +4,8 @@
 #include "game_data.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,48 +17,69 @@ void clear_slot()
     g_custom_stage = custom_stage_slot{};
 }
 
+bool starts_with(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// One "%d": blanks, an optional sign, digits. Null when there is no number or it overflows an int.
+const char* read_int(const char* p, int* out)
+{
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        p++;
+    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (!std::isdigit(static_cast<unsigned char>(*digits)))
+        return nullptr;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(p, &end, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return nullptr;
+    *out = static_cast<int>(v);
+    return end;
+}
+
+// Coordinates are range-checked because the field multiplies them into cell positions.
+bool in_safe_range(const int cube[3])
+{
+    for (int axis = 0; axis < 3; axis++)
+        if (cube[axis] < -kMaxCubeCoord || cube[axis] > kMaxCubeCoord)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void strip_line_end(char* text)
 {
+    if (!text)
+        return;
     size_t n = std::strlen(text);
     while (n > 0 && std::strchr(" \t\r\n", text[n - 1]))
         text[--n] = '\0';
 }
 
-// One "%d" conversion: leading white space, optional sign, decimal digits.
-bool read_number(const char*& p, long& out)
+bool parse_cube_line(const char* text, int cube[3])
 {
-    char* end = nullptr;
-    out = std::strtol(p, &end, 10);
-    if (end == p)
+    if (!text || !cube)
         return false;
-    p = end;
-    return true;
-}
-
-// "x,y,z" as the format "%d,%d,%d" reads it; text after the third number is ignored.
-// Numbers are range-checked here because the field multiplies them into cell positions.
-bool read_cube(const char* p, int cube[3])
-{
+    const char* p = text;
+    int v[3];
     for (int axis = 0; axis < 3; axis++) {
         if (axis > 0) {
             if (*p != ',')
                 return false;
             p++;
         }
-        long v = 0;
-        if (!read_number(p, v) || v < -kMaxCubeCoord || v > kMaxCubeCoord)
+        p = read_int(p, &v[axis]);
+        if (!p)
             return false;
-        cube[axis] = (int)v;
     }
+    cube[0] = v[0];
+    cube[1] = v[1];
+    cube[2] = v[2];
     return true;
 }
-
-bool starts_with(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-} // namespace
 
 void load_custom_stage()
 {
@@ -83,7 +106,7 @@ bool load_custom_stage_file(const char* path)
             g_custom_stage.name[name_max] = '\0';
         } else if (starts_with(line, "cube=") && g_custom_stage.count < kMaxStageCubes) {
             int cube[3];
-            if (read_cube(line + 5, cube)) {
+            if (parse_cube_line(line + 5, cube) && in_safe_range(cube)) {
                 int* slot = g_custom_stage.cubes[g_custom_stage.count++];
                 slot[0] = cube[0];
                 slot[1] = cube[1];

@@ -12,3 +12,11 @@ constexpr const char* CUSTOM_STAGE_DEFAULT_NAME = "custom";
 void load_custom_stage();
 // Same, from the file at path. Returns whether a custom stage is now present.
 bool load_custom_stage_file(const char* path);
+
+// The one reader of the file's lines, shared with the map editor.
+// Removes blanks, tabs and line ends from the end of text (null is ignored).
+void strip_line_end(char* text);
+// Reads "x,y,z" the way the format "%d,%d,%d" does: blanks before each number, an optional
+// sign, digits; text after the third number is ignored. False when a number is missing or
+// does not fit an int (where the format itself would be undefined).
+bool parse_cube_line(const char* text, int cube[3]);
