@@ -117,17 +117,28 @@ protected:
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnableClientState(GL_VERTEX_ARRAY);
-        shell_reset_input();
-        for (int i = 0; i < PADS; ++i) attach_pad();
     }
 
     void TearDown() override {
         split_screen_match::shutdown();
         delete game;
         game = nullptr;
+        unplug_all();
+        std::remove(SAVE_FILE_NAME);
+    }
+
+    void unplug_all() {
         controller_input::shutdown();
         while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
+    }
+
+    // Each seed starts like a first run: no save file, two controllers plugged in, no quit asked.
+    void first_start() {
         std::remove(SAVE_FILE_NAME);
+        unplug_all();
+        for (int i = 0; i < PADS; ++i) attach_pad();
+        shell_reset_input();
+        start_game();
     }
 
     void attach_pad() {
@@ -303,7 +314,7 @@ TEST_F(random_play, invariants_hold_after_every_tick_and_every_place_is_reached)
 
     std::set<std::string> seen;
     for (unsigned seed : seeds) {
-        start_game();
+        first_start();
         std::set<std::string> visited = play(seed, frames);
         seen.insert(visited.begin(), visited.end());
         split_screen_match::shutdown();

@@ -104,9 +104,11 @@ inline std::string check_game(const brelion& g) {
         if (!bad.empty()) return bad;
         if (e->state != SHIP_EXPLODING && e->state != SHIP_STOPPED) ++racing;
     }
-    // The menu battle respawns its bots and keeps no enemy count; everywhere else the HUD counter
-    // is the number of enemies still in play.
-    if (g.actual_stage != STAGE_MENU) {
+    // In a round the HUD counter is the number of enemies still in play. The menu battle
+    // respawns its bots and keeps no count, and the browser and the map screen show the
+    // miniatures in front of whatever field was loaded before.
+    bool round = (g.actual_stage >= 1 && g.actual_stage <= g.stage_count()) || g.actual_stage == STAGE_TRAINING;
+    if (round) {
         if (g.eletrons_left != racing)
             return "eletrons_left " + std::to_string(g.eletrons_left) + " but " + std::to_string(racing) +
                    " enemies in play";
