@@ -71,13 +71,14 @@ void glinterface::solid_cube(float x, float y, float z, int r, int g, int b, int
         1, -1, -1,  1, 1, -1,  1, 1, 1,  1, -1, 1,
         -1, -1, -1, -1, -1, 1, -1, 1, 1, -1, 1, -1,
     };
-    glPushMatrix();
-    glTranslatef(x, y, z);
-    set_color(r, g, b, a);
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 24; i++) glVertex3f(s[i * 3] * h, s[i * 3 + 1] * h, s[i * 3 + 2] * h);
-    glEnd();
-    glPopMatrix();
+    // Trails draw thousands of cubes of a handful of sizes: keep the corners of the last size.
+    static float last_half = 0.0f;
+    static float v[72] = {};
+    if (h != last_half || h == 0.0f) {
+        for (int i = 0; i < 72; i++) v[i] = s[i] * h;
+        last_half = h;
+    }
+    draw_shape(x, y, z, r, g, b, a, GL_QUADS, v, 24);
 }
 
 void glinterface::cube(float x, float y, float z, int r, int g, int b, int a, float half) {
