@@ -36,9 +36,9 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # What the system libraries do on their own: the dynamic loader's word-wise string reads
-# while Mesa loads its driver, allocations of the GL driver (unloaded by the time of the
-# leak report, so its frames have no names) reached from our drawing, and D-Bus buffers
-# SDL keeps open.
+# while Mesa loads its driver, blocks of the GL driver (unloaded by the time of the leak
+# report, so its frames have no names; it allocates them with calloc and strdup, which
+# the game and the editor never call), and D-Bus buffers SDL keeps open.
 cat > "$work/system.supp" <<'SUPP'
 {
    dynamic-loader-word-reads
@@ -47,13 +47,25 @@ cat > "$work/system.supp" <<'SUPP'
    fun:is_dst
 }
 {
-   gl-driver-allocations-from-drawing
+   gl-driver-blocks-calloc
    Memcheck:Leak
    match-leak-kinds: definite
    fun:calloc
    obj:*
-   ...
-   fun:*print*
+}
+{
+   gl-driver-blocks-strdup
+   Memcheck:Leak
+   match-leak-kinds: definite
+   fun:malloc
+   fun:strdup
+}
+{
+   gl-driver-blocks-strdup-replaced
+   Memcheck:Leak
+   match-leak-kinds: definite
+   fun:strdup
+   obj:*
 }
 {
    dbus-buffers-of-sdl
@@ -67,25 +79,26 @@ SUPP
 memcheck=(valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite
   --errors-for-leak-kinds=definite --suppressions="$work/system.supp" --num-callers=40)
 
+# One line per process: the programs' own and any helper they start.
 summary() {
   grep -E "ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|still reachable|All heap blocks" "$1" |
-    sed 's/^==[0-9]*== *//' | sort -u
+    sed 's/^==\([0-9]*\)== */process \1: /'
 }
 
 echo "== valgrind: brelion --test"
 mkdir -p "$work/game"
 cp "$dir"/bin/*.wav "$work/game/"
-if (cd "$work/game" && "${memcheck[@]}" --log-file="$work/game.vg" "$dir/bin/brelion" --test >"$work/game.out"); then
+if (cd "$work/game" && "${memcheck[@]}" --log-file="$dir/valgrind-game.log" "$dir/bin/brelion" --test >"$work/game.out"); then
   echo "self-check passed under memcheck"
 else
   echo "self-check under memcheck FAILED (status $?)"; status=1
 fi
-summary "$work/game.vg"
+summary "$dir/valgrind-game.log"
 
 echo "== valgrind: one editor session"
 mkdir -p "$work/editor"
 cp "$dir/bin/Brelion-CustomMaps" "$work/editor/"
-"${memcheck[@]}" --log-file="$work/editor.vg" "$work/editor/Brelion-CustomMaps" &
+"${memcheck[@]}" --log-file="$dir/valgrind-editor.log" "$work/editor/Brelion-CustomMaps" &
 editor_pid=$!
 win=""
 for _ in $(seq 600); do
@@ -102,20 +115,27 @@ else
     act mousemove --window "$win" $((300 + $(cell "$j"))) $((70 + $(cell "$i"))) click 1
   done
   act mousemove --window "$win" 130 66 click 1          # the name field
+  sleep 3                                                # text input starts with the next frame
   act type --window "$win" "valgrind stage"
   act key --window "$win" BackSpace Return
   act key --window "$win" Page_Up bracketright Page_Down bracketleft
   act mousemove --window "$win" 70 286 click 1          # layer up, then down
   act mousemove --window "$win" 190 286 click 1
   act mousemove --window "$win" 130 128 click 1         # save
+  for _ in $(seq 120); do [ -s "$work/editor/map.txt" ] && break; sleep 0.5; done
   act mousemove --window "$win" 130 173 click 1         # reload
   act mousemove --window "$win" 1000 400 mousedown 1 mousemove --window "$win" 1100 450 mouseup 1
   act mousemove --window "$win" 1000 400 click 4 click 5 click 5
   act mousemove --window "$win" 130 218 click 1         # clear
   act mousemove --window "$win" 130 128 click 1         # save refused: no cubes
-  [ -s "$work/editor/map.txt" ] && echo "map.txt written:" && sed 's/^/  /' "$work/editor/map.txt"
+  if [ -s "$work/editor/map.txt" ]; then
+    echo "map.txt written:" && sed 's/^/  /' "$work/editor/map.txt"
+  else
+    echo "the editor never saved map.txt"; status=1
+  fi
+  sleep 5
 fi
 kill -TERM "$editor_pid" 2>/dev/null || true
 if wait "$editor_pid"; then echo "editor closed cleanly under memcheck"; else echo "editor under memcheck FAILED"; status=1; fi
-summary "$work/editor.vg"
+summary "$dir/valgrind-editor.log"
 exit $status
