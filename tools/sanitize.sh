@@ -38,6 +38,8 @@ export LSAN_OPTIONS=suppressions=$PWD/$dir/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
+# The random play test makes its one long run here: three times its everyday length.
+export RELIABILITY_FRAMES=${RELIABILITY_FRAMES:-12000}
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
