@@ -15,29 +15,13 @@
 #include "brelion.h"
 #include "controller_input.h"
 #include "fuzz/game_invariants.h"
+#include "fuzz/scratch_workdir.h"
 #include "main.h"
 #include "save_data.h"
 #include "split_screen_match.h"
 #include "split_screen_menu.h"
 
 namespace {
-
-// The game saves into its working directory: give it a fresh one.
-class scratch_workdir : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dir = ::testing::TempDir() + "brelion-random-play-XXXXXX";
-        if (!mkdtemp(&dir[0]) || chdir(dir.c_str()) != 0) std::abort();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        if (chdir(::testing::TempDir().c_str()) != 0) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string dir;
-};
-::testing::Environment* const g_workdir = ::testing::AddGlobalTestEnvironment(new scratch_workdir);
 
 // Keys the game reacts to somewhere, listed by weight, plus some it ignores.
 const SDL_Keycode KEYS[] = {

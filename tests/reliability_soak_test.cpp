@@ -15,6 +15,7 @@
 #include "controller_input.h"
 #include "enemy.h"
 #include "fuzz/game_invariants.h"
+#include "fuzz/scratch_workdir.h"
 #include "main.h"
 #include "player.h"
 #include "split_screen_match.h"
@@ -29,26 +30,11 @@
 #define SOAK_UNDER_ASAN 1
 #endif
 #ifdef SOAK_UNDER_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count, since its allocator bypasses malloc's bookkeeping.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
-
-class scratch_workdir : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dir = ::testing::TempDir() + "brelion-soak-XXXXXX";
-        if (!mkdtemp(&dir[0]) || chdir(dir.c_str()) != 0) std::abort();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        if (chdir(::testing::TempDir().c_str()) != 0) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string dir;
-};
-::testing::Environment* const g_workdir = ::testing::AddGlobalTestEnvironment(new scratch_workdir);
 
 // Bytes the program holds from the heap right now.
 long heap_in_use() {
@@ -91,13 +77,6 @@ struct heap_trace {
     }
 };
 
-// A drawn frame ends the explosion and appear animations; without a window the soak does it.
-void end_animations(brelion& g) {
-    if (g.proton && g.proton->state == SHIP_APPEARING) g.proton->state = SHIP_ACTIVE;
-    for (enemy* e : g.eletrons)
-        if (e && e->state == SHIP_EXPLODING) e->state = SHIP_STOPPED;
-}
-
 // Heap growth allowed between the two halves: far below what one leaked field or light-cycle costs.
 constexpr long FLAT_BYTES = 64 * 1024;
 
@@ -112,7 +91,7 @@ TEST(soak, menu_battle_runs_on_in_flat_memory) {
     for (long tick = 0; tick < total; ++tick) {
         int before = game.eletrons[0] ? game.eletrons[0]->state : -1;
         game.main_loop();
-        end_animations(game);
+        reliability::end_animations(game);
         if (before == SHIP_STOPPED && game.eletrons[0] && game.eletrons[0]->state == SHIP_ACTIVE) ++respawns;
         if (tick % 997 == 0) {
             std::string bad = reliability::check_game(game);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -21,15 +22,21 @@
 // cleanly, else what went wrong. Crashes and sanitizer reports end the process on their own.
 namespace fuzz {
 
-// A private scratch directory, made once per process and entered, so the game's own
-// saves and the files handed to the readers never land anywhere else.
-inline const std::string& scratch_dir() {
-    static std::string dir = [] {
-        char name[] = "/tmp/brelion-fuzz-XXXXXX";
+// A private scratch directory, made once per process, entered, and removed at exit, so the
+// game's own saves and the files handed to the readers never land anywhere else.
+inline std::string scratch_dir() {
+    // a plain array, so that it outlives every destructor that runs before the clean-up
+    static char name[] = "/tmp/brelion-fuzz-XXXXXX";
+    static bool made = false;
+    if (!made) {
         if (!mkdtemp(name) || chdir(name) != 0) std::abort();
-        return std::string(name);
-    }();
-    return dir;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(name, ignored);
+        });
+        made = true;
+    }
+    return name;
 }
 
 inline std::string scratch_file(const char* name, const uint8_t* data, size_t size) {
@@ -77,13 +84,6 @@ inline std::string save_file(const uint8_t* data, size_t size) {
     return "";
 }
 
-// Stands in for the drawing code, which ends the appear and explosion animations.
-inline void end_animations(brelion& g) {
-    if (g.proton && g.proton->state == SHIP_APPEARING) g.proton->state = SHIP_ACTIVE;
-    for (enemy* e : g.eletrons)
-        if (e && e->state == SHIP_EXPLODING) e->state = SHIP_STOPPED;
-}
-
 constexpr int CUSTOM_STAGE_TICKS = 200;
 constexpr int CUSTOM_STAGE_ENGAGE_TICK = 40; // every enemy still waiting joins the fight here
 
@@ -115,7 +115,7 @@ inline std::string custom_stage(const uint8_t* data, size_t size) {
                     if (game.eletrons[j] && game.eletrons[j]->state == SHIP_DORMANT) game.eletrons[j]->state = SHIP_ACTIVE;
             }
             game.main_loop();
-            end_animations(game);
+            reliability::end_animations(game);
             bad = reliability::check_game(game);
             if (!bad.empty()) bad = "tick " + std::to_string(tick) + ": " + bad;
             if (game.status != STATUS_PLAYING) {
