@@ -48,6 +48,14 @@ bool in_safe_range(const int cube[3])
     return true;
 }
 
+// The slot's name holds at most 31 characters; longer names are cut.
+void set_name(const char* text)
+{
+    const size_t n = strnlen(text, sizeof g_custom_stage.name - 1);
+    std::memcpy(g_custom_stage.name, text, n);
+    g_custom_stage.name[n] = '\0';
+}
+
 } // namespace
 
 void strip_line_end(char* text)
@@ -95,15 +103,13 @@ bool load_custom_stage_file(const char* path)
     if (!f)
         return false;
 
-    const size_t name_max = sizeof g_custom_stage.name - 1;
     char line[CUSTOM_STAGE_LINE_BUFFER];
     while (std::fgets(line, sizeof line, f)) {
         strip_line_end(line);
         if (line[0] == '\0' || line[0] == '#')
             continue;
         if (starts_with(line, "name=")) {
-            std::strncpy(g_custom_stage.name, line + 5, name_max);
-            g_custom_stage.name[name_max] = '\0';
+            set_name(line + 5);
         } else if (starts_with(line, "cube=") && g_custom_stage.count < kMaxStageCubes) {
             int cube[3];
             if (parse_cube_line(line + 5, cube) && in_safe_range(cube)) {
@@ -121,8 +127,7 @@ bool load_custom_stage_file(const char* path)
         return false;
     }
     if (g_custom_stage.name[0] == '\0') {
-        std::strncpy(g_custom_stage.name, CUSTOM_STAGE_DEFAULT_NAME, name_max);
-        g_custom_stage.name[name_max] = '\0';
+        set_name(CUSTOM_STAGE_DEFAULT_NAME);
     }
     g_custom_stage.present = true;
     return true;

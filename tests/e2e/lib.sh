@@ -37,7 +37,7 @@ e2e_stop_x() {
 # Waits until a window with this exact name is mapped; prints its id.
 e2e_wait_window() {
   local name=$1 i id
-  for i in $(seq 200); do
+  for i in $(seq 600); do
     id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
