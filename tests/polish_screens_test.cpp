@@ -34,7 +34,9 @@ TEST_F(polish_screens, stage_line_keeps_clear_of_the_score) {
         EXPECT_GT(count_color(10, 240, 205, 264, hud_cyan), 0) << "the stage line is drawn";
         EXPECT_EQ(count_color(206, 240, 480, 264, hud_cyan), 0) << "nothing of it right of its room";
         EXPECT_EQ(read_text(210, 260, 1.3f, 6), "SCORE:");
-        if (r.full_size) EXPECT_EQ(read_text(15, 260, 1.3f, 22), "STAGE 09: DEATH STAIRS");
+        if (r.full_size) {
+            EXPECT_EQ(read_text(15, 260, 1.3f, 22), "STAGE 09: DEATH STAIRS");
+        }
     }
 }
 
