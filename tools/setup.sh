@@ -56,21 +56,27 @@ brelion_headless() {
   export SDL_AUDIODRIVER=dummy
   export LIBGL_ALWAYS_SOFTWARE=1
   [ -n "${DISPLAY:-}" ] && return 0
-  local dir n=""
-  dir=$(mktemp -d)
-  mkfifo "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
-  BRELION_XVFB_PID=$!
-  trap 'kill $BRELION_XVFB_PID 2>/dev/null || true' EXIT
-  read -r -t 20 n <"$dir/display" || true
-  rm -rf "$dir"
-  if [ -z "$n" ]; then
-    echo "Could not start Xvfb" >&2
-    return 1
-  fi
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "Xvfb on $DISPLAY does not answer" >&2
+  local n i
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    BRELION_XVFB_PID=$!
+    for i in $(seq 100); do
+      kill -0 "$BRELION_XVFB_PID" 2>/dev/null || break
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        sleep 0.2
+        # another server that took the same display at the same moment wins
+        if kill -0 "$BRELION_XVFB_PID" 2>/dev/null; then
+          export DISPLAY=":$n"
+          trap 'kill $BRELION_XVFB_PID 2>/dev/null || true' EXIT
+          return 0
+        fi
+        break
+      fi
+      sleep 0.1
+    done
+    kill "$BRELION_XVFB_PID" 2>/dev/null
+  done
+  echo "Could not start Xvfb" >&2
   return 1
 }

@@ -3,26 +3,28 @@
 set -u
 
 e2e_start_x() {
-  # The server picks a free display itself and writes its number to us, so two
-  # scripts starting at once can never end up sharing one server.
-  local fifo dir n i
-  dir=$(mktemp -d)
-  fifo=$dir/display
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  E2E_XVFB_PID=$!
-  n=""
-  read -r -t 20 n <"$fifo" || true
-  rm -rf "$dir"
-  if [ -z "$n" ]; then
-    echo "could not start Xvfb" >&2
-    return 1
-  fi
-  export DISPLAY=":$n"
-  for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-    sleep 0.1
+  # Each script takes the first display nobody holds. Two scripts may pick the same one at
+  # once: the loser's server exits at start, so a display only counts as ours while our
+  # own server still runs after it answers.
+  local n i
+  for n in $(seq 150 250); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    E2E_XVFB_PID=$!
+    for i in $(seq 100); do
+      kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        sleep 0.2
+        if kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+          export DISPLAY=":$n"
+          return 0
+        fi
+        break
+      fi
+      sleep 0.1
+    done
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
   done
   echo "could not start Xvfb" >&2
   return 1
