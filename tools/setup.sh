@@ -50,25 +50,22 @@ brelion_install() {
   fi
 }
 
-# Headless running for the test suites: Mesa's software GL, SDL's dummy audio, and a
-# private X server when there is no display. The server is ended when the shell exits.
-brelion_headless() {
-  export SDL_AUDIODRIVER=dummy
-  export LIBGL_ALWAYS_SOFTWARE=1
-  [ -n "${DISPLAY:-}" ] && return 0
-  local n i
-  for n in $(seq 90 140); do
+# brelion_start_xvfb <first display> <last display> <screen>: starts a private X server on
+# the first free display of the range; sets DISPLAY and BRELION_XVFB_PID. Two callers may
+# pick the same display at once and only one server gets it, so the display counts as
+# ours only when its lock file names our own server.
+brelion_start_xvfb() {
+  local n i holder
+  for n in $(seq "$1" "$2"); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$3" -nolisten tcp >/dev/null 2>&1 &
     BRELION_XVFB_PID=$!
     for i in $(seq 100); do
       kill -0 "$BRELION_XVFB_PID" 2>/dev/null || break
       if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        sleep 0.2
-        # another server that took the same display at the same moment wins
-        if kill -0 "$BRELION_XVFB_PID" 2>/dev/null; then
+        holder=$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)
+        if [ "$holder" = "$BRELION_XVFB_PID" ]; then
           export DISPLAY=":$n"
-          trap 'kill $BRELION_XVFB_PID 2>/dev/null || true' EXIT
           return 0
         fi
         break
@@ -76,7 +73,18 @@ brelion_headless() {
       sleep 0.1
     done
     kill "$BRELION_XVFB_PID" 2>/dev/null
+    wait "$BRELION_XVFB_PID" 2>/dev/null
   done
   echo "Could not start Xvfb" >&2
   return 1
+}
+
+# Headless running for the test suites: Mesa's software GL, SDL's dummy audio, and a
+# private X server when there is no display. The server is ended when the shell exits.
+brelion_headless() {
+  export SDL_AUDIODRIVER=dummy
+  export LIBGL_ALWAYS_SOFTWARE=1
+  [ -n "${DISPLAY:-}" ] && return 0
+  brelion_start_xvfb 90 140 1280x1024x24 || return 1
+  trap 'kill $BRELION_XVFB_PID 2>/dev/null || true' EXIT
 }

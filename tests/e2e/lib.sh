@@ -2,32 +2,11 @@
 # Each script gets its own X server so screenshots and input never mix between tests.
 set -u
 
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/setup.sh"
+
 e2e_start_x() {
-  # Each script takes the first display nobody holds. Two scripts may pick the same one at
-  # once: the loser's server exits at start, so a display only counts as ours while our
-  # own server still runs after it answers.
-  local n i
-  for n in $(seq 150 250); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    E2E_XVFB_PID=$!
-    for i in $(seq 100); do
-      kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        sleep 0.2
-        if kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
-          export DISPLAY=":$n"
-          return 0
-        fi
-        break
-      fi
-      sleep 0.1
-    done
-    kill "$E2E_XVFB_PID" 2>/dev/null
-    wait "$E2E_XVFB_PID" 2>/dev/null
-  done
-  echo "could not start Xvfb" >&2
-  return 1
+  brelion_start_xvfb 150 250 1280x800x24 || return 1
+  E2E_XVFB_PID=$BRELION_XVFB_PID
 }
 
 e2e_stop_x() {
