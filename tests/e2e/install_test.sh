@@ -30,7 +30,7 @@ elsewhere=$(mktemp -d)
 cd "$elsewhere"
 "$prefix/brelion-launcher" >"$home/out.txt" 2>&1 &
 pid=$!
-win=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || { kill $pid; fail "no game window"; }
+win=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || { kill $pid 2>/dev/null; cat "$home/out.txt" >&2; fail "no game window"; }
 sleep 1
 xdotool key --window "$win" Escape
 e2e_wait_exit $pid; status=$?
