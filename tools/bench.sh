@@ -22,24 +22,11 @@ for src in "$root"/bench/*.cpp; do
 done
 cmake --build "$build" -j"$(nproc)" --target brelion sounds "${benches[@]}"
 
+. "$root/tools/setup.sh"
 # A display of our own, so nothing drawn here mixes with anybody's screen.
 xvfb_pid=
-for n in $(seq 300 399); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do
-      xdpyinfo >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-    break
-  fi
-done
-if [ -z "$xvfb_pid" ] || ! xdpyinfo >/dev/null 2>&1; then
-  echo "could not start Xvfb" >&2
-  exit 1
-fi
+brelion_start_xvfb 300 399 1280x1024x24 || exit 1
+xvfb_pid=$BRELION_XVFB_PID
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true' EXIT
 
 export LIBGL_ALWAYS_SOFTWARE=1

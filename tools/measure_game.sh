@@ -33,22 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 400 499); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do
-      xdpyinfo >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-    break
-  fi
-done
-if [ -z "$xvfb_pid" ] || ! xdpyinfo >/dev/null 2>&1; then
-  echo "could not start Xvfb" >&2
-  exit 1
-fi
+. "$root/tools/setup.sh"
+brelion_start_xvfb 400 499 1280x1024x24 || exit 1
+xvfb_pid=$BRELION_XVFB_PID
 
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
