@@ -349,14 +349,7 @@ bool open_window() {
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (s_window) s_context = SDL_GL_CreateContext(s_window);
     if (!s_context) return false;
-    // the state the shell sets once at start-up
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnableClientState(GL_VERTEX_ARRAY);
+    apply_fixed_gl_state();
     return true;
 }
 

@@ -498,6 +498,12 @@ void brelion::load_stage(int stage, bool flag) {
     show_text(interface, BUTTON_MESSAGE, stage_name_of_slot(slot), -1);
 }
 
+// The HUD's enemy counter: the text and the button that shows it always follow eletrons_left.
+static void show_enemies_left(brelion* game) {
+    snprintf(game->eletrons_left_text, sizeof game->eletrons_left_text, "%02d", game->eletrons_left);
+    show_text(game->interface, BUTTON_ENEMIES, game->eletrons_left_text, -1);
+}
+
 void brelion::unload_stage() {
     delete stage_terrain;
     stage_terrain = nullptr;
@@ -510,8 +516,7 @@ void brelion::unload_stage() {
     ship_count = 1;
     eletrons_left = 0;
     // the HUD must not go on counting the enemies of the stage that just went away
-    snprintf(eletrons_left_text, sizeof eletrons_left_text, "%02d", eletrons_left);
-    show_text(interface, BUTTON_ENEMIES, eletrons_left_text, -1);
+    show_enemies_left(this);
 }
 
 void brelion::create_miniatures() {
@@ -744,8 +749,7 @@ void brelion::autoload_eletrons(int n) {
     eletrons_left = made;
     destroyed_count = 0;
     engaged_count = 0;
-    snprintf(eletrons_left_text, sizeof eletrons_left_text, "%02d", made);
-    show_text(interface, BUTTON_ENEMIES, eletrons_left_text, -1);
+    show_enemies_left(this);
 }
 
 void brelion::load_new_enemy() {
@@ -870,8 +874,7 @@ int brelion::combat() {
         stage_terrain->fire_up_cue(e->ship_id);
         destroyed_count += 1;
         eletrons_left = eletrons_left > 0 ? eletrons_left - 1 : 0;
-        snprintf(eletrons_left_text, sizeof eletrons_left_text, "%02d", eletrons_left);
-        show_text(interface, BUTTON_ENEMIES, eletrons_left_text, -1);
+        show_enemies_left(this);
         play(mixer, EFFECT_SHIP_DESTROYED);
         explosion_at(mixer, scene_camera, e);
         if (destroyed_count >= ship_count - 1) {
@@ -937,8 +940,7 @@ void brelion::stage_over() {
         }
         ship_count = 1;
         eletrons_left = 0;
-        snprintf(eletrons_left_text, sizeof eletrons_left_text, "%02d", eletrons_left);
-        show_text(interface, BUTTON_ENEMIES, eletrons_left_text, -1);
+        show_enemies_left(this);
         if (stage_terrain) {
             stage_terrain->navigation_mode();
             stage_terrain->change_color(stage_terrain->color[0], stage_terrain->color[1], stage_terrain->color[2], 255);
