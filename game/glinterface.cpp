@@ -4,7 +4,57 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+
 bool g_animations_held = false;
+
+view_volume make_view_volume(const float projection[16], const float modelview[16]) {
+    // clip = P * MV, both column-major: m[col * 4 + row]
+    double m[16];
+    for (int col = 0; col < 4; col++)
+        for (int row = 0; row < 4; row++) {
+            double s = 0.0;
+            for (int k = 0; k < 4; k++) s += (double)projection[k * 4 + row] * (double)modelview[col * 4 + k];
+            m[col * 4 + row] = s;
+        }
+    // A point is inside when -w <= x, y, z <= w: each bound is w plus or minus one row.
+    view_volume v;
+    for (int p = 0; p < 6; p++) {
+        const int row = p / 2;
+        const double sign = (p % 2 == 0) ? 1.0 : -1.0;
+        double n[4];
+        for (int col = 0; col < 4; col++) n[col] = m[col * 4 + 3] + sign * m[col * 4 + row];
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int k = 0; k < 4; k++) v.planes[p][k] = (len > 0.0 && std::isfinite(len)) ? n[k] / len : 0.0;
+    }
+    return v;
+}
+
+bool outside_view(const view_volume& volume, float x, float y, float z, float radius) {
+    // The margin grows with the coordinates, where floats get coarse.
+    const double slack = 1e-3 + 1e-5 * (std::fabs((double)x) + std::fabs((double)y) + std::fabs((double)z));
+    const double reach = 1.01 * std::fabs((double)radius) + slack;
+    for (const auto& p : volume.planes) {
+        const double d = p[0] * x + p[1] * y + p[2] * z + p[3];
+        if (d < -(reach + 1e-6 * std::fabs(p[3]))) return true;
+    }
+    return false;
+}
+
+namespace {
+bool s_culling = false;
+view_volume s_view;
+} // namespace
+
+void glinterface::begin_culling() {
+    float projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    s_view = make_view_volume(projection, modelview);
+    s_culling = true;
+}
+
+void glinterface::end_culling() { s_culling = false; }
 
 glinterface::glinterface() {}
 glinterface::~glinterface() {}
@@ -61,6 +111,8 @@ void glinterface::cube_skeleton(float x, float y, float z, int r, int g, int b, 
 }
 
 void glinterface::solid_cube(float x, float y, float z, int r, int g, int b, int a, float half) {
+    // a cube's corners lie within sqrt(3) half-edges of its centre
+    if (s_culling && outside_view(s_view, x, y, z, 1.7320508f * half)) return;
     const float h = half;
     // front, back, top, bottom, right, left
     static const signed char s[72] = {

@@ -8,6 +8,22 @@
 // frames, not of the viewports.
 extern bool g_animations_held;
 
+// The six planes bounding what a projection and model-view matrix pair can
+// show (left, right, bottom, top, near, far), each facing inwards and scaled
+// so that a point's value is its distance in model units. A plane whose
+// normal vanishes (a degenerate matrix) has all four numbers 0 and never
+// rejects anything.
+struct view_volume {
+    double planes[6][4];
+};
+
+// Both matrices column-major, as OpenGL hands them out.
+view_volume make_view_volume(const float projection[16], const float modelview[16]);
+// True only when the ball of `radius` around (x, y, z) lies wholly beyond one
+// plane, with room to spare for the rounding of the float pipeline: such a
+// shape cannot reach a single pixel.
+bool outside_view(const view_volume& volume, float x, float y, float z, float radius);
+
 // Stateless: every drawable owns one. Each primitive saves and restores the
 // model-view matrix around its drawing, so the caller's matrix never changes.
 // Colours are 0-255 ints; only the low byte of each is used.
@@ -29,6 +45,15 @@ public:
     // The 6 filled faces of the same cube.
     void solid_cube(float x, float y, float z, int r, int g, int b, int a, float half);
     void cube(float x, float y, float z, int r, int g, int b, int a, float half);
+
+    // Between these two calls solid cubes that lie wholly outside the view of
+    // the matrices current at begin_culling() are not sent to OpenGL. The
+    // picture is the same to the pixel; what goes is the cost of the draw
+    // calls for trail cells behind the camera or beside a split-screen
+    // viewport. The model-view matrix must not change in between, apart from
+    // the primitives' own save and restore.
+    static void begin_culling();
+    static void end_culling();
 
     void lookat(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy, float uz);
     void perspective(float fovy, float aspect, float znear, float zfar);
