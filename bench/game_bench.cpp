@@ -424,6 +424,39 @@ void BM_Frame_SplitScreenFourPlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_SplitScreenFourPlayers)->Unit(benchmark::kMillisecond);
 
+// The floor under every frame above: clearing the window, then N layers of
+// the field's translucent face colour over all of it, depth-tested like the
+// faces. The menu field alone averages one to two such layers a frame, so
+// this tells how much of a frame the machine's rasteriser spends on fill
+// that no change of code can remove without changing the picture.
+void BM_Reference_TranslucentLayers(benchmark::State& state) {
+    if (!s_context) return state.SkipWithError("no OpenGL window");
+    const int layers = static_cast<int>(state.range(0));
+    const int w = INITIAL_WINDOW_WIDTH, h = INITIAL_WINDOW_HEIGHT;
+    for (auto _ : state) {
+        glViewport(0, 0, w, h);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDepthMask(GL_FALSE);
+        for (int i = 0; i < layers; ++i) {
+            glColor4ub(190, 190, 200, 25);
+            glBegin(GL_QUADS);
+            glVertex3f(-1.0f, -1.0f, 0.5f);
+            glVertex3f(1.0f, -1.0f, 0.5f);
+            glVertex3f(1.0f, 1.0f, 0.5f);
+            glVertex3f(-1.0f, 1.0f, 0.5f);
+            glEnd();
+        }
+        glDepthMask(GL_TRUE);
+        glFinish();
+    }
+    state.counters["pixels_per_layer"] = w * h;
+}
+BENCHMARK(BM_Reference_TranslucentLayers)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------------------
 // Frame dump for before-and-after comparisons
 

@@ -4,7 +4,9 @@
 #
 #   - process start to window mapped (and to its first drawn frame);
 #   - peak resident memory after 10 s in the main menu;
-#   - CPU time used over 10 s in the main menu.
+#   - CPU time used over 10 s in the main menu;
+#   - the same two for bench/bare_gl_reference.cpp, a bare SDL + OpenGL
+#     window, as the floor that SDL, Mesa and LLVM set on this machine.
 #
 #   tools/measure_game.sh [runs]     (default 5; medians are printed)
 #
@@ -20,7 +22,7 @@ settle_seconds=2
 title="Brelion - 3D Lightcycle Grid"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRELION_BENCH=ON -DBRELION_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target brelion sounds startup_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target brelion sounds startup_bench bare_gl_reference >/dev/null
 
 xvfb_pid=
 game_pid=
@@ -48,26 +50,32 @@ median() {
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $runs runs"
 
 # Start-up, from outside: the benchmark starts the game and polls the X server.
+# A single run has no median row, only its own.
+row='_median"'
+[ "$runs" -gt 1 ] || row='^"BM_Startup[^"]*time"'
 startup=$("$build/startup_bench" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null |
-  grep '_median"' || true)
+  grep -E "$row" || true)
 frame_ms=$(echo "$startup" | awk -F, 'NF > 3 { printf "%.0f", $3 }')
 mapped_ms=$(echo "$startup" | awk -F, 'NF > 3 { printf "%.0f", $NF }')
 frame_ms=${frame_ms:-n/a}
 mapped_ms=${mapped_ms:-n/a}
 
 ticks_per_second=$(getconf CLK_TCK)
-rss_list=()
-cpu_list=()
-for run in $(seq "$runs"); do
+
+# measure_menu <program> <window title> <label>: starts the program in a fresh
+# folder holding the sounds, waits for its window, lets start-up's one-off work
+# pass, then reads its CPU time over $menu_seconds and its peak resident memory.
+# Appends to rss_list and cpu_list.
+measure_menu() {
+  local program=$1 name=$2 label=$3 hwm_kb used
   workdir=$(mktemp -d)
   cp "$build"/bin/*.wav "$workdir"/
-  (cd "$workdir" && exec "$build/bin/brelion") >/dev/null 2>&1 &
+  (cd "$workdir" && exec "$program") >/dev/null 2>&1 &
   game_pid=$!
-  if ! timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null 2>&1; then
-    echo "run $run: the game's window never appeared" >&2
+  if ! timeout 30 xdotool search --sync --onlyvisible --name "^$name\$" >/dev/null 2>&1; then
+    echo "$label: the window never appeared" >&2
     exit 1
   fi
-  # the main menu is up from the first frame; let start-up's one-off work pass
   sleep "$settle_seconds"
   read -r -a stat_before < <(cut -d' ' -f14,15 "/proc/$game_pid/stat")
   sleep "$menu_seconds"
@@ -76,19 +84,39 @@ for run in $(seq "$runs"); do
   used=$(( stat_after[0] + stat_after[1] - stat_before[0] - stat_before[1] ))
   cpu_list+=("$(awk -v t="$used" -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t / hz }')")
   rss_list+=("$(awk -v k="$hwm_kb" 'BEGIN { printf "%.1f", k / 1024 }')")
-  echo "run $run: peak RSS ${rss_list[-1]} MB, CPU ${cpu_list[-1]} s over ${menu_seconds} s in the main menu"
+  echo "$label: peak RSS ${rss_list[-1]} MB, CPU ${cpu_list[-1]} s over ${menu_seconds} s"
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null || true
   game_pid=
   rm -rf "$workdir"
   workdir=
-done
+}
 
-rss=$(printf '%s\n' "${rss_list[@]}" | median)
-cpu=$(printf '%s\n' "${cpu_list[@]}" | median)
+# measure_runs <program> <window title> <label>: $runs measurements; leaves
+# the medians in rss and cpu.
+measure_runs() {
+  rss_list=()
+  cpu_list=()
+  for run in $(seq "$runs"); do
+    measure_menu "$1" "$2" "$3, run $run"
+  done
+  rss=$(printf '%s\n' "${rss_list[@]}" | median)
+  cpu=$(printf '%s\n' "${cpu_list[@]}" | median)
+}
+
+# What SDL, Mesa and LLVM take by themselves: a window like the game's that
+# draws one translucent quad a frame (bench/bare_gl_reference.cpp).
+measure_runs "$build/bare_gl_reference" "bare GL reference" "reference"
+bare_rss=$rss
+bare_cpu=$cpu
+
+measure_runs "$build/bin/brelion" "$title" "main menu"
 
 printf '\n%-44s %10s %10s\n' "figure (median of $runs)" "measured" "target"
 printf '%-44s %7s ms %7s ms\n' "process start to window mapped" "$mapped_ms" 200
 printf '%-44s %7s ms %7s ms\n' "process start to first drawn frame" "$frame_ms" 250
 printf '%-44s %7s MB %7s MB\n' "peak resident memory after ${menu_seconds} s in the menu" "$rss" 95
 printf '%-44s %8s s %8s s\n' "CPU over ${menu_seconds} s in the main menu" "$cpu" 2
+printf '\nreference, a bare SDL + OpenGL window drawing one quad a frame:\n'
+printf '%-44s %7s MB\n' "peak resident memory" "$bare_rss"
+printf '%-44s %8s s\n' "CPU over ${menu_seconds} s" "$bare_cpu"
