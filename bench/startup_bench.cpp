@@ -27,6 +27,9 @@
 namespace {
 
 const char* const WINDOW_TITLE = "Brelion - 3D Lightcycle Grid";
+// bench/bare_gl_reference.cpp, built beside this benchmark: the floor that
+// SDL, Mesa and LLVM set before the game does anything of its own.
+const char* const REFERENCE_TITLE = "bare GL reference";
 constexpr double GIVE_UP_MS = 15000.0;
 
 using clock_type = std::chrono::steady_clock;
@@ -78,8 +81,8 @@ Display* s_display = nullptr;
 // Windows come and go while the tree is read; their errors mean "not this one".
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-// The game's window among the children of `parent`, depth first; 0 if none.
-Window find_window(Window parent, int depth) {
+// The window called `title` among the children of `parent`, depth first; 0 if none.
+Window find_window(const char* title, Window parent, int depth) {
     Window root_return, parent_return, *children = nullptr;
     unsigned int n = 0;
     if (!s_x.query_tree(s_display, parent, &root_return, &parent_return, &children, &n)) return 0;
@@ -87,10 +90,10 @@ Window find_window(Window parent, int depth) {
     for (unsigned int i = 0; i < n && !found; ++i) {
         char* name = nullptr;
         if (s_x.fetch_name(s_display, children[i], &name) && name) {
-            if (std::strcmp(name, WINDOW_TITLE) == 0) found = children[i];
+            if (std::strcmp(name, title) == 0) found = children[i];
             s_x.free(name);
         }
-        if (!found && depth < 3) found = find_window(children[i], depth + 1);
+        if (!found && depth < 3) found = find_window(title, children[i], depth + 1);
     }
     if (children) s_x.free(children);
     return found;
@@ -119,14 +122,18 @@ bool drawn(Window w, int width, int height) {
     return lit;
 }
 
-std::string game_dir() {
-    if (const char* dir = std::getenv("BRELION_BIN_DIR")) return dir;
+std::string own_dir() {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "bin";
+    if (n <= 0) return ".";
     self[n] = '\0';
     std::string path(self);
-    return path.substr(0, path.rfind('/')) + "/bin";
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string game_dir() {
+    if (const char* dir = std::getenv("BRELION_BIN_DIR")) return dir;
+    return own_dir() + "/bin";
 }
 
 // A fresh folder with the game's sounds, as after an install.
@@ -153,10 +160,10 @@ struct startup {
     double frame_ms = -1.0;
 };
 
-startup start_game_once(const std::string& bin) {
+// Starts `exe` in a fresh folder holding the game's sounds and times its window.
+startup start_once(const std::string& bin, const std::string& exe, const char* title) {
     startup result;
     const std::string dir = fresh_workdir(bin);
-    const std::string exe = bin + "/brelion";
     const clock_type::time_point t0 = clock_type::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -174,7 +181,7 @@ startup start_game_once(const std::string& bin) {
             remove_workdir(dir);
             return result;
         }
-        if (!w) w = find_window(s_x.default_root(s_display), 0);
+        if (!w) w = find_window(title, s_x.default_root(s_display), 0);
         if (w && result.mapped_ms < 0 && mapped(w, width, height)) result.mapped_ms = ms_since(t0);
         if (result.mapped_ms >= 0 && drawn(w, width, height)) {
             result.frame_ms = ms_since(t0);
@@ -194,17 +201,17 @@ startup start_game_once(const std::string& bin) {
     return result;
 }
 
-void BM_Startup_ToFirstFrame(benchmark::State& state) {
+void time_startups(benchmark::State& state, const std::string& exe, const char* title) {
     if (!s_display) return state.SkipWithError("no X display (set DISPLAY, e.g. under Xvfb)");
     const std::string bin = game_dir();
-    if (access((bin + "/brelion").c_str(), X_OK) != 0)
-        return state.SkipWithError(("no game at " + bin + "/brelion; build the brelion target").c_str());
+    if (access(exe.c_str(), X_OK) != 0)
+        return state.SkipWithError(("nothing to start at " + exe + "; build it first").c_str());
     double mapped_total = 0.0;
     int runs = 0;
     for (auto _ : state) {
-        const startup s = start_game_once(bin);
+        const startup s = start_once(bin, exe, title);
         if (s.frame_ms < 0) {
-            state.SkipWithError("the game's window or first frame never appeared");
+            state.SkipWithError("the window or its first frame never appeared");
             break;
         }
         state.SetIterationTime(s.frame_ms / 1000.0);
@@ -213,7 +220,16 @@ void BM_Startup_ToFirstFrame(benchmark::State& state) {
     }
     if (runs) state.counters["window_mapped_ms"] = mapped_total / runs;
 }
+
+void BM_Startup_ToFirstFrame(benchmark::State& state) {
+    time_startups(state, game_dir() + "/brelion", WINDOW_TITLE);
+}
 BENCHMARK(BM_Startup_ToFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Startup_BareReference(benchmark::State& state) {
+    time_startups(state, own_dir() + "/bare_gl_reference", REFERENCE_TITLE);
+}
+BENCHMARK(BM_Startup_BareReference)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -49,16 +49,23 @@ median() {
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $runs runs"
 
-# Start-up, from outside: the benchmark starts the game and polls the X server.
-# A single run has no median row, only its own.
-row='_median"'
-[ "$runs" -gt 1 ] || row='^"BM_Startup[^"]*time"'
-startup=$("$build/startup_bench" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null |
-  grep -E "$row" || true)
-frame_ms=$(echo "$startup" | awk -F, 'NF > 3 { printf "%.0f", $3 }')
-mapped_ms=$(echo "$startup" | awk -F, 'NF > 3 { printf "%.0f", $NF }')
-frame_ms=${frame_ms:-n/a}
-mapped_ms=${mapped_ms:-n/a}
+# Start-up, from outside: the benchmark starts the game (and the bare
+# reference window) and polls the X server.
+startup_csv=$("$build/startup_bench" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null || true)
+
+# startup_ms <benchmark> <column>: milliseconds from its median row (a single
+# run has only its own row); column 3 is the first frame, the last one the
+# window being mapped.
+startup_ms() {
+  local suffix='_median"'
+  [ "$runs" -gt 1 ] || suffix='time"'
+  grep "^\"$1[^\"]*$suffix" <<<"$startup_csv" |
+    awk -F, -v c="$2" 'NF > 3 { printf "%.0f", (c == "last" ? $NF : $3); found = 1 } END { if (!found) print "n/a" }'
+}
+frame_ms=$(startup_ms BM_Startup_ToFirstFrame 3)
+mapped_ms=$(startup_ms BM_Startup_ToFirstFrame last)
+bare_frame_ms=$(startup_ms BM_Startup_BareReference 3)
+bare_mapped_ms=$(startup_ms BM_Startup_BareReference last)
 
 ticks_per_second=$(getconf CLK_TCK)
 
@@ -118,5 +125,7 @@ printf '%-44s %7s ms %7s ms\n' "process start to first drawn frame" "$frame_ms" 
 printf '%-44s %7s MB %7s MB\n' "peak resident memory after ${menu_seconds} s in the menu" "$rss" 95
 printf '%-44s %8s s %8s s\n' "CPU over ${menu_seconds} s in the main menu" "$cpu" 2
 printf '\nreference, a bare SDL + OpenGL window drawing one quad a frame:\n'
+printf '%-44s %7s ms\n' "process start to window mapped" "$bare_mapped_ms"
+printf '%-44s %7s ms\n' "process start to first drawn frame" "$bare_frame_ms"
 printf '%-44s %7s MB\n' "peak resident memory" "$bare_rss"
 printf '%-44s %8s s\n' "CPU over ${menu_seconds} s" "$bare_cpu"
