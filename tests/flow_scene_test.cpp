@@ -1,5 +1,6 @@
 // flow_scene_test.cpp - what a frame of the game shows: waiting enemies' faces and the turn guides, read back from the screen.
 #include "flow_test_support.h"
+#include "main.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -23,12 +24,7 @@ protected:
         if (!window) GTEST_SKIP() << "no window: " << SDL_GetError();
         context = SDL_GL_CreateContext(window);
         if (!context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-        // the fixed state the game sets once at start-up
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        apply_fixed_gl_state();
     }
     void TearDown() override {
         if (context) SDL_GL_DeleteContext(context);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "button.h"
+#include "main.h"
 
 constexpr int GFX_WINDOW_W = 960;
 constexpr int GFX_WINDOW_H = 544;
@@ -46,13 +47,7 @@ protected:
     void SetUp() override {
         if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
         glViewport(0, 0, GFX_WINDOW_W, GFX_WINDOW_H);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glShadeModel(GL_SMOOTH);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glClearColor(0, 0, 0, 1);
+        apply_fixed_gl_state();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

@@ -56,14 +56,7 @@ protected:
         window = SDL_CreateWindow("split test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) context = SDL_GL_CreateContext(window);
         if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
-        // the state the game sets once at start-up
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glShadeModel(GL_SMOOTH);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glClearColor(0, 0, 0, 1);
-        glEnableClientState(GL_VERTEX_ARRAY);
+        apply_fixed_gl_state();
     }
     void TearDown() override {
         if (context) SDL_GL_DeleteContext(context);

@@ -96,11 +96,7 @@ protected:
 
     void SetUp() override {
         if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnableClientState(GL_VERTEX_ARRAY);
+        apply_fixed_gl_state();
     }
 
     void TearDown() override {
