@@ -5,7 +5,7 @@
 #   - process start to window mapped (and to its first drawn frame);
 #   - peak resident memory after 10 s in the main menu;
 #   - CPU time used over 10 s in the main menu;
-#   - the same two for bench/bare_gl_reference.cpp, a bare SDL + OpenGL
+#   - all of these for bench/bare_gl_reference.cpp too, a bare SDL + OpenGL
 #     window, as the floor that SDL, Mesa and LLVM set on this machine.
 #
 #   tools/measure_game.sh [runs]     (default 5; medians are printed)
@@ -53,19 +53,19 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $runs ru
 # reference window) and polls the X server.
 startup_csv=$("$build/startup_bench" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null || true)
 
-# startup_ms <benchmark> <column>: milliseconds from its median row (a single
-# run has only its own row); column 3 is the first frame, the last one the
-# window being mapped.
+# startup_ms <benchmark> frame|mapped: milliseconds from its median row (a
+# single run has only its own row). The first frame is the row's time, the
+# window being mapped its last column, a counter.
 startup_ms() {
   local suffix='_median"'
   [ "$runs" -gt 1 ] || suffix='time"'
   grep "^\"$1[^\"]*$suffix" <<<"$startup_csv" |
-    awk -F, -v c="$2" 'NF > 3 { printf "%.0f", (c == "last" ? $NF : $3); found = 1 } END { if (!found) print "n/a" }'
+    awk -F, -v what="$2" 'NF > 3 { printf "%.0f", (what == "mapped" ? $NF : $3); found = 1 } END { if (!found) print "n/a" }'
 }
-frame_ms=$(startup_ms BM_Startup_ToFirstFrame 3)
-mapped_ms=$(startup_ms BM_Startup_ToFirstFrame last)
-bare_frame_ms=$(startup_ms BM_Startup_BareReference 3)
-bare_mapped_ms=$(startup_ms BM_Startup_BareReference last)
+frame_ms=$(startup_ms BM_Startup_ToFirstFrame frame)
+mapped_ms=$(startup_ms BM_Startup_ToFirstFrame mapped)
+bare_frame_ms=$(startup_ms BM_Startup_BareReference frame)
+bare_mapped_ms=$(startup_ms BM_Startup_BareReference mapped)
 
 ticks_per_second=$(getconf CLK_TCK)
 
