@@ -51,6 +51,11 @@ const float FLY_IN_LEGS[3] = {3.76f, 1.04f, 0.0f};
 constexpr float APPEAR_SIZE = 3.0f;
 constexpr float OUTRO_PARK = -20.0f;
 
+// The message line of a round stays this long, then fades out over the second span.
+constexpr int MESSAGE_HOLD_MS = 3000;
+constexpr int MESSAGE_FADE_MS = 600;
+const char* const LOSS_TEXT = "you lose";
+
 const int MENU_BUTTONS[4] = {7, 8, 9, 10};
 const int LOSS_BUTTONS[2] = {BUTTON_RETRY, 13};
 const int CLEAR_BUTTONS[2] = {16, 13};
@@ -138,6 +143,7 @@ int brelion::stage_count() const { return catalogue_stage_count(); }
 // State machine
 
 void brelion::main_loop() {
+    age_message(tick_interval);
     tick_interval = TICK_MENU;
     age_terrain_pieces();
     if (status == STATUS_PLAYING) {
@@ -320,6 +326,21 @@ int brelion::browser_limit() const {
     return limit < 1 ? 1 : limit;
 }
 
+// A custom stage is the player's own: it can always be played, so when the
+// stages reached stop short of it, it follows the last of them.
+int brelion::browser_step(int cursor, int direction) const {
+    const int limit = browser_limit();
+    const bool custom_after = g_custom_stage.present && stage_count() > kCustomStageIndex && limit <= kCustomStageIndex;
+    if (direction < 0) {
+        if (cursor <= 0) return custom_after ? kCustomStageIndex : limit - 1;
+        if (custom_after && cursor == kCustomStageIndex) return limit - 1;
+        return cursor - 1;
+    }
+    if (custom_after && cursor == kCustomStageIndex) return 0;
+    if (cursor + 1 >= limit) return custom_after ? kCustomStageIndex : 0;
+    return cursor + 1;
+}
+
 void brelion::execute_action(int code) {
     switch (code) {
     case ACTION_TURN_LEFT:
@@ -375,18 +396,14 @@ void brelion::execute_action(int code) {
         save_progress();
         break;
     case ACTION_RETRY: status = change_stage(actual_stage, false); break;
-    case ACTION_BROWSER_PREV: {
-        int limit = browser_limit();
-        map_cursor = map_cursor <= 0 ? limit - 1 : map_cursor - 1;
+    case ACTION_BROWSER_PREV:
+        map_cursor = browser_step(map_cursor, -1);
         on_miniature_change();
         break;
-    }
-    case ACTION_BROWSER_NEXT: {
-        int limit = browser_limit();
-        map_cursor = map_cursor + 1 >= limit ? 0 : map_cursor + 1;
+    case ACTION_BROWSER_NEXT:
+        map_cursor = browser_step(map_cursor, 1);
         on_miniature_change();
         break;
-    }
     case ACTION_BROWSER_PLAY:
         browser_pick = true;
         actual_stage = map_cursor + 1;
@@ -495,13 +512,40 @@ void brelion::load_stage(int stage, bool flag) {
     ship_count = ships;
     autoload_eletrons(ships - 1);
     if (stage_terrain->count <= 0) ship_count = 1;  // a field without faces holds no enemies
-    show_text(interface, BUTTON_MESSAGE, stage_name_of_slot(slot), -1);
+    show_message(stage_name_of_slot(slot), -1);
 }
 
 // The HUD's enemy counter: the text and the button that shows it always follow eletrons_left.
 static void show_enemies_left(brelion* game) {
     snprintf(game->eletrons_left_text, sizeof game->eletrons_left_text, "%02d", game->eletrons_left);
     show_text(game->interface, BUTTON_ENEMIES, game->eletrons_left_text, -1);
+}
+
+// Every write to the message line goes through here, so that the line's age
+// and whether it may fade away always belong to the text it shows. A text
+// shown at once is shown fully, even after an earlier text faded out.
+void brelion::show_message(const char* text, int fade, bool stays) {
+    show_text(interface, BUTTON_MESSAGE, text, fade);
+    if (fade <= 0 && interface && interface->buttons[BUTTON_MESSAGE]) {
+        interface->buttons[BUTTON_MESSAGE]->fading = false;
+        interface->buttons[BUTTON_MESSAGE]->color[3] = 255;
+    }
+    message_age = 0;
+    message_stays = stays;
+}
+
+// During a round the message line says its piece and then gets out of the
+// way; the loss text stays, and so does everything the tutorial says.
+void brelion::age_message(float elapsed_ms) {
+    if (message_age < MESSAGE_HOLD_MS + MESSAGE_FADE_MS) message_age += elapsed_ms > 0 ? (int)elapsed_ms : 0;
+    button* b = interface ? interface->buttons[BUTTON_MESSAGE] : nullptr;
+    if (!b || message_stays || tutorial_active || message_age <= MESSAGE_HOLD_MS) return;
+    if (actual_stage == STAGE_MENU || actual_stage == STAGE_BROWSER || actual_stage == STAGE_SPLIT) return;
+    if (status == STATUS_TUTORIAL) return;
+    int past = message_age - MESSAGE_HOLD_MS;
+    int alpha = past >= MESSAGE_FADE_MS ? 0 : 255 - 255 * past / MESSAGE_FADE_MS;
+    b->fading = false;
+    if (alpha < b->color[3]) b->color[3] = alpha;
 }
 
 void brelion::unload_stage() {
@@ -552,7 +596,7 @@ void brelion::load_miniatures() {
                                      m->view_target[1], m->view_target[2]);
         m->color[3] = 255;
     }
-    show_text(interface, BUTTON_MESSAGE, stage_name_of_slot(0), -1);
+    show_message(stage_name_of_slot(0), -1);
 }
 
 void brelion::on_miniature_change() {
@@ -562,7 +606,7 @@ void brelion::on_miniature_change() {
     move_camera(scene_camera, m->view_eye[0], m->view_eye[1], m->view_eye[2], 2);
     move_lookat(scene_camera, m->view_target[0], m->view_target[1], m->view_target[2], 2);
     m->color[3] = 255;
-    show_text(interface, BUTTON_MESSAGE, stage_name_of_slot(i), -1);
+    show_message(stage_name_of_slot(i), -1);
 }
 
 // One easing step of three coordinates toward a goal; true once all arrived.
@@ -616,7 +660,7 @@ void brelion::show_stage() {
     proton->draw_size = APPEAR_SIZE;
     if (stage_terrain) stage_terrain->change_color(100, 100, 100, 255);
     play(mixer, EFFECT_COUNTDOWN);
-    show_text(interface, BUTTON_MESSAGE, tutorial_active ? "welcome to brelions tutorial" : "navigation mode", 255);
+    show_message(tutorial_active ? "welcome to brelion's tutorial" : "navigation mode", 255);
     status = STATUS_COUNTDOWN;
 }
 
@@ -761,7 +805,7 @@ void brelion::load_new_enemy() {
     ship_count = 2;
     autoload_eletrons(1);
     play_mode = PLAY_NAVIGATION;
-    show_text(interface, BUTTON_MESSAGE, "navigation mode", 255);
+    show_message("navigation mode", 255);
     round_result = ROUND_RUNNING;
     engaged_count = 0;
     engaged_index = 0;
@@ -814,7 +858,7 @@ int brelion::navigate() {
     if (!proton || !stage_terrain || proton->state == SHIP_APPEARING) return status;
     if (round_result == ROUND_LOST) {
         proton->state = SHIP_STOPPED;
-        show_text(interface, BUTTON_MESSAGE, "you lose", -1);
+        show_message(LOSS_TEXT, -1, true);
         return 1;
     }
     proton->move(stage_terrain->planes, play_mode);
@@ -823,7 +867,7 @@ int brelion::navigate() {
         enemy* e = eletrons[j];
         if (!e || e->face != proton->face || e->state != SHIP_DORMANT) continue;
         play_mode = PLAY_COMBAT;
-        show_text(interface, BUTTON_MESSAGE, "combat mode", 255);
+        show_message("combat mode", 255);
         stage_terrain->combat_mode();
         e->state = SHIP_ACTIVE;
         engaged_count += 1;
@@ -838,7 +882,7 @@ int brelion::combat() {
     if (!proton || !stage_terrain) return status;
     if (round_result == ROUND_LOST) {
         proton->state = SHIP_STOPPED;
-        show_text(interface, BUTTON_MESSAGE, "you lose", -1);
+        show_message(LOSS_TEXT, -1, true);
         return 1;
     }
     int r = proton->move(stage_terrain->planes, play_mode);
@@ -850,7 +894,7 @@ int brelion::combat() {
         stage_terrain->fire_up_cue(proton->ship_id);
         round_result = ROUND_LOST;
         over_buttons_shown = false;
-        show_text(interface, BUTTON_MESSAGE, "you lose", -1);
+        show_message(LOSS_TEXT, -1, true);
         play(mixer, EFFECT_PLAYER_CRASH);
         explosion_at(mixer, scene_camera, proton);
         return 1;
@@ -888,12 +932,13 @@ int brelion::combat() {
             play_mode = PLAY_NAVIGATION;
             stage_terrain->navigation_mode();
             stage_terrain->change_color(stage_terrain->color[0], stage_terrain->color[1], stage_terrain->color[2], 255);
-            show_text(interface, BUTTON_MESSAGE, "navigation mode", 255);
+            show_message("navigation mode", 255);
         }
     }
     if (!last) return status;
     if (actual_stage == STAGE_TRAINING) {
         round_result = ROUND_TRAINING_WON;
+        show_message("you win", 255);
         status = STATUS_CRASHED;
         return 1;
     }
@@ -915,7 +960,7 @@ void brelion::level_complete(enemy* last) {
         new_high_score = true;
         save_progress();
     }
-    show_text(interface, BUTTON_MESSAGE, new_high_score ? "new high score" : "stage clear", 255);
+    show_message(new_high_score ? "new high score" : "stage clear", 255);
     play(mixer, new_high_score ? EFFECT_NEW_HIGH_SCORE : EFFECT_STAGE_CLEAR);
     status = STATUS_STAGE_OVER;
     outro_step = 0;
@@ -982,56 +1027,75 @@ void brelion::stage_over() {
 // ---------------------------------------------------------------------------
 // Tutorial
 
+namespace {
+
+// What each step says: the keyboard's words, and a touch screen's where the
+// two differ. Null = the step shows nothing new.
+struct tutorial_line {
+    const char* keys;
+    const char* touch;
+};
+
+const tutorial_line TUTORIAL_LINES[20] = {
+    {nullptr, nullptr},                                                  // 0: the fly-in welcomed
+    {"you are this blinking cube", nullptr},                             // 1
+    {"look, you have a tail", nullptr},                                  // 2
+    {"and these colored squares are your guides", nullptr},              // 3
+    {"red ones point left, blue ones point right", nullptr},             // 4
+    {"press <a> or the left arrow to turn left", "tap the left part of the screen to turn left"}, // 5
+    {"now press <d> or the right arrow to turn right", "now tap the right part to turn right"},   // 6
+    {"ok, good. practice a bit ...", nullptr},                           // 7
+    {"navigation mode done, let's see combat mode", nullptr},            // 8
+    {"now i will load an enemy. press <enter> to do it", "now i will load an enemy. tap next to do it"}, // 9
+    {"the enemy's face is colored ...", nullptr},                        // 10
+    {"there it is, he also has a tail ...", nullptr},                    // 11
+    {"his tail is growing, and so is yours ...", nullptr},               // 12
+    {nullptr, nullptr},                                                  // 13: never shown
+    {"your mission: don't crash into any tail", nullptr},                // 14
+    {"press <enter> when ready to fight", "tap next when ready to fight"}, // 15
+    {"combat mode", nullptr},                                            // 16
+    {nullptr, nullptr},                                                  // 17: by the fight's end
+    {"remember, left and right are relative to you ...", nullptr},       // 18
+    {nullptr, nullptr},                                                  // 19: the stage starts
+};
+
+} // namespace
+
+const char* tutorial_text(int step, int round_result, bool touch) {
+    if (step == 17) return round_result == ROUND_LOST ? "you lose, better luck next time" : "you win, congratulations";
+    if (step < 0 || step >= 20) return nullptr;
+    const tutorial_line& line = TUTORIAL_LINES[step];
+    return touch && line.touch ? line.touch : line.keys;
+}
+
+
 void brelion::step_tutorial() {
     tutorial_timer = 0;
     if (tutorial_step == 12) {
         tutorial_step = 14;
-        show_text(interface, BUTTON_MESSAGE, "your mission: dont crash to any tail", 255);
+        show_message(tutorial_text(14, round_result, touch_last), 255);
         return;
     }
     tutorial_step += 1;
-    const char* text = nullptr;
     switch (tutorial_step) {
-    case 0: break;
     case 1:
         if (proton) {
             proton->state = SHIP_APPEARING;
             proton->draw_size = proton->cube_size;
             proton->draw_alpha = 0.0f;
         }
-        text = "you are this blinking cube";
         break;
-    case 2: text = "look, you have a tail"; break;
-    case 3: text = "and this colored squares are your guides"; break;
-    case 4: text = "red means pods left. blue means pods right"; break;
-    case 5: text = "tap left part of the screen to turn left"; break;
-    case 6: text = "now try with right part to turn right"; break;
-    case 7: text = "ok, good. practice a beat ..."; break;
-    case 8: text = "navigation mode done, lets see combat mode"; break;
-    case 9: text = "now, i will load an enemy, tap next to do it"; break;
-    case 10:
-        load_new_enemy();
-        text = "enemys location is colored ...";
-        break;
-    case 11: text = "there it is, he also has a tail ..."; break;
-    case 12: text = "his tail is growing, also yours ..."; break;
-    case 13: break;
-    case 14: text = "your mission: dont crash to any tail"; break;
-    case 15: text = "tap next when ready to fight"; break;
-    case 16: text = "combat mode"; break;
-    case 17: text = round_result == ROUND_LOST ? "you lose, best luck next time" : "you win, congratulations"; break;
-    case 18:
-        restart();
-        text = "remember, left and right are relatives ...";
-        break;
+    case 10: load_new_enemy(); break;
+    case 18: restart(); break;
     case 19:
         tutorial_active = false;
         tutorial_step = -1;
         status = change_stage(1, true);
-        break;
+        return;
     default: break;
     }
-    if (text) show_text(interface, BUTTON_MESSAGE, text, 255);
+    const char* text = tutorial_text(tutorial_step, round_result, touch_last);
+    if (text) show_message(text, 255);
 }
 
 void brelion::tutorial() {
@@ -1129,10 +1193,12 @@ void brelion::print() {
         return;
     }
     if (!interface) return;
-    if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused);
+    if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused, status, countdown);
     else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage);
     else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step);
-    else interface->print_game_interface(actual_stage, status, round_result, new_high_score, paused);
+    else
+        interface->print_game_interface(actual_stage, status, round_result, new_high_score, paused, countdown,
+                                        browser_pick && round_result != ROUND_LOST);
 }
 
 void overview_view(const int extent[3], float eye[3], float target[3]) {

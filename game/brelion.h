@@ -99,6 +99,10 @@ struct star {
 // coordinates are `extent`: above and in front of the field's middle.
 void overview_view(const int extent[3], float eye[3], float target[3]);
 
+// The tutorial's words for a step: keyboard hints unless the latest input was
+// a touch; step 17 tells how the fight ended. Null when the step says nothing.
+const char* tutorial_text(int step, int round_result, bool touch);
+
 class brelion {
 public:
     int status = STATUS_INTRO;
@@ -145,6 +149,9 @@ public:
     bool browser_pick = false;        // finishing the stage replays it
     int intro_counter = 0;
     int view_mode = VIEW_CHASE;
+    bool touch_last = false;          // the latest input was a touch; written by the shell's dispatch
+    int message_age = 0;              // ms of ticks since the message line last changed
+    bool message_stays = false;       // the message line holds the loss text, which never fades
 
     brelion(int user_color, int user_difficulty, int user_stage, bool user_sound, int user_volume,
             bool fullscreen);
@@ -174,6 +181,8 @@ public:
     void execute_action(int code);
     void menu_move(int direction);
     int browser_limit() const;
+    // The browser selection one step before (direction < 0) or after the cursor.
+    int browser_step(int cursor, int direction) const;
 
     // stage loading and browser
     void load_stage(int stage, bool flag = false);
@@ -199,6 +208,10 @@ public:
     // Puts an enemy on the start cell of a face, dormant and facing along the
     // face; shared by enemy creation and the menu battle's respawns.
     void place_enemy(enemy* e, int face_index);
+
+    // the message line of the HUD
+    void show_message(const char* text, int fade, bool stays = false);
+    void age_message(float elapsed_ms);
 
     // tutorial
     void tutorial();

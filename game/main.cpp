@@ -406,8 +406,14 @@ void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event)
             // the click leaves the buttons as they are, unlike a key
             game->intro_counter = INTRO_LAST_COUNT;
             game->status = STATUS_MENU;
-        } else
-            game->execute_action(ACTION_NEW_GAME);
+        } else {
+            // the options pages choose the row under the pointer and never start a
+            // game; on the main page a click anywhere starts one
+            float x = (float)event.x * touch_input::SCREEN_W / (float)(g_windowWidth > 0 ? g_windowWidth : 1);
+            float y = (1.0f - (float)event.y / (float)(g_windowHeight > 0 ? g_windowHeight : 1)) * touch_input::SCREEN_H;
+            if (game->status == STATUS_CREDITS || !touch_input::press_option_page(game, x, y, true))
+                game->execute_action(ACTION_NEW_GAME);
+        }
     } else if (game->status == STATUS_CRASHED) {
         game->execute_action(ACTION_RETRY);
     } else if (game->status == STATUS_STAGE_OVER) {
@@ -428,14 +434,20 @@ void dispatch_event(brelion* game, const SDL_Event& event)
         }
         break;
     case SDL_KEYDOWN:
+        if (game)
+            game->touch_last = false;
         handle_key_down(game, event.key.keysym.sym);
         break;
     case SDL_MOUSEBUTTONDOWN:
+        // SDL also reports a touch as a mouse click; that one still counts as a touch
+        if (game && event.button.which != SDL_TOUCH_MOUSEID)
+            game->touch_last = false;
         handle_mouse_button_down(game, event.button);
         break;
     case SDL_CONTROLLERBUTTONDOWN:
         if (!game)
             break;
+        game->touch_last = false;
         if (game->status == STATUS_SPLIT_JOIN || game->status == STATUS_SPLIT_MAP)
             split_screen_menu::handle_controller_button_down(game, event.cbutton);
         else if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
@@ -450,8 +462,10 @@ void dispatch_event(brelion* game, const SDL_Event& event)
         controller_input::handle_device_removed(event.cdevice);
         break;
     case SDL_FINGERDOWN:
-        if (game)
+        if (game) {
+            game->touch_last = true;
             touch_input::handle_finger_down(game, event.tfinger);
+        }
         break;
     default:
         break;

@@ -169,11 +169,33 @@ void print_button(button* b, float size, float x, float y) {
     b->print_2D(x, y, 0.0f);
 }
 
+// A round's message line, centred on the screen; nothing while it is faded out.
+void print_message_line(button* b) {
+    if (!b || (b->color[3] <= 0 && !b->fading)) return;
+    int glyphs = 0;
+    while (glyphs <= BUTTON_TEXT_MAX && b->glyphs[glyphs] >= 0) glyphs++;
+    const float width = glyphs * 4.5f * MESSAGE_LINE_SIZE;
+    print_button(b, MESSAGE_LINE_SIZE, 240.0f - 0.5f * width, MESSAGE_LINE_Y);
+}
+
+// The count before a round, big in the middle of the screen.
+void draw_countdown(int status, int ticks_left) {
+    if (status != 4) return;
+    const char digit[2] = {(char)('0' + countdown_number(ticks_left)), 0};
+    draw_hud_text(digit, COUNT_X, COUNT_Y, COUNT_SCALE, 255, 255, 255, 255);
+}
+
 bool box_contains(const button* b, int x, int y) {
     return x >= b->box[BOX_X_MIN] && x <= b->box[BOX_X_MAX] && y >= b->box[BOX_Y_MIN] && y <= b->box[BOX_Y_MAX];
 }
 
 } // namespace
+
+int countdown_number(int ticks_left) {
+    if (ticks_left <= 0) return 1;
+    if (ticks_left >= COUNTDOWN_TICKS) return COUNTDOWN_STEPS;
+    return (ticks_left * COUNTDOWN_STEPS + COUNTDOWN_TICKS - 1) / COUNTDOWN_TICKS;
+}
 
 const char* color_name(int index) {
     if (index < 0 || index > 2) return "?";
@@ -310,7 +332,8 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
     end_2d();
 }
 
-void stage_interface::print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused) {
+void stage_interface::print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused,
+                                           int countdown, bool replay) {
     begin_2d();
     char line[64];
     std::snprintf(line, sizeof line, "STAGE %02d: %s", stage, stage_display_name(stage));
@@ -322,6 +345,7 @@ void stage_interface::print_game_interface(int stage, int status, int round_resu
     print_button(buttons[BUTTON_SCORE], 1.3f, 275, 260);
     draw_hud_text("ENEMIES:", 370, 260, 1.3f, 255, 80, 80, 240);
     print_button(buttons[BUTTON_ENEMIES], 1.3f, 445, 260);
+    print_message_line(buttons[BUTTON_MESSAGE]);
 
     if (paused) {
         draw_pause_lines();
@@ -334,17 +358,25 @@ void stage_interface::print_game_interface(int stage, int status, int round_resu
             draw_hud_text("NEW HIGH SCORE!", 150, 165, 2.5f, 255, 255, 50, 255);
         else
             draw_hud_text("STAGE CLEAR!", 160, 165, 2.5f, 50, 255, 50, 255);
-        draw_hud_text("PRESS [ENTER] FOR NEXT STAGE", 100, 100, 1.6f, 0, 255, 255, 255);
+        // a stage picked in the browser is played again rather than followed by the next
+        if (replay)
+            draw_hud_text("PRESS [ENTER] TO PLAY AGAIN", 105, 100, 1.6f, 0, 255, 255, 255);
+        else
+            draw_hud_text("PRESS [ENTER] FOR NEXT STAGE", 100, 100, 1.6f, 0, 255, 255, 255);
+    } else {
+        draw_countdown(status, countdown);
     }
     draw_hud_text("[A:D] STEER   [V] VIEW   [ESC] MENU", 85, 18, 1.2f, 140, 180, 200, 180);
     end_2d();
 }
 
-void stage_interface::print_train_interface(int stage, bool paused) {
+void stage_interface::print_train_interface(int stage, bool paused, int status, int countdown) {
     (void)stage;
     begin_2d();
     draw_hud_text("TRAINING ARENA", 165, 255, 1.6f, 0, 255, 255, 255);
+    print_message_line(buttons[BUTTON_MESSAGE]);
     if (paused) draw_pause_lines();
+    else draw_countdown(status, countdown);
     draw_hud_text("[ENTER] SPAWN ENEMY   [A:D] STEER   [ESC] MENU", 40, 25, 1.3f, 255, 255, 0, 220);
     end_2d();
 }

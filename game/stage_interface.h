@@ -62,6 +62,19 @@ const char* color_name(int index);
 // Name on the HUD's stage line: catalogue, custom stage, or "GRID".
 const char* stage_display_name(int stage);
 
+// Where a round's message line and the count before a round are drawn: the
+// line centred under the HUD's top row, the count in the middle of the screen.
+constexpr float MESSAGE_LINE_Y = 238.0f;
+constexpr float MESSAGE_LINE_SIZE = 1.4f;
+constexpr float COUNT_X = 232.0f;
+constexpr float COUNT_Y = 175.0f;
+constexpr float COUNT_SCALE = 4.0f;
+constexpr int COUNTDOWN_STEPS = 3;   // the count shows 3, 2, 1
+constexpr int COUNTDOWN_TICKS = 25;  // ticks of the countdown the count spreads over
+
+// The number the count shows with this many ticks left: 3, 2, 1 in equal thirds.
+int countdown_number(int ticks_left);
+
 class stage_interface {
 public:
     glinterface* gl = nullptr;                  // owned; draws the intro title
@@ -86,8 +99,11 @@ public:
     int catch_tap(int x, int y, int tap_kind);
 
     void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen);
-    void print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused);
-    void print_train_interface(int stage, bool paused);
+    // countdown: ticks left before the round starts while status is 4; replay:
+    // confirming the result screen plays the same stage again.
+    void print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused,
+                              int countdown = 0, bool replay = false);
+    void print_train_interface(int stage, bool paused, int status = 0, int countdown = 0);
     void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step);
     void print_solo_interface(int stage);
     void print_staff(int stage);

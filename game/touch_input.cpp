@@ -30,19 +30,9 @@ int row_at(float x, float y, float top_centre, float pitch, int rows) {
 }
 
 void touch_menu_page(brelion* game, float x, float y) {
-    if (!game->interface) return;
-    int o = game->interface->actual_option;
-    if (o >= OPTION_SETUP_FIRST && o <= OPTION_SETUP_LAST) {
-        int row = touch_input::option_page_row(x, y);
-        if (row >= 0) controller_input::activate_menu_option(game, OPTION_SETUP_FIRST + row);
-    } else if (o >= OPTION_GRAPHICS_FIRST && o <= OPTION_GRAPHICS_LAST) {
-        int row = touch_input::option_page_row(x, y);
-        if (row == 1) game->execute_action(x < 240.0f ? ACTION_VOLUME_DOWN : ACTION_VOLUME_UP);
-        else if (row >= 0) controller_input::activate_menu_option(game, OPTION_GRAPHICS_FIRST + row);
-    } else {
-        int row = touch_input::main_page_row(x, y);
-        if (row >= 0) controller_input::activate_menu_option(game, OPTION_MAIN_FIRST + row);
-    }
+    if (!game->interface || touch_input::press_option_page(game, x, y, false)) return;
+    int row = touch_input::main_page_row(x, y);
+    if (row >= 0) controller_input::activate_menu_option(game, OPTION_MAIN_FIRST + row);
 }
 
 void touch_browser(brelion* game, float x, float y) {
@@ -97,6 +87,22 @@ namespace touch_input {
 int main_page_row(float x, float y) { return row_at(x, y, 190.0f, 19.0f, 7); }
 
 int option_page_row(float x, float y) { return row_at(x, y, 170.0f, 24.0f, 4); }
+
+bool press_option_page(brelion* game, float x, float y, bool land_cursor) {
+    if (!game || !game->interface) return false;
+    int& o = game->interface->actual_option;
+    int first;
+    if (o >= OPTION_SETUP_FIRST && o <= OPTION_SETUP_LAST) first = OPTION_SETUP_FIRST;
+    else if (o >= OPTION_GRAPHICS_FIRST && o <= OPTION_GRAPHICS_LAST) first = OPTION_GRAPHICS_FIRST;
+    else return false;
+    int row = option_page_row(x, y);
+    if (row < 0) return true;
+    int chosen = first + row;
+    if (land_cursor) o = chosen;
+    if (chosen == OPTION_GRAPHICS_FIRST + 1) game->execute_action(x < 240.0f ? ACTION_VOLUME_DOWN : ACTION_VOLUME_UP);
+    else controller_input::activate_menu_option(game, chosen);
+    return true;
+}
 
 void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event) {
     if (!game) return;

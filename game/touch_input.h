@@ -19,5 +19,11 @@ void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event);
 int main_page_row(float x, float y);
 // Row 0..3 of a four-row options page under the logical point, or -1.
 int option_page_row(float x, float y);
+// A press at the logical point on an options page: the row under it is chosen
+// as confirm would choose it (on the volume row the half picks down or up);
+// outside the rows nothing happens. A click also lands the cursor on the row,
+// as the keys would; a tap leaves it where it was. False when no options page
+// is shown.
+bool press_option_page(brelion* game, float x, float y, bool land_cursor);
 
 } // namespace touch_input

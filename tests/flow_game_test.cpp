@@ -169,7 +169,7 @@ TEST(flow_game, fly_in_reaches_the_countdown_and_then_play_or_tutorial) {
         EXPECT_NEAR(legs[2], 11, 1);
         EXPECT_EQ(g.status, STATUS_COUNTDOWN);
         EXPECT_EQ(g.next_status, tutorial ? STATUS_TUTORIAL : STATUS_PLAYING);
-        EXPECT_TRUE(shows(g, BUTTON_MESSAGE, tutorial ? "welcome to brelions tutorial" : "navigation mode"));
+        EXPECT_TRUE(shows(g, BUTTON_MESSAGE, tutorial ? "welcome to brelion's tutorial" : "navigation mode"));
         for (int t = 0; t < 25; ++t) g.main_loop();
         EXPECT_EQ(g.status, tutorial ? STATUS_TUTORIAL : STATUS_PLAYING);
     }
@@ -433,12 +433,27 @@ TEST(flow_actions, browser_limits) {
     g.execute_action(ACTION_UNLOCK_ALL);
     EXPECT_FALSE(g.all_stages_unlocked);
 
+    // The player's own stage is always there, right after the last stage reached.
+    const browse_case custom_cases[] = {
+        {1, true, 0, ACTION_BROWSER_PREV, 25},  {1, true, 25, ACTION_BROWSER_NEXT, 0},
+        {1, true, 24, ACTION_BROWSER_NEXT, 25},
+        {1, false, 0, ACTION_BROWSER_NEXT, 25}, {1, false, 25, ACTION_BROWSER_NEXT, 0},
+        {1, false, 0, ACTION_BROWSER_PREV, 25}, {1, false, 25, ACTION_BROWSER_PREV, 0},
+        {3, false, 2, ACTION_BROWSER_NEXT, 25}, {3, false, 25, ACTION_BROWSER_PREV, 2},
+        {3, false, 1, ACTION_BROWSER_NEXT, 2},  {3, false, 0, ACTION_BROWSER_PREV, 25},
+        {30, false, 24, ACTION_BROWSER_NEXT, 25}, // a reached stage beyond the catalogue
+        {3, false, 20, ACTION_BROWSER_PREV, 19},  // a stale cursor still steps down by one
+    };
     custom_stage_scope custom;
     brelion c(0, 0, 1, true, 100, false);
-    c.all_stages_unlocked = true;
-    c.map_cursor = 0;
-    c.execute_action(ACTION_BROWSER_PREV);
-    EXPECT_EQ(c.map_cursor, 25);
+    c.execute_action(ACTION_BROWSER);
+    for (const browse_case& k : custom_cases) {
+        c.user_stage = k.user_stage;
+        c.all_stages_unlocked = k.unlocked;
+        c.map_cursor = k.cursor;
+        c.execute_action(k.action);
+        EXPECT_EQ(c.map_cursor, k.want) << "custom: " << k.user_stage << " " << k.cursor << " " << k.action;
+    }
 }
 
 TEST(flow_actions, browser_glides_to_the_selection) {

@@ -228,6 +228,7 @@ TEST(flow_rounds, training_loss_and_win) {
     g.main_loop();
     EXPECT_EQ(g.round_result, ROUND_TRAINING_WON);
     EXPECT_EQ(g.status, STATUS_CRASHED);
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "you win"));
     finish_animations(g);
     g.main_loop();
     EXPECT_EQ(g.status, STATUS_PLAYING);
@@ -270,7 +271,7 @@ TEST(flow_tutorial, step_sequence) {
     g.main_loop();  // step 2 drives
     EXPECT_TRUE(g.proton->x != x || g.proton->y != y);
     while (g.tutorial_step < 9) g.step_tutorial();
-    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "now, i will load an enemy, tap next to do it"));
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "now i will load an enemy. press <enter> to do it"));
     EXPECT_EQ(g.play_mode, PLAY_NAVIGATION);
 
     g.step_tutorial();
@@ -278,7 +279,7 @@ TEST(flow_tutorial, step_sequence) {
     ASSERT_NE(g.eletrons[0], nullptr);
     EXPECT_EQ(g.ship_count, 2);
     EXPECT_NE(g.eletrons[0]->face, g.proton->face);
-    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "enemys location is colored ..."));
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "the enemy's face is colored ..."));
     g.main_loop();
     EXPECT_EQ(g.tutorial_step, 10);  // waits for the player to reach the enemy
     g.place_enemy(g.eletrons[0], g.proton->face);
@@ -297,7 +298,7 @@ TEST(flow_tutorial, step_sequence) {
     EXPECT_NE(g.eletrons[0]->heading, heading);  // turns right on the first tick
     g.main_loop();
     EXPECT_EQ(g.tutorial_step, 14);  // 13 is skipped
-    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "your mission: dont crash to any tail"));
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "your mission: don't crash into any tail"));
     g.step_tutorial();
     g.step_tutorial();
     ASSERT_EQ(g.tutorial_step, 16);
@@ -308,11 +309,11 @@ TEST(flow_tutorial, step_sequence) {
     EXPECT_EQ(g.round_result, ROUND_LOST);
     EXPECT_EQ(g.proton->state, SHIP_EXPLODING);
     EXPECT_EQ(g.score, score);
-    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "you lose, best luck next time"));
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "you lose, better luck next time"));
     g.step_tutorial();
     EXPECT_EQ(g.round_result, ROUND_RUNNING);
     EXPECT_EQ(g.proton->state, SHIP_ACTIVE);
-    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "remember, left and right are relatives ..."));
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "remember, left and right are relative to you ..."));
     g.step_tutorial();
     EXPECT_EQ(g.tutorial_step, -1);
     EXPECT_FALSE(g.tutorial_active);
@@ -457,4 +458,35 @@ TEST(flow_simulation, scripted_rounds_end_in_a_clear_or_a_loss) {
     EXPECT_GT(losses, 0);
     EXPECT_GT(clears, 0);
     std::printf("simulated rounds: %d cleared, %d lost\n", clears, losses);
+}
+
+TEST(flow_tutorial, hints_speak_of_the_keys_unless_the_last_input_was_a_touch) {
+    struct hint {
+        int step;
+        const char* keys;
+        const char* touch;
+    };
+    const hint hints[] = {
+        {5, "press <a> or the left arrow to turn left", "tap the left part of the screen to turn left"},
+        {6, "now press <d> or the right arrow to turn right", "now tap the right part to turn right"},
+        {9, "now i will load an enemy. press <enter> to do it", "now i will load an enemy. tap next to do it"},
+        {15, "press <enter> when ready to fight", "tap next when ready to fight"},
+        {2, "look, you have a tail", "look, you have a tail"},
+    };
+    for (const hint& h : hints) {
+        EXPECT_STREQ(tutorial_text(h.step, ROUND_RUNNING, false), h.keys) << h.step;
+        EXPECT_STREQ(tutorial_text(h.step, ROUND_RUNNING, true), h.touch) << h.step;
+    }
+    for (int step : {-1, 0, 13, 19, 20}) EXPECT_EQ(tutorial_text(step, ROUND_RUNNING, false), nullptr) << step;
+
+    // the step shows the words of the input the player used last
+    brelion g(0, 0, 1, true, 100, false);
+    g.execute_action(ACTION_NEW_GAME);
+    g.status = STATUS_TUTORIAL;
+    g.touch_last = true;
+    while (g.tutorial_step < 5) g.step_tutorial();
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "tap the left part of the screen to turn left"));
+    g.touch_last = false;
+    g.step_tutorial();
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "now press <d> or the right arrow to turn right"));
 }

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "brelion.h"
+#include "custom_stage.h"
+#include "game_data.h"
 #include "main.h"
 #include "player.h"
+#include "save_data.h"
 #include "sound_mixer.h"
 #include "stage_interface.h"
 
@@ -390,6 +393,146 @@ TEST_F(shell_dispatch, SplitScreenKeysGoToTheSplitScreen)
     EXPECT_EQ(shell_cheat_progress(), 0);
     handle_key_down(game, SDLK_ESCAPE);
     EXPECT_TRUE(shell_running()) << "Escape on the join screen leaves it, not the program";
+}
+
+// A left click at a point of the 480 x 272 screen, in a window of the starting size.
+static void click_at(brelion* game, float x, float y)
+{
+    SDL_Event resize = {};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_RESIZED;
+    resize.window.data1 = INITIAL_WINDOW_WIDTH;
+    resize.window.data2 = INITIAL_WINDOW_HEIGHT;
+    dispatch_event(game, resize);
+    SDL_Event event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = (Sint32)(x * INITIAL_WINDOW_WIDTH / 480.0f);
+    event.button.y = (Sint32)((272.0f - y) * INITIAL_WINDOW_HEIGHT / 272.0f);
+    dispatch_event(game, event);
+}
+
+TEST_F(shell_dispatch, ClicksOnOptionPagesChooseTheRowUnderThePointer)
+{
+    // rows of both pages sit at y 170, 146, 122, 98
+    struct {
+        const char* what;
+        int option;
+        float x, y;
+        int cursor;
+        int color;
+        bool sound;
+        int volume_step;
+    } cases[] = {
+        {"setup: player colour", 10, 240, 146, 11, 1, false, 0},
+        {"setup: to graphics and sound", 12, 240, 170, 30, 0, false, 0},
+        {"setup: back to the main page", 11, 240, 98, 0, 0, false, 0},
+        {"setup: below the rows", 10, 240, 40, 10, 0, false, 0},
+        {"setup: beside the rows", 13, 20, 146, 13, 0, false, 0},
+        {"graphics: sound", 33, 240, 170, 30, 0, true, 0},
+        {"graphics: volume down on the left half", 30, 100, 146, 31, 0, false, -1},
+        {"graphics: volume up on the right half", 32, 400, 146, 31, 0, false, 1},
+        {"graphics: back", 30, 240, 98, 10, 0, false, 0},
+        {"graphics: title", 31, 240, 230, 31, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        game->mixer->set_volume(50);
+        cursor() = c.option;
+        click_at(game, c.x, c.y);
+        EXPECT_EQ(game->actual_stage, STAGE_MENU) << c.what << ": a click here never starts a game";
+        EXPECT_EQ(game->status, STATUS_MENU) << c.what;
+        EXPECT_EQ(cursor(), c.cursor) << c.what;
+        EXPECT_EQ(game->user_color, c.color) << c.what;
+        EXPECT_EQ(game->user_sound, c.sound) << c.what;
+        EXPECT_EQ(game->mixer->volume, 50 + 10 * c.volume_step) << c.what;
+    }
+    fresh();
+    cursor() = 3;
+    click_at(game, 240, 98);
+    EXPECT_EQ(game->actual_stage, 1) << "the main page still starts a new game wherever it is clicked";
+    EXPECT_EQ(game->status, STATUS_FLY_IN);
+}
+
+// A map.txt beside a fresh save: the player's own stage is reachable at once.
+class shell_custom_stage : public shell_dispatch {
+protected:
+    void SetUp() override
+    {
+        unlink("brelion_save.txt");
+        FILE* f = std::fopen(CUSTOM_STAGE_FILE_NAME, "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("name=my tower\ncube=0,0,0\ncube=0,2,0\n", f);
+        std::fclose(f);
+        load_custom_stage();
+        ASSERT_TRUE(g_custom_stage.present);
+        shell_dispatch::SetUp();
+    }
+    void TearDown() override
+    {
+        shell_dispatch::TearDown();
+        unlink(CUSTOM_STAGE_FILE_NAME);
+        g_custom_stage = custom_stage_slot{};
+    }
+    void event_key(int key)
+    {
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        dispatch_event(game, event);
+    }
+    // A finger at a point of the 480 x 272 screen.
+    void tap(float x, float y)
+    {
+        SDL_Event event = {};
+        event.type = SDL_FINGERDOWN;
+        event.tfinger.x = x / 480.0f;
+        event.tfinger.y = 1.0f - y / 272.0f;
+        dispatch_event(game, event);
+    }
+};
+
+TEST_F(shell_custom_stage, BrowserKeysAndTapsReachTheCustomStage)
+{
+    ASSERT_EQ(game->user_stage, 1);
+    for (int step : {SDLK_RIGHT, SDLK_LEFT}) {
+        fresh();
+        event_key(SDLK_4);
+        ASSERT_EQ(game->status, STATUS_BROWSER);
+        event_key(step);
+        EXPECT_EQ(game->map_cursor, kCustomStageIndex) << "one step either way from the first stage";
+        event_key(step);
+        EXPECT_EQ(game->map_cursor, 0) << "and one more comes back";
+        event_key(step);
+        event_key(SDLK_RETURN);
+        EXPECT_EQ(game->actual_stage, STAGE_CUSTOM);
+        EXPECT_EQ(game->status, STATUS_FLY_IN);
+        EXPECT_EQ(game->user_stage, 1) << "playing your own stage unlocks nothing";
+    }
+
+    for (float side : {40.0f, 440.0f}) {
+        fresh();
+        event_key(SDLK_4);
+        tap(side, 136);
+        EXPECT_EQ(game->map_cursor, kCustomStageIndex) << side;
+        EXPECT_TRUE(game->touch_last);
+        tap(200, 136);  // the middle plays the selection
+        EXPECT_EQ(game->actual_stage, STAGE_CUSTOM) << side;
+        event_key(SDLK_ESCAPE);
+        EXPECT_FALSE(game->touch_last) << "a key makes the keyboard the latest input again";
+    }
+
+    // its best score is kept and saved like any other stage's
+    fresh();
+    event_key(SDLK_4);
+    event_key(SDLK_RIGHT);
+    event_key(SDLK_RETURN);
+    ASSERT_EQ(game->actual_stage, STAGE_CUSTOM);
+    game->score = 200000;
+    game->status = STATUS_PLAYING;
+    game->level_complete(nullptr);
+    EXPECT_TRUE(game->new_high_score);
+    EXPECT_EQ(load_save_data().scores["my_tower"], 200000);
 }
 
 TEST_F(shell_dispatch, PointerRules)
