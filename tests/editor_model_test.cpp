@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "editor.h"
@@ -295,13 +297,30 @@ TEST_F(EditorFileTest, SaveFailsWhereTheFileCannotBeWritten) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+// Saves from a child process that runs as an ordinary user: root ignores file
+// modes, so a test run as root drops its rights rather than skip the case.
+static bool save_as_ordinary_user(const MapEditor& m, const std::string& path) {
+    if (geteuid() != 0) return m.save(path);
+    pid_t child = fork();
+    if (child < 0) return true;
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+        _exit(m.save(path) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return !WIFEXITED(status) || WEXITSTATUS(status) != 1;
+}
+
 TEST_F(EditorFileTest, ReadOnlyFileIsNotReplaced) {
     write_file(path, "name=Locked\ncube=0,0,0\n");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    if (access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
+    // the folder itself stays open to the user, so only the file's mode protects it
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
     MapEditor m;
     m.toggle_cube(2, 2, 2);
-    EXPECT_FALSE(m.save(path));
+    EXPECT_FALSE(save_as_ordinary_user(m, path));
     EXPECT_EQ(read_file(path), "name=Locked\ncube=0,0,0\n");
 }
 
