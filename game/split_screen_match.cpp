@@ -99,19 +99,33 @@ void return_to_menu(brelion* game) {
     game->status = game->change_stage(STAGE_MENU, true);
 }
 
-// The keyboard steers the first slot it holds.
-int keyboard_slot() {
+int slot_of(int source) {
     for (int i = 0; i < SLOT_COUNT; ++i)
-        if (s_input_source[i] == SOURCE_KEYBOARD) return i;
+        if (s_input_source[i] == source) return i;
+    return -1;
+}
+
+// The slot a key steers and the turn it makes; -1 for a key that steers no
+// joined seat. The arrow seat alone in the match keeps every old steering key;
+// beside other keyboard seats each seat has its own pair.
+int keyboard_steering(SDL_Keycode key, int& turn) {
+    if (split_screen_menu::keyboard_seats_among(s_input_source) == 1 && slot_of(SOURCE_KEYBOARD) >= 0) {
+        if (key == SDLK_a || key == SDLK_q || key == SDLK_LEFT) turn = TURN_LEFT;
+        else if (key == SDLK_d || key == SDLK_e || key == SDLK_RIGHT) turn = TURN_RIGHT;
+        else return -1;
+        return slot_of(SOURCE_KEYBOARD);
+    }
+    for (const split_screen_menu::keyboard_seat& seat : split_screen_menu::KEYBOARD_SEATS) {
+        if (key != seat.left && key != seat.right) continue;
+        turn = key == seat.left ? TURN_LEFT : TURN_RIGHT;
+        return slot_of(seat.source);
+    }
     return -1;
 }
 
 int controller_slot(SDL_JoystickID which) {
     int index = controller_input::slot_of_instance(which);
-    if (index < 0) return -1;
-    for (int i = 0; i < SLOT_COUNT; ++i)
-        if (s_input_source[i] == index) return i;
-    return -1;
+    return index < 0 ? -1 : slot_of(index);
 }
 
 // The match's labels show letters, digits, spaces and colons only.
@@ -311,10 +325,9 @@ void handle_key_down(brelion* game, SDL_Keycode key) {
             return_to_menu(game);
             return;
         }
-        int slot = keyboard_slot();
-        if (slot < 0 || !racing(slot)) return;
-        if (key == SDLK_a || key == SDLK_q || key == SDLK_LEFT) s_players[slot]->change_direction(TURN_LEFT);
-        else if (key == SDLK_d || key == SDLK_e || key == SDLK_RIGHT) s_players[slot]->change_direction(TURN_RIGHT);
+        int turn = TURN_LEFT;
+        int slot = keyboard_steering(key, turn);
+        if (slot >= 0 && racing(slot)) s_players[slot]->change_direction(turn);
     } else if (game->status == STATUS_SPLIT_OVER) {
         if (key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z) start_match(game, MAP_RETRY);
         else if (key == SDLK_ESCAPE) return_to_menu(game);

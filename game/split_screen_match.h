@@ -26,6 +26,8 @@ void print_match(brelion* game);
 // The winner or draw caption over the finished match.
 void print_match_over(brelion* game);
 
+// Each keyboard seat steers its own light-cycle with its own keys; the arrow
+// seat as the only keyboard seat steers with every old steering key.
 void handle_key_down(brelion* game, SDL_Keycode key);
 void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event);
 

@@ -21,6 +21,13 @@ const int SLOT_COLORS[SLOT_COUNT][3] = {
     {255, 140, 0},   // slot 4: orange
 };
 
+const keyboard_seat KEYBOARD_SEATS[KEYBOARD_SEAT_COUNT] = {
+    {SOURCE_KEYS_ARROWS, SDLK_RETURN, SDLK_LEFT, SDLK_RIGHT, "ENTER", "ARROWS"},
+    {SOURCE_KEYS_AD, SDLK_w, SDLK_a, SDLK_d, "W", "A D"},
+    {SOURCE_KEYS_JL, SDLK_i, SDLK_j, SDLK_l, "I", "J L"},
+    {SOURCE_KEYS_KEYPAD, SDLK_KP_8, SDLK_KP_4, SDLK_KP_6, "KEYPAD 8", "KEYPAD 4 6"},
+};
+
 } // namespace split_screen_menu
 
 namespace {
@@ -28,11 +35,16 @@ namespace {
 using split_screen_menu::SLOT_COUNT;
 using split_screen_menu::SOURCE_EMPTY;
 using split_screen_menu::SOURCE_KEYBOARD;
+using split_screen_menu::KEYBOARD_SEATS;
+using split_screen_menu::KEYBOARD_SEAT_COUNT;
 
 int s_slot_source[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
 
 constexpr int LAST_CATALOGUE_MAP = kCatalogueStages - 1; // 24
 constexpr int NAME_BUFFER = 48;
+constexpr int LEGEND_BUFFER = 64;
+// The arrow seat alone keeps every steering key the keyboard ever had.
+constexpr const char* ARROW_SEAT_ALONE_KEYS = "ARROWS A D Q E";
 
 // The menu screens' own character set: no brackets, slashes or parentheses,
 // so those show as blanks in the captions.
@@ -71,6 +83,14 @@ void toggle_join(int source) {
     }
     int free_slot = slot_of_source(SOURCE_EMPTY);
     if (free_slot >= 0) s_slot_source[free_slot] = source;
+}
+
+// S belongs to every keyboard player: it starts for whichever keyboard seat
+// holds a slot, and for none when no keyboard seat has joined.
+int joined_keyboard_source() {
+    for (int s : s_slot_source)
+        if (split_screen_menu::keyboard_seat_of(s) >= 0) return s;
+    return SOURCE_KEYBOARD;
 }
 
 void try_start_match(brelion* game, int source) {
@@ -114,6 +134,41 @@ int slot_input_source(int slot) {
     return s_slot_source[slot];
 }
 
+int keyboard_seat_of(int source) {
+    for (int k = 0; k < KEYBOARD_SEAT_COUNT; ++k)
+        if (KEYBOARD_SEATS[k].source == source) return k;
+    return -1;
+}
+
+int keyboard_seat_joined_by(SDL_Keycode key) {
+    if (key == SDLK_SPACE || key == SDLK_z) return 0;
+    for (int k = 0; k < KEYBOARD_SEAT_COUNT; ++k)
+        if (KEYBOARD_SEATS[k].join == key) return k;
+    return -1;
+}
+
+int keyboard_seats_among(const int sources[SLOT_COUNT]) {
+    int n = 0;
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        if (keyboard_seat_of(sources[i]) >= 0) ++n;
+    return n;
+}
+
+void slot_caption(int slot, char* out, int size) {
+    if (!out || size <= 0) return;
+    int source = slot_input_source(slot);
+    int seat = keyboard_seat_of(source);
+    if (source == SOURCE_EMPTY) {
+        std::snprintf(out, size, "SLOT %d: EMPTY", slot + 1);
+    } else if (seat >= 0) {
+        bool alone = source == SOURCE_KEYS_ARROWS && keyboard_seats_among(s_slot_source) == 1;
+        std::snprintf(out, size, "SLOT %d: KEYBOARD - %s", slot + 1,
+                      alone ? ARROW_SEAT_ALONE_KEYS : KEYBOARD_SEATS[seat].keys_name);
+    } else {
+        std::snprintf(out, size, "SLOT %d: CONTROLLER %d", slot + 1, source + 1);
+    }
+}
+
 int map_cursor_back(int cursor, bool custom) {
     int last = custom ? LAST_CATALOGUE_MAP + 1 : LAST_CATALOGUE_MAP;
     return cursor == MAP_RANDOM ? last : cursor - 1;
@@ -135,8 +190,9 @@ void handle_key_down(brelion* game, SDL_Keycode key) {
     if (!game) return;
     bool confirm = key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z;
     if (game->status == STATUS_SPLIT_JOIN) {
-        if (confirm) toggle_join(SOURCE_KEYBOARD);
-        else if (key == SDLK_s) try_start_match(game, SOURCE_KEYBOARD);
+        int seat = keyboard_seat_joined_by(key);
+        if (seat >= 0) toggle_join(KEYBOARD_SEATS[seat].source);
+        else if (key == SDLK_s) try_start_match(game, joined_keyboard_source());
         else if (key == SDLK_ESCAPE) leave_to_main_menu(game);
     } else if (game->status == STATUS_SPLIT_MAP) {
         if (key == SDLK_LEFT || key == SDLK_a)
@@ -198,17 +254,17 @@ void print_join_screen(brelion*) {
     char line[NAME_BUFFER];
     for (int i = 0; i < SLOT_COUNT; ++i) {
         float y = 185.0f - 30.0f * i;
-        int source = s_slot_source[i];
-        if (source == SOURCE_EMPTY) {
-            std::snprintf(line, sizeof line, "SLOT %d: EMPTY", i + 1);
-            draw_text(line, 90, y, 1.5f, 140, 140, 140, 200);
-            continue;
-        }
-        if (source == SOURCE_KEYBOARD) std::snprintf(line, sizeof line, "SLOT %d: KEYBOARD", i + 1);
-        else std::snprintf(line, sizeof line, "SLOT %d: CONTROLLER %d", i + 1, source + 1);
-        draw_text(line, 90, y, 1.5f, SLOT_COLORS[i][0], SLOT_COLORS[i][1], SLOT_COLORS[i][2], 255);
+        slot_caption(i, line, sizeof line);
+        if (s_slot_source[i] == SOURCE_EMPTY) draw_text(line, 90, y, 1.5f, 140, 140, 140, 200);
+        else draw_text(line, 90, y, 1.5f, SLOT_COLORS[i][0], SLOT_COLORS[i][1], SLOT_COLORS[i][2], 255);
     }
-    draw_text("[ENTER] JOIN/LEAVE (KEYBOARD)", 60, 55, 1.2f, 255, 255, 0, 220);
+    // Each keyboard seat's join key, two seats to a line.
+    char legend[LEGEND_BUFFER];
+    for (int k = 0; k < KEYBOARD_SEAT_COUNT; k += 2) {
+        std::snprintf(legend, sizeof legend, "[%s] JOIN/LEAVE %s   [%s] JOIN/LEAVE %s", KEYBOARD_SEATS[k].join_name,
+                      KEYBOARD_SEATS[k].keys_name, KEYBOARD_SEATS[k + 1].join_name, KEYBOARD_SEATS[k + 1].keys_name);
+        draw_text(legend, 60, 70.0f - 7.5f * k, 1.2f, 255, 255, 0, 220);
+    }
     draw_text("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 40, 1.2f, 255, 255, 0, 220);
     if (occupied_slots() >= 2) draw_text("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
     else draw_text("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);

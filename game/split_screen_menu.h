@@ -5,14 +5,41 @@
 
 class brelion;
 
-// Four slots, each claimed by one input: the keyboard or a controller of
+// Four slots, each claimed by one input: a keyboard seat or a controller of
 // controller_input's slot list. An input holds at most one slot.
 namespace split_screen_menu {
 
 constexpr int SLOT_COUNT = 4;
-// Slot sources.
+// Slot sources: 0..3 are controller indices, the negative codes below the
+// empty slot and the keyboard seats.
 constexpr int SOURCE_EMPTY = -2;
-constexpr int SOURCE_KEYBOARD = -1;
+constexpr int SOURCE_KEYBOARD = -1; // the arrow seat, the one keyboard player of old
+constexpr int SOURCE_KEYS_ARROWS = SOURCE_KEYBOARD;
+constexpr int SOURCE_KEYS_AD = -3;
+constexpr int SOURCE_KEYS_JL = -4;
+constexpr int SOURCE_KEYS_KEYPAD = -5;
+
+// Keyboard seats: up to four players share one keyboard, each with a pair of
+// steering keys and a key that joins and leaves. No join key is one the join
+// or map screen uses for anything else.
+constexpr int KEYBOARD_SEAT_COUNT = 4;
+struct keyboard_seat {
+    int source;             // SOURCE_KEYS_*
+    SDL_Keycode join;       // joins and leaves on the join screen
+    SDL_Keycode left;       // turns left in a match shared with other keyboard seats
+    SDL_Keycode right;      // turns right likewise
+    const char* join_name;  // the join key as the join screen names it
+    const char* keys_name;  // the steering keys as the join screen names them
+};
+// Arrows, A D, J L, keypad 4 6, in this order.
+extern const keyboard_seat KEYBOARD_SEATS[KEYBOARD_SEAT_COUNT];
+// The seat (0..3) of a keyboard source; -1 for the empty slot and controllers.
+int keyboard_seat_of(int source);
+// The seat a key joins and leaves on the join screen, -1 for none. Return,
+// Space and Z all join the arrow seat.
+int keyboard_seat_joined_by(SDL_Keycode key);
+// How many of the four sources are keyboard seats.
+int keyboard_seats_among(const int sources[SLOT_COUNT]);
 // map_cursor value for a random map.
 constexpr int MAP_RANDOM = -1;
 
@@ -22,8 +49,13 @@ extern const int SLOT_COLORS[SLOT_COUNT][3];
 // Empties every slot.
 void reset(brelion* game);
 int slot_count();
-// -2 empty, -1 keyboard, 0..3 controller index; -2 for a slot outside 0..3.
+// -2 empty, 0..3 controller index, else a keyboard seat's SOURCE_KEYS_* code;
+// -2 for a slot outside 0..3.
 int slot_input_source(int slot);
+// The join screen's line for a slot: who holds it and, for a keyboard seat,
+// the keys it steers with (all of the old keyboard keys while the arrow seat
+// is the only keyboard seat).
+void slot_caption(int slot, char* out, int size);
 
 // Keys and controller buttons of the join screen (status 20) and the map
 // screen (status 21).

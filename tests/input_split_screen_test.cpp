@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "brelion.h"
 #include "game_data.h"
@@ -24,6 +27,14 @@ namespace {
 
 using split_screen_menu::SOURCE_EMPTY;
 using split_screen_menu::SOURCE_KEYBOARD;
+using split_screen_menu::SOURCE_KEYS_AD;
+using split_screen_menu::SOURCE_KEYS_ARROWS;
+using split_screen_menu::SOURCE_KEYS_JL;
+using split_screen_menu::SOURCE_KEYS_KEYPAD;
+
+// An input in a joining sequence: a key code, or PAD(n) for button A of the
+// controller in slot n (negative, so it never meets a key code).
+constexpr int PAD(int n) { return -1 - n; }
 
 class input_split_screen : public split_game_test {
 protected:
@@ -40,6 +51,18 @@ protected:
             split_screen_menu::handle_controller_button_down(game, button(id, b));
     }
     static int source(int slot) { return split_screen_menu::slot_input_source(slot); }
+
+    SDL_JoystickID pad_id(int n) {
+        while (controller_input::num_connected() <= n) attach();
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(n)));
+    }
+    // Keys and controllers pressed in this order on the screen of the moment.
+    void press_all(const std::vector<int>& inputs) {
+        for (int input : inputs) {
+            if (input < 0) pad_press(pad_id(-1 - input), SDL_CONTROLLER_BUTTON_A);
+            else key(input);
+        }
+    }
 
     // The keyboard and `pads` controllers joined, then a match on `map`.
     void match_with(int pads, int map) {
@@ -381,6 +404,157 @@ TEST_F(input_split_screen, custom_map_plays_only_when_loaded) {
     delete game;
     game = nullptr;
     g_custom_stage = saved;
+}
+
+// Slot sources as a line for failure messages.
+std::string sources_text() {
+    std::string t;
+    for (int slot = 0; slot < 4; ++slot) t += std::to_string(split_screen_menu::slot_input_source(slot)) + " ";
+    return t;
+}
+
+TEST_F(input_split_screen, keyboard_seats_and_controllers_fill_slots_in_joining_order) {
+    const int E = SOURCE_EMPTY;
+    struct row { std::vector<int> inputs; int sources[4]; };
+    const row rows[] = {
+        {{SDLK_w, PAD(0), SDLK_RETURN, SDLK_KP_8}, {SOURCE_KEYS_AD, 0, SOURCE_KEYS_ARROWS, SOURCE_KEYS_KEYPAD}},
+        {{SDLK_i, SDLK_KP_8, PAD(0), PAD(1)}, {SOURCE_KEYS_JL, SOURCE_KEYS_KEYPAD, 0, 1}},
+        // a fifth input finds no slot
+        {{PAD(0), SDLK_RETURN, SDLK_i, SDLK_w, SDLK_KP_8}, {0, SOURCE_KEYS_ARROWS, SOURCE_KEYS_JL, SOURCE_KEYS_AD}},
+        // a seat's own key again leaves; the next joiner takes the freed lowest slot
+        {{SDLK_w, SDLK_i, SDLK_w, SDLK_KP_8}, {SOURCE_KEYS_KEYPAD, SOURCE_KEYS_JL, E, E}},
+        {{SDLK_w, SDLK_i, SDLK_KP_8, SDLK_RETURN, SDLK_i, PAD(1)}, {SOURCE_KEYS_AD, 1, SOURCE_KEYS_KEYPAD, SOURCE_KEYS_ARROWS}},
+        // Return, Space and Z are all the arrow seat's
+        {{SDLK_RETURN, SDLK_w, SDLK_SPACE, SDLK_z}, {SOURCE_KEYS_ARROWS, SOURCE_KEYS_AD, E, E}},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        split_screen_menu::reset(game);
+        press_all(r.inputs);
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(source(slot), r.sources[slot]) << "row " << n << " slot " << slot << ": " << sources_text();
+        EXPECT_EQ(game->status, STATUS_SPLIT_JOIN) << "row " << n;
+        ++n;
+    }
+}
+
+// Every key a seat uses, joining or steering, against what the two screens do with it.
+TEST_F(input_split_screen, seat_keys_clash_with_no_screen_key) {
+    // on the join screen only a seat's join key takes a slot, and only its own seat's
+    for (SDL_Keycode k : {SDLK_LEFT, SDLK_RIGHT, SDLK_a, SDLK_d, SDLK_q, SDLK_e, SDLK_j, SDLK_l, SDLK_KP_4, SDLK_KP_6}) {
+        key(k);
+        EXPECT_EQ(sources_text(), "-2 -2 -2 -2 ") << "key " << SDL_GetKeyName(k);
+        EXPECT_EQ(game->status, STATUS_SPLIT_JOIN) << "key " << SDL_GetKeyName(k);
+    }
+    for (const split_screen_menu::keyboard_seat& seat : split_screen_menu::KEYBOARD_SEATS) {
+        key(seat.join);
+        EXPECT_EQ(source(0), seat.source) << seat.join_name;
+        EXPECT_EQ(game->status, STATUS_SPLIT_JOIN) << seat.join_name;
+        key(seat.join);
+        EXPECT_EQ(source(0), SOURCE_EMPTY) << seat.join_name;
+    }
+
+    // on the map screen the join keys other than Return do nothing at all
+    press_all({SDLK_RETURN, SDLK_w});
+    key(SDLK_s);
+    ASSERT_EQ(game->status, STATUS_SPLIT_MAP);
+    key(SDLK_RIGHT);
+    for (SDL_Keycode k : {SDLK_w, SDLK_i, SDLK_KP_8, SDLK_j, SDLK_l, SDLK_KP_4, SDLK_KP_6}) {
+        key(k);
+        EXPECT_EQ(game->status, STATUS_SPLIT_MAP) << "key " << SDL_GetKeyName(k);
+        EXPECT_EQ(game->map_cursor, 0) << "key " << SDL_GetKeyName(k);
+        EXPECT_EQ(sources_text(), std::to_string(SOURCE_KEYS_ARROWS) + " " + std::to_string(SOURCE_KEYS_AD) + " -2 -2 ")
+            << "key " << SDL_GetKeyName(k);
+    }
+}
+
+TEST_F(input_split_screen, s_starts_for_any_joined_keyboard_seat) {
+    struct row { std::vector<int> inputs; int status; };
+    const row rows[] = {
+        {{SDLK_w, SDLK_i}, STATUS_SPLIT_MAP},
+        {{PAD(0), SDLK_KP_8}, STATUS_SPLIT_MAP},
+        {{SDLK_w}, STATUS_SPLIT_JOIN},
+        {{PAD(0), PAD(1)}, STATUS_SPLIT_JOIN}, // no keyboard seat holds a slot
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_SPLIT_JOIN;
+        press_all(r.inputs);
+        key(SDLK_s);
+        EXPECT_EQ(game->status, r.status) << "row " << n++;
+    }
+}
+
+TEST_F(input_split_screen, each_keyboard_seat_steers_with_its_own_keys) {
+    const int NONE = -1;
+    struct turn_case { SDL_Keycode key; int slot; int turn; };
+    struct row { std::vector<int> joins; std::vector<turn_case> turns; };
+    const row rows[] = {
+        // the arrow seat beside a controller: every old steering key
+        {{SDLK_RETURN, PAD(0)},
+         {{SDLK_a, 0, TURN_LEFT}, {SDLK_q, 0, TURN_LEFT}, {SDLK_LEFT, 0, TURN_LEFT}, {SDLK_d, 0, TURN_RIGHT},
+          {SDLK_e, 0, TURN_RIGHT}, {SDLK_RIGHT, 0, TURN_RIGHT}, {SDLK_j, NONE, 0}, {SDLK_KP_4, NONE, 0}}},
+        // beside another keyboard seat only the arrows
+        {{PAD(0), SDLK_RETURN, SDLK_w},
+         {{SDLK_LEFT, 1, TURN_LEFT}, {SDLK_RIGHT, 1, TURN_RIGHT}, {SDLK_a, 2, TURN_LEFT}, {SDLK_d, 2, TURN_RIGHT},
+          {SDLK_q, NONE, 0}, {SDLK_e, NONE, 0}, {SDLK_l, NONE, 0}}},
+        // a lone seat other than the arrows keeps to its own pair
+        {{SDLK_i, PAD(0)}, {{SDLK_j, 0, TURN_LEFT}, {SDLK_l, 0, TURN_RIGHT}, {SDLK_LEFT, NONE, 0}, {SDLK_a, NONE, 0}}},
+        {{SDLK_KP_8, SDLK_i, SDLK_w, SDLK_RETURN},
+         {{SDLK_KP_4, 0, TURN_LEFT}, {SDLK_KP_6, 0, TURN_RIGHT}, {SDLK_j, 1, TURN_LEFT}, {SDLK_l, 1, TURN_RIGHT},
+          {SDLK_a, 2, TURN_LEFT}, {SDLK_d, 2, TURN_RIGHT}, {SDLK_LEFT, 3, TURN_LEFT}, {SDLK_RIGHT, 3, TURN_RIGHT},
+          {SDLK_q, NONE, 0}, {SDLK_e, NONE, 0}, {SDLK_4, NONE, 0}}},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        split_screen_match::shutdown();
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_SPLIT_JOIN;
+        press_all(r.joins);
+        split_screen_match::start_match(game, 0);
+        ASSERT_EQ(game->status, STATUS_SPLIT_MATCH) << "row " << n;
+        for (const turn_case& t : r.turns) {
+            int before[4];
+            for (int slot = 0; slot < 4; ++slot) {
+                player* p = split_screen_match::player_at_slot(slot);
+                before[slot] = p ? p->heading : 0;
+            }
+            key(t.key);
+            for (int slot = 0; slot < 4; ++slot) {
+                player* p = split_screen_match::player_at_slot(slot);
+                if (!p) continue;
+                int expected = slot == t.slot ? turned_heading(p->orientation, before[slot], t.turn) : before[slot];
+                EXPECT_EQ(p->heading, expected) << "row " << n << " key " << SDL_GetKeyName(t.key) << " slot " << slot;
+            }
+        }
+        ++n;
+    }
+}
+
+TEST_F(input_split_screen, join_screen_names_each_seats_keys) {
+    struct row { std::vector<int> inputs; const char* captions[4]; };
+    const row rows[] = {
+        {{SDLK_RETURN, PAD(0)},
+         {"SLOT 1: KEYBOARD - ARROWS A D Q E", "SLOT 2: CONTROLLER 1", "SLOT 3: EMPTY", "SLOT 4: EMPTY"}},
+        {{SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8},
+         {"SLOT 1: KEYBOARD - ARROWS", "SLOT 2: KEYBOARD - A D", "SLOT 3: KEYBOARD - J L",
+          "SLOT 4: KEYBOARD - KEYPAD 4 6"}},
+        {{PAD(1), SDLK_w}, {"SLOT 1: CONTROLLER 2", "SLOT 2: KEYBOARD - A D", "SLOT 3: EMPTY", "SLOT 4: EMPTY"}},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        split_screen_menu::reset(game);
+        press_all(r.inputs);
+        for (int slot = 0; slot < 4; ++slot) {
+            char line[48];
+            split_screen_menu::slot_caption(slot, line, sizeof line);
+            EXPECT_STREQ(line, r.captions[slot]) << "row " << n;
+        }
+        ++n;
+    }
 }
 
 } // namespace
