@@ -239,6 +239,24 @@ TEST_F(input_split_draw, join_screen_shows_slots_and_when_to_begin) {
     EXPECT_GT(coloured(170, 2 * 150, 450, 2 * 160, 255, 0, 255), 100); // slot 2 magenta at y 155
 }
 
+TEST_F(input_split_draw, join_screen_with_four_keyboard_seats) {
+    // the seats' join keys listed in yellow at y 70, between slot 4 and the controller line
+    const int legend0 = 2 * 62, legend1 = 2 * 72;
+    run_frames(1);
+    EXPECT_GT(coloured(120, legend0, 820, legend1, 255, 255, 0), 100);
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8}) split_screen_menu::handle_key_down(game, k);
+    run_frames(1);
+    keep("split_join_keyboard_seats");
+    // every slot line in its slot's colour, long enough to name its keys past "SLOT n: KEYBOARD"
+    for (int slot = 0; slot < 4; ++slot) {
+        const int* c = split_screen_menu::SLOT_COLORS[slot];
+        int y = 2 * (185 - 30 * slot);
+        EXPECT_GT(coloured(170, y - 18, 450, y + 2, c[0], c[1], c[2]), 100) << "slot " << slot;
+        EXPECT_GT(coloured(2 * 240, y - 18, 2 * 275, y + 2, c[0], c[1], c[2]), 20) << "slot " << slot;
+    }
+    EXPECT_GT(coloured(300, 2 * 12, 700, 2 * 24, 0, 255, 0), 100); // "[S] OR [START] BEGIN"
+}
+
 TEST_F(input_split_draw, map_screen_names_the_choice) {
     split_screen_menu::handle_key_down(game, SDLK_RETURN);
     split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
