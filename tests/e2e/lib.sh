@@ -62,3 +62,45 @@ e2e_workdir() {
 
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
+
+# The helpers below work on the game window E2E_GAME_WIN (set by e2e_start_game) and keep
+# their pictures in the folder E2E_SHOTS.
+
+# e2e_press <key>...: types the keys through the X server into the game window, in order.
+e2e_press() {
+  xdotool windowfocus "$E2E_GAME_WIN" 2>/dev/null
+  xdotool key "$@"
+  sleep 0.3
+}
+
+# e2e_band <name> <x0> <x1> <y_top> <y_bottom>: a picture of a band of the 480 x 272 logical
+# screen (origin at the bottom left), whatever the window's size, as $E2E_SHOTS/<name>.png.
+e2e_band() {
+  local name=$1 x0=$2 x1=$3 y_top=$4 y_bottom=$5 geometry w h
+  geometry=$(xdotool getwindowgeometry "$E2E_GAME_WIN" | awk '/Geometry/ {print $2}')
+  w=${geometry%x*}; h=${geometry#*x}
+  local left=$(( w * x0 / 480 )) width=$(( w * (x1 - x0) / 480 ))
+  local top=$(( h * (272 - y_top) / 272 )) height=$(( h * (y_top - y_bottom) / 272 ))
+  timeout 20 import -window "$E2E_GAME_WIN" -crop "${width}x${height}+${left}+${top}" +repage \
+    "$E2E_SHOTS/$name.png"
+}
+
+# e2e_share <name> <colour> <fuzz>: the share of a picture's pixels within a fuzz of a
+# colour, in parts per thousand.
+e2e_share() {
+  convert "$E2E_SHOTS/$1.png" -fuzz "$3" -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format "%[fx:int(mean*1000)]" info:
+}
+
+# e2e_until_shown <name> <test> <band...>: retakes the band until the shell test on it
+# holds, for up to 20 s on a busy machine.
+e2e_until_shown() {
+  local name=$1 test=$2 i
+  shift 2
+  for i in $(seq 40); do
+    e2e_band "$name" "$@" || return 1
+    eval "$test" && return 0
+    sleep 0.5
+  done
+  return 1
+}

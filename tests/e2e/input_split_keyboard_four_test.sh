@@ -1,0 +1,31 @@
+#!/bin/bash
+# Four players on one keyboard: the arrow, A/D, J/L and keypad seats join with
+# Return, W, I and keypad 8 and fill the slots in that order; three matches on
+# one map, in each of which three seats steer their own light-cycles into their
+# own trails, leave player 1, then 2, then 4 the winner. Between them the three
+# matches use every seat's both turn keys.
+. "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
+. "$BRELION_SOURCE_DIR/tests/e2e/split_keyboard.sh"
+
+fail() { echo "FAIL: $* (pictures in ${E2E_SHOTS:-nowhere})" >&2; [ -n "${E2E_GAME_PID:-}" ] && kill "$E2E_GAME_PID" 2>/dev/null; e2e_stop_x; exit 1; }
+
+e2e_start_x || exit 1
+WORK=$(e2e_workdir)
+E2E_SHOTS=$(mktemp -d)
+cd "$WORK" || fail "no work dir"
+e2e_start_game "$WORK" "$E2E_SHOTS/out.txt" || fail "no game window"
+sleep 1
+
+split_join_seats 4 || fail "joining"
+split_start_on_cube || fail "starting"
+split_crash_all_but 0 d l KP_6 || fail "first match"
+e2e_press Return
+split_crash_all_but 1 Left j KP_4 || fail "second match"
+e2e_press Return
+split_crash_all_but 3 Right a l || fail "third match"
+split_quit || fail "quitting: $(cat "$E2E_SHOTS/out.txt")"
+
+e2e_stop_x
+rm -rf "$WORK" "$E2E_SHOTS"
+echo "four keyboard seats played three matches"
+exit 0

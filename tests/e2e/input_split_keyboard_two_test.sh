@@ -1,0 +1,28 @@
+#!/bin/bash
+# Two players on one keyboard: the arrow seat joins with Return and the A/D seat
+# with W; S begins, a map is chosen and each seat in turn steers its own
+# light-cycle into its own trail with its own keys, so the other one wins.
+. "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
+. "$BRELION_SOURCE_DIR/tests/e2e/split_keyboard.sh"
+
+fail() { echo "FAIL: $* (pictures in ${E2E_SHOTS:-nowhere})" >&2; [ -n "${E2E_GAME_PID:-}" ] && kill "$E2E_GAME_PID" 2>/dev/null; e2e_stop_x; exit 1; }
+
+e2e_start_x || exit 1
+WORK=$(e2e_workdir)
+E2E_SHOTS=$(mktemp -d)
+cd "$WORK" || fail "no work dir"
+e2e_start_game "$WORK" "$E2E_SHOTS/out.txt" || fail "no game window"
+sleep 1
+
+split_join_seats 2 || fail "joining"
+split_start_on_cube || fail "starting"
+# D alone turns the A/D seat; the arrow seat, which would have turned on D by itself, races on
+split_crash_all_but 0 d || fail "first match"
+e2e_press Return                 # the same map and players again
+split_crash_all_but 1 Left || fail "second match"
+split_quit || fail "quitting: $(cat "$E2E_SHOTS/out.txt")"
+
+e2e_stop_x
+rm -rf "$WORK" "$E2E_SHOTS"
+echo "two keyboard seats played two matches"
+exit 0
