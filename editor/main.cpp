@@ -75,31 +75,9 @@ float text_width(const char* text, float scale) {
     return text ? static_cast<float>(std::strlen(text)) * 6.0f * scale : 0.0f;
 }
 
-void draw_rect_filled(const Rect& rect, int r, int g, int b, int a);
-
-// A bar of font cells from (c0, r0) to (c1, r1) of the character cell whose top-left cell is
-// centred at (x, y).
-void draw_cell_bar(float x, float y, float scale, int c0, int r0, int c1, int r1, int r, int g, int b, int a) {
-    float half = scale / 2.0f;
-    draw_rect_filled(Rect{x + c0 * scale - half, y + r0 * scale - half, (c1 - c0 + 1) * scale, (r1 - r0 + 1) * scale},
-                     r, g, b, a);
-}
-
 // The editor's text: full-cell glyphs, six cells per character, rows running down the window.
-// The shared font has no plus and no underscore, yet "LAYER +" and the name caret need them, so
-// those two are drawn here as bars of the same cells.
 void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
-    if (!text) return;
     draw_font_text(text, x, y, scale, r, g, b, a, glyph_index, 6.0f, 1.0f, 1.0f);
-    for (const char* p = text; *p; p++) {
-        float pen = x + static_cast<float>(p - text) * 6.0f * scale;
-        if (*p == '+') {
-            draw_cell_bar(pen, y, scale, 0, 2, 4, 2, r, g, b, a);
-            draw_cell_bar(pen, y, scale, 2, 0, 2, 4, r, g, b, a);
-        } else if (*p == '_') {
-            draw_cell_bar(pen, y, scale, 0, 5, 4, 5, r, g, b, a);
-        }
-    }
 }
 
 void draw_text(const char* text, float x, float y, float scale, const Colour& c) {

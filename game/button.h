@@ -3,25 +3,28 @@
 
 class glinterface;
 
-constexpr int FONT_GLYPHS = 49;
+constexpr int FONT_GLYPHS = 74;
 constexpr int FONT_SIZE = 6;
 // 1 = lit cell; row 0 is the top, column 0 the left.
 extern const int FONT[FONT_GLYPHS][FONT_SIZE][FONT_SIZE];
 
-// A character filter maps one character to a FONT glyph (0..48) or -1 for a
-// blank. Each caller decides which characters it can show.
+// A character filter maps one character to a FONT glyph or -1 for a blank.
+// Each caller decides which characters it can show.
 typedef int (*glyph_filter)(char c);
 
-// Letters of both cases, digits, space : < [ > ] . , ; - = # /
+// Every printable ASCII character: letters of both cases, digits, space and
+// punctuation, with "[" and "]" drawn as the chevrons of "<" and ">". The
+// captions, the split-screen screens and the map editor all draw with it.
 int hud_glyph(char c);
-// What a button text accepts: letters, digits, space : < > . , ; \ = # /
+// What a button text accepts: the same minus "[" and "]"; any character
+// without a glyph ends the text.
 int button_glyph(char c);
 
 // The one text-drawing routine of both programs. For every character of
 // `text` the pen starts at x and advances `advance` x scale, drawn or not.
 // Each lit cell (row r, column c) of the character's glyph is one quad of
 // edge `cell` x scale centred at (pen + c x scale, y + row_step x r x scale),
-// coloured (r, g, b, a). Characters the filter maps outside 0..48 are blank.
+// coloured (r, g, b, a). Characters the filter maps outside FONT are blank.
 // A null text or filter draws nothing. The defaults are the HUD's layout:
 // rows go downward and cells leave a tenth of a cell between them.
 void draw_font_text(const char* text, float x, float y, float scale,

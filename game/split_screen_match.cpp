@@ -128,15 +128,9 @@ int controller_slot(SDL_JoystickID which) {
     return index < 0 ? -1 : slot_of(index);
 }
 
-// The match's labels show letters, digits, spaces and colons only.
-int match_glyph(char c) {
-    bool shown = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-                 c == ':';
-    return shown ? hud_glyph(c) : -1;
-}
-
+// The labels and the result caption read like every other caption of the game.
 void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
-    draw_font_text(text, x, y, scale, r, g, b, a, match_glyph);
+    draw_hud_text(text, x, y, scale, r, g, b, a);
 }
 
 void draw_viewport(brelion* game, int slot, const int rect[4]) {

@@ -46,15 +46,9 @@ constexpr int LEGEND_BUFFER = 64;
 // The arrow seat alone keeps every steering key the keyboard ever had.
 constexpr const char* ARROW_SEAT_ALONE_KEYS = "ARROWS A D Q E";
 
-// The menu screens' own character set: no brackets, slashes or parentheses,
-// so those show as blanks in the captions.
-int menu_glyph(char c) {
-    if (c != '\0' && std::strchr("[]/(),;=#", c)) return -1;
-    return hud_glyph(c);
-}
-
+// The split-screen captions read like every other caption of the game.
 void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
-    draw_font_text(text, x, y, scale, r, g, b, a, menu_glyph);
+    draw_hud_text(text, x, y, scale, r, g, b, a);
 }
 
 int occupied_slots() {

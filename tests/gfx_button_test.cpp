@@ -15,13 +15,58 @@ TEST(font, filters_map_characters_to_glyphs) {
     const row rows[] = {
         {'a', 0, 0}, {'A', 0, 0}, {'z', 25, 25}, {'Z', 25, 25}, {'0', 26, 26}, {'9', 35, 35},
         {' ', 36, 36}, {':', 37, 37}, {'<', 38, 38}, {'[', 38, -1}, {'>', 39, 39}, {']', 39, -1},
-        {'.', 40, 40}, {',', 41, 41}, {';', 42, 42}, {'\\', -1, 42}, {'-', 43, -1}, {'=', 43, 43},
-        {'#', 44, 44}, {'/', 45, 45}, {'%', -1, -1}, {'!', -1, -1}, {'\0', -1, -1}, {(char)0xe9, -1, -1},
+        {'.', 40, 40}, {',', 41, 41}, {'-', 49, 49}, {'=', 50, 50}, {'?', 51, 51}, {'!', 52, 52},
+        {'\'', 53, 53}, {'(', 54, 54}, {')', 55, 55}, {'%', 56, 56}, {'+', 57, 57}, {'_', 58, 58},
+        {'&', 59, 59}, {'/', 60, 60}, {';', 61, 61}, {'#', 62, 62}, {'\\', 63, 63}, {'"', 64, 64},
+        {'*', 65, 65}, {'|', 66, 66}, {'@', 67, 67}, {'$', 68, 68}, {'^', 69, 69}, {'`', 70, 70},
+        {'{', 71, 71}, {'}', 72, 72}, {'~', 73, 73},
+        {'\0', -1, -1}, {'\t', -1, -1}, {'\n', -1, -1}, {(char)0x7f, -1, -1}, {(char)0xe9, -1, -1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string("char code ") + std::to_string((int)(unsigned char)r.c));
         EXPECT_EQ(hud_glyph(r.c), r.hud);
         EXPECT_EQ(button_glyph(r.c), r.button);
+    }
+
+    // Every printable character has a glyph of its own: only letter case and
+    // the bracket chevrons share one.
+    int owner[FONT_GLYPHS];
+    for (int& o : owner) o = -1;
+    for (int c = '!'; c <= '~'; c++) {
+        SCOPED_TRACE(std::string(1, (char)c));
+        const int g = hud_glyph((char)c);
+        ASSERT_GE(g, 0);
+        ASSERT_LT(g, FONT_GLYPHS);
+        if (c >= 'a' && c <= 'z') continue;
+        if (c == '[' || c == ']') continue;
+        EXPECT_EQ(owner[g], -1) << "shared with " << (char)owner[g];
+        owner[g] = c;
+    }
+}
+
+// The added glyphs keep the font's cell: five lit columns at most and a dark
+// bottom row, which only the descenders of "_" and ";" reach into; and each
+// looks like no other glyph.
+TEST(font, added_glyphs_keep_the_six_by_six_style) {
+    for (int g = 49; g < FONT_GLYPHS; g++) {
+        SCOPED_TRACE("glyph " + std::to_string(g));
+        int lit = 0;
+        for (int r = 0; r < FONT_SIZE; r++) {
+            EXPECT_EQ(FONT[g][r][FONT_SIZE - 1], 0);
+            for (int c = 0; c < FONT_SIZE; c++) lit += FONT[g][r][c];
+        }
+        EXPECT_GT(lit, 0);
+        const bool descender = g == hud_glyph('_') || g == hud_glyph(';');
+        int bottom = 0;
+        for (int c = 0; c < FONT_SIZE; c++) bottom += FONT[g][FONT_SIZE - 1][c];
+        EXPECT_EQ(bottom > 0, descender);
+        for (int other = 0; other < FONT_GLYPHS; other++) {
+            if (other == g) continue;
+            bool same = true;
+            for (int r = 0; r < FONT_SIZE && same; r++)
+                for (int c = 0; c < FONT_SIZE && same; c++) same = FONT[g][r][c] == FONT[other][r][c];
+            EXPECT_FALSE(same) << "looks like glyph " << other;
+        }
     }
 }
 
@@ -50,6 +95,15 @@ TEST(button, load_text_maps_cuts_and_measures) {
     b.load_text(nullptr, -1);
     EXPECT_EQ(b.glyphs[0], -1);
     EXPECT_FLOAT_EQ(b.width, 0.0f);
+
+    // punctuation is kept; a character without a glyph still ends the text
+    b.load_text("top-down? (a+b)", -1);
+    for (int i = 0; i < 15; i++) EXPECT_GE(b.glyphs[i], 0) << i;
+    EXPECT_EQ(b.glyphs[3], 49);
+    EXPECT_EQ(b.glyphs[15], -1);
+    b.load_text("ok[x]", -1);
+    EXPECT_EQ(b.glyphs[1], 10);
+    EXPECT_EQ(b.glyphs[2], -1);
 }
 
 TEST(button, owns_a_drawing_object_and_starts_as_a_hidden_label) {
@@ -101,7 +155,7 @@ TEST_F(button_gl, fade_in_steps_ten_per_print) {
 
 TEST_F(button_gl, printing_measures_the_visible_text) {
     button b;
-    b.load_text("abcde-g", -1); // the hyphen has no button glyph and ends the text
+    b.load_text("abcde[g", -1); // the bracket has no button glyph and ends the text
     EXPECT_FLOAT_EQ(b.width, 35.0f);
     b.size = 2.0f;
     b.print_2D(10, 20, 0);
@@ -115,7 +169,7 @@ TEST_F(button_gl, printing_measures_the_visible_text) {
     // glyphs beyond the table are skipped but still take their place
     b.load_text("", -1);
     b.glyphs[0] = 47;
-    b.glyphs[1] = 60;
+    b.glyphs[1] = FONT_GLYPHS;
     b.glyphs[2] = 0;
     b.print_2D(0, 0, 0);
     EXPECT_FLOAT_EQ(b.width, 3 * 4.5f * 2.0f);
@@ -131,7 +185,7 @@ TEST_F(button_gl, print_2D_draws_each_glyph_cell) {
     EXPECT_EQ(read_text(100, 150, 2.0f, 6, 4.5f), "GO 42");
     // an out-of-table glyph leaves a blank of one advance
     clear();
-    b.glyphs[1] = 60;
+    b.glyphs[1] = FONT_GLYPHS;
     b.print_2D(100, 150, 0);
     EXPECT_EQ(read_text(100, 150, 2.0f, 6, 4.5f), "G  42");
     end_2d();
@@ -160,7 +214,10 @@ TEST_F(button_gl, skeleton_outlines_the_box) {
 TEST_F(button_gl, hud_text_reads_back_with_brackets_as_chevrons) {
     begin_2d();
     draw_hud_text("[Esc] 100% a-z", 20, 200, 2.0f, 255, 255, 255, 255);
-    EXPECT_EQ(read_text(20, 200, 2.0f, 14), "<ESC> 100  A-Z");
+    EXPECT_EQ(read_text(20, 200, 2.0f, 14), "<ESC> 100% A-Z");
+    clear();
+    draw_hud_text("Top-down? (a+b)=c! _'&/", 20, 200, 2.0f, 255, 255, 255, 255);
+    EXPECT_EQ(read_text(20, 200, 2.0f, 23), "TOP-DOWN? (A+B)=C! _'&/");
     end_2d();
 }
 

@@ -113,8 +113,8 @@ protected:
     }
 
     // What read_text gives back for a text the HUD drew: characters without
-    // a glyph read as blanks, and look-alike glyphs ("5" and "S", "O" and
-    // "/") as the first of them.
+    // a glyph read as blanks, and look-alike glyphs ("5" and "S") as the
+    // first of them.
     static std::string as_read(const std::string& text) {
         std::string out;
         for (char ch : text) {
@@ -129,7 +129,7 @@ protected:
     }
 
     static char glyph_char(const int cells[FONT_SIZE][FONT_SIZE - 1]) {
-        static const char order[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 :<>.,;-#/";
+        static const char order[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 :<>.,;-=?!'()%+_&/#\\\"*|@$^`{}~";
         for (const char* p = order; *p; p++) {
             const int g = hud_glyph(*p);
             bool same = true;

@@ -228,7 +228,7 @@ TEST_F(screens_gl, option_pages_show_their_settings) {
         {30, 0, false, 0, 100, true, 0, "1. SOUND: OFF"},
         {31, 0, false, 0, 100, true, 1, "2. VOLUME: 100%"},
         {32, 0, false, 0, 100, true, 2, "3. FULLSCREEN: ON"},
-        {33, 0, false, 0, 0, true, 1, "2. VOLUME: 0"},
+        {33, 0, false, 0, 0, true, 1, "2. VOLUME: 0%"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.want);
@@ -283,8 +283,8 @@ TEST_F(screens_gl, hud_message_is_the_first_that_applies) {
         {8, 0, true, true, 195, 160, 2.5f, "PAUSED", false},
         {1, 1, false, false, 180, 160, 2.5f, "YOU LOSE", true},
         {8, 1, true, false, 180, 160, 2.5f, "YOU LOSE", true},
-        {8, 0, false, false, 160, 165, 2.5f, "STAGE CLEAR", false},
-        {3, 0, true, false, 150, 165, 2.5f, "NEW HIGH SCORE", false},
+        {8, 0, false, false, 160, 165, 2.5f, "STAGE CLEAR!", false},
+        {3, 0, true, false, 150, 165, 2.5f, "NEW HIGH SCORE!", false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.want);
