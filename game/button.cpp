@@ -241,7 +241,7 @@ void button::print_2D(float px, float py, float pz) {
             fading = false;
         }
     }
-    width = each_lit_cell(glyphs, 4.5f * size, [&](float pen, int row, int col) {
+    width = each_lit_cell(glyphs, advance * size, [&](float pen, int row, int col) {
         gl->square(px + pen + col * size, py - row * size, pz, color[0], color[1], color[2], color[3], size * 0.5f);
     });
 }

@@ -50,6 +50,10 @@ constexpr int BOX_Y_MIN = 3;
 constexpr int BUTTON_GLYPH_SLOTS = 256;
 constexpr int BUTTON_TEXT_MAX = 63; // characters load_text keeps
 constexpr int NO_ACTION = -1;
+// Letters of a button text overlap their neighbours by half a cell; numbers
+// that must read digit by digit use the font's whole six-cell pitch.
+constexpr float BUTTON_ADVANCE = 4.5f;
+constexpr float DIGIT_ADVANCE = 6.0f;
 
 // A text already turned into glyph numbers, with its colour, size and fade-in.
 class button {
@@ -58,6 +62,7 @@ public:
     float x = 0.0f, y = 0.0f, z = 0.0f; // where the button was last printed
     int color[4] = {255, 255, 255, 255}; // screens change the alpha to show, dim or hide it
     float size = 0.2f;                 // edge of one font cell
+    float advance = BUTTON_ADVANCE;    // pen step of print_2D per glyph, in cells
     int box[4] = {0, 0, 0, 0};         // hit rectangle in 2D units: x_min, y_max, x_max, y_min
     float width = 0.0f;                // text width; exact after the next print
     float height = 6.0f;               // in cells

@@ -220,6 +220,9 @@ stage_interface::stage_interface(int color, int difficulty, int highest_stage, b
         if (i == BUTTON_CREDIT_ROLE) text = CREDIT_TEXTS[0];
         if (i == BUTTON_CREDIT_NAME) text = CREDIT_TEXTS[7];
         b->load_text(text, -1);
+        // The HUD's counters step the font's full six-cell pitch, so a dark
+        // column stays between neighbouring digits.
+        if (i == BUTTON_SCORE || i == BUTTON_ENEMIES) b->advance = DIGIT_ADVANCE;
         b->color[3] = row.alpha;
         b->action = row.action;
         b->key_kind = row.key_kind;

@@ -252,9 +252,9 @@ TEST_F(screens_gl, hud_shows_stage_score_and_enemies) {
     si.print_game_interface(3, 0, 0, false, false);
     EXPECT_EQ(read_text(15, 260, 1.3f, 20), "STAGE 03: STAIRS");
     EXPECT_EQ(read_text(210, 260, 1.3f, 6), "SCORE:");
-    EXPECT_EQ(read_text(275, 260, 1.3f, 6, 4.5f), "001234");
+    EXPECT_EQ(read_text(275, 260, 1.3f, 6, DIGIT_ADVANCE), "001234");
     EXPECT_EQ(read_text(370, 260, 1.3f, 8), "ENEMIES:");
-    EXPECT_EQ(read_text(445, 260, 1.3f, 2, 4.5f), "07");
+    EXPECT_EQ(read_text(445, 260, 1.3f, 2, DIGIT_ADVANCE), "07");
     EXPECT_EQ(count_color(100, 60, 400, 200, WHITE), 0) << "no message while racing";
 
     clear();
@@ -265,6 +265,26 @@ TEST_F(screens_gl, hud_shows_stage_score_and_enemies) {
     EXPECT_EQ(depth, 1);
     glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 1);
+}
+
+// The score keeps its anchor at (275, 260) and reads digit by digit: a dark
+// column of the window's pixels separates every two neighbouring digits, and
+// the last digit ends well before "ENEMIES:".
+TEST_F(screens_gl, hud_score_digits_stand_apart) {
+    stage_interface si(0, 0, 1, true);
+    si.buttons[BUTTON_SCORE]->load_text("004000", -1);
+    si.buttons[BUTTON_ENEMIES]->load_text("", -1);
+    si.print_game_interface(1, 0, 0, false, false);
+    const float size = 1.3f, pitch = DIGIT_ADVANCE * size;
+    EXPECT_EQ(read_text(275, 260, size, 6, DIGIT_ADVANCE), "004000");
+    EXPECT_TRUE(lit(overlay_pixel(275, 260))) << "first digit's top-left cell";
+    const float top = 260 + 0.5f * size, bottom = 260 - 4.5f * size;
+    for (int k = 0; k < 5; k++) {
+        SCOPED_TRACE("after digit " + std::to_string(k));
+        const float gap = 275 + k * pitch + 5 * size; // the sixth, dark column
+        EXPECT_EQ(count_color(gap - 0.3f * size, bottom, gap + 0.3f * size, top, WHITE, 100), 0);
+    }
+    EXPECT_EQ(count_color(321, bottom, 369, top, WHITE, 100), 0) << "room left before ENEMIES:";
 }
 
 TEST_F(screens_gl, hud_message_is_the_first_that_applies) {
