@@ -419,15 +419,17 @@ TEST(flow_actions, browser_limits) {
         // a cursor left beyond the limit by a lock comes back one browse step later
         {3, false, 20, ACTION_BROWSER_NEXT, 0}, {3, false, 20, ACTION_BROWSER_PREV, 19},
     };
-    brelion g(0, 0, 1, true, 100, false);
-    g.execute_action(ACTION_BROWSER);
-    for (const browse_case& c : cases) {
+    auto browse = [](brelion& g, const browse_case& c) {
         g.user_stage = c.user_stage;
         g.all_stages_unlocked = c.unlocked;
         g.map_cursor = c.cursor;
         g.execute_action(c.action);
-        EXPECT_EQ(g.map_cursor, c.want) << c.user_stage << " " << c.cursor << " " << c.action;
-    }
+        return g.map_cursor;
+    };
+    brelion g(0, 0, 1, true, 100, false);
+    g.execute_action(ACTION_BROWSER);
+    for (const browse_case& c : cases)
+        EXPECT_EQ(browse(g, c), c.want) << c.user_stage << " " << c.cursor << " " << c.action;
     g.execute_action(ACTION_UNLOCK_ALL);
     EXPECT_TRUE(g.all_stages_unlocked);
     g.execute_action(ACTION_UNLOCK_ALL);
@@ -447,13 +449,8 @@ TEST(flow_actions, browser_limits) {
     custom_stage_scope custom;
     brelion c(0, 0, 1, true, 100, false);
     c.execute_action(ACTION_BROWSER);
-    for (const browse_case& k : custom_cases) {
-        c.user_stage = k.user_stage;
-        c.all_stages_unlocked = k.unlocked;
-        c.map_cursor = k.cursor;
-        c.execute_action(k.action);
-        EXPECT_EQ(c.map_cursor, k.want) << "custom: " << k.user_stage << " " << k.cursor << " " << k.action;
-    }
+    for (const browse_case& k : custom_cases)
+        EXPECT_EQ(browse(c, k), k.want) << "custom: " << k.user_stage << " " << k.cursor << " " << k.action;
 }
 
 TEST(flow_actions, browser_glides_to_the_selection) {

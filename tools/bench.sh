@@ -25,7 +25,7 @@ cmake --build "$build" -j"$(nproc)" --target brelion sounds "${benches[@]}"
 . "$root/tools/setup.sh"
 # A display of our own, so nothing drawn here mixes with anybody's screen.
 xvfb_pid=
-brelion_start_xvfb 300 399 1280x1024x24 || exit 1
+brelion_start_xvfb 1280x1024x24 || exit 1
 xvfb_pid=$BRELION_XVFB_PID
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true' EXIT
 

@@ -36,7 +36,7 @@ cleanup() {
 trap cleanup EXIT
 
 . "$root/tools/setup.sh"
-brelion_start_xvfb 400 499 1280x1024x24 || exit 1
+brelion_start_xvfb 1280x1024x24 || exit 1
 xvfb_pid=$BRELION_XVFB_PID
 
 export LIBGL_ALWAYS_SOFTWARE=1

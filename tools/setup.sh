@@ -50,31 +50,29 @@ brelion_install() {
   fi
 }
 
-# brelion_start_xvfb <first display> <last display> <screen>: starts a private X server on
-# the first free display of the range; sets DISPLAY and BRELION_XVFB_PID. Two callers may
-# pick the same display at once and only one server gets it, so the display counts as
-# ours only when its lock file names our own server.
+# brelion_start_xvfb <screen>: starts a private X server and waits until it takes
+# connections; sets DISPLAY and BRELION_XVFB_PID. The server picks its own display:
+# it takes the first number whose lock and sockets are all free, so two scripts
+# starting at once, or one starting while another's server is still going away,
+# never end up sharing a display or holding half of one.
 brelion_start_xvfb() {
-  local n i holder
-  for n in $(seq "$1" "$2"); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$3" -nolisten tcp >/dev/null 2>&1 &
-    BRELION_XVFB_PID=$!
-    for i in $(seq 100); do
-      kill -0 "$BRELION_XVFB_PID" 2>/dev/null || break
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        holder=$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)
-        if [ "$holder" = "$BRELION_XVFB_PID" ]; then
-          export DISPLAY=":$n"
-          return 0
-        fi
-        break
-      fi
-      sleep 0.1
-    done
-    kill "$BRELION_XVFB_PID" 2>/dev/null
-    wait "$BRELION_XVFB_PID" 2>/dev/null
+  local dir i n
+  dir=$(mktemp -d) || return 1
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  BRELION_XVFB_PID=$!
+  for i in $(seq 200); do
+    kill -0 "$BRELION_XVFB_PID" 2>/dev/null || break
+    n=$(head -n 1 "$dir/display" 2>/dev/null)
+    if [ -n "$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+      rm -rf "$dir"
+      export DISPLAY=":$n"
+      return 0
+    fi
+    sleep 0.1
   done
+  kill "$BRELION_XVFB_PID" 2>/dev/null
+  wait "$BRELION_XVFB_PID" 2>/dev/null
+  rm -rf "$dir"
   echo "Could not start Xvfb" >&2
   return 1
 }
@@ -85,6 +83,6 @@ brelion_headless() {
   export SDL_AUDIODRIVER=dummy
   export LIBGL_ALWAYS_SOFTWARE=1
   [ -n "${DISPLAY:-}" ] && return 0
-  brelion_start_xvfb 90 140 1280x1024x24 || return 1
+  brelion_start_xvfb 1280x1024x24 || return 1
   trap 'kill $BRELION_XVFB_PID 2>/dev/null || true' EXIT
 }

@@ -5,14 +5,7 @@
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 . "$BRELION_SOURCE_DIR/tests/e2e/split_keyboard.sh"
 
-fail() { echo "FAIL: $* (pictures in ${E2E_SHOTS:-nowhere})" >&2; [ -n "${E2E_GAME_PID:-}" ] && kill "$E2E_GAME_PID" 2>/dev/null; e2e_stop_x; exit 1; }
-
-e2e_start_x || exit 1
-WORK=$(e2e_workdir)
-E2E_SHOTS=$(mktemp -d)
-cd "$WORK" || fail "no work dir"
-e2e_start_game "$WORK" "$E2E_SHOTS/out.txt" || fail "no game window"
-sleep 1
+split_open_game
 
 split_join_seats 2 || fail "joining"
 split_start_on_cube || fail "starting"

@@ -5,7 +5,7 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/setup.sh"
 
 e2e_start_x() {
-  brelion_start_xvfb 150 250 1280x800x24 || return 1
+  brelion_start_xvfb 1280x800x24 || return 1
   E2E_XVFB_PID=$BRELION_XVFB_PID
 }
 

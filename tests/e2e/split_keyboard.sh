@@ -1,5 +1,5 @@
 # Split-screen matches played on one keyboard, for the end-to-end scripts. Sourced after
-# lib.sh, with the game running (e2e_start_game) and E2E_SHOTS set.
+# lib.sh; split_open_game starts the game on a private X server first.
 
 # Keyboard seat k (0..3): the key that joins it, its turn keys, and the colour of slot k,
 # which seat k holds when the seats join in this order.
@@ -7,6 +7,18 @@ SEAT_JOIN=(Return w i KP_8)
 SEAT_LEFT=(Left a j KP_4)
 SEAT_RIGHT=(Right d l KP_6)
 SLOT_COLOUR=('rgb(0,255,255)' 'rgb(255,0,255)' 'rgb(0,255,0)' 'rgb(255,140,0)')
+
+fail() { echo "FAIL: $* (pictures in ${E2E_SHOTS:-nowhere})" >&2; [ -n "${E2E_GAME_PID:-}" ] && kill "$E2E_GAME_PID" 2>/dev/null; e2e_stop_x; exit 1; }
+
+# A private X server, a fresh working folder and the game in it, on the main menu.
+split_open_game() {
+  e2e_start_x || exit 1
+  WORK=$(e2e_workdir)
+  E2E_SHOTS=$(mktemp -d)
+  cd "$WORK" || fail "no work dir"
+  e2e_start_game "$WORK" "$E2E_SHOTS/out.txt" || fail "no game window"
+  sleep 1
+}
 
 # The slot lines and the title are drawn opaque over scenes whose colours never reach a
 # channel of 255 and 0 at once, so a loose match still means the text.
