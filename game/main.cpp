@@ -34,6 +34,8 @@ static const char* const WINDOW_TITLE = "Brelion - 3D Lightcycle Grid";
 static const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
 static const int INTRO_LAST_COUNT = 93;
 static const int VOLUME_ROW = 31;  // graphics and sound page
+static const int DISPLAY_RETRIES = 10;
+static const int DISPLAY_RETRY_MS = 200;
 
 // ---------------------------------------------------------------------------
 // Pure rules
@@ -516,13 +518,27 @@ static bool video_driver_requested(const char* name)
     return false;
 }
 
+// SDL fell back to its invisible offscreen driver although nobody asked for it.
+static bool offscreen_by_fallback()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcasecmp(driver, "offscreen") == 0 && !video_driver_requested("offscreen");
+}
+
 static bool create_window()
 {
+    // An X server that is there but too busy to answer at once (a loaded
+    // machine, a session still starting) gets a few more chances before the
+    // game gives up on it.
+    for (int i = 0; i < DISPLAY_RETRIES && offscreen_by_fallback() && SDL_getenv("DISPLAY"); i++) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Delay(DISPLAY_RETRY_MS);
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
     // SDL falls back to its invisible offscreen driver when no display can be
     // reached; a game without a window would look like a hang, so that only
     // counts when somebody asked for it on purpose.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && SDL_strcasecmp(driver, "offscreen") == 0 && !video_driver_requested("offscreen")) {
+    if (offscreen_by_fallback()) {
         SDL_SetError("no display found (only the offscreen video driver is available)");
         return false;
     }

@@ -64,9 +64,12 @@ split_crash_all_but() {
   shift
   for k in "$@"; do keys+=("$k" "$k"); done
   for i in $(seq 30); do
-    xdotool windowfocus "$E2E_GAME_WIN" 2>/dev/null
-    xdotool key "${keys[@]}"
-    sleep 0.2
+    # a few U-turn attempts between two looks at the screen, which is slow on a busy machine
+    for k in 1 2 3; do
+      xdotool windowfocus "$E2E_GAME_WIN" 2>/dev/null
+      xdotool key "${keys[@]}"
+      sleep 0.15
+    done
     got=$(split_winner_shown)
     [ "$got" -ge 0 ] && break
   done
