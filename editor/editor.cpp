@@ -1,6 +1,7 @@
 // editor.cpp - the custom stage being edited, its map.txt file, and the editor screen's rules.
 #include "editor.h"
 #include "custom_stage.h"
+#include "save_data.h"
 
 #include <cctype>
 #include <cerrno>
@@ -13,9 +14,6 @@
 #if defined(_WIN32)
 #include <windows.h>
 #include <io.h>
-#define access _access
-#define F_OK 0
-#define W_OK 2
 #else
 #include <unistd.h>
 #endif
@@ -82,33 +80,20 @@ bool MapEditor::is_fully_connected() const {
     return count == n;
 }
 
-// Moves from over to, replacing what was there in one step.
-static bool replace_file(const std::string& from, const std::string& to) {
-#if defined(_WIN32)
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
-
 bool MapEditor::save(const std::string& path) const {
-    // Written beside the old file and renamed over it, so a failed write never costs the old map.
-    // The rename would replace even a file the user has made read-only; that must stay refused.
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return false;
-    std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f, "# Brelion custom stage -- made with Brelion-CustomMaps editor.\n");
-    std::fprintf(f, "# Format: name=<text>, then one cube=x,y,z per cube (grid step %d).\n", kGridStep);
-    std::fprintf(f, "name=%.31s\n", name.c_str());
-    for (const Cube& c : cubes) std::fprintf(f, "cube=%d,%d,%d\n", c.x, c.y, c.z);
-    bool written = !std::ferror(f);
-    if (std::fclose(f) != 0) written = false;
-    if (!written || !replace_file(temp, path)) {
-        std::remove(temp.c_str());
-        return false;
+    // Replaced in one step, so a failed write never costs the old map; a map.txt the user has
+    // made read-only is refused there too.
+    std::string text = "# Brelion custom stage -- made with Brelion-CustomMaps editor.\n";
+    char line[96];
+    std::snprintf(line, sizeof line, "# Format: name=<text>, then one cube=x,y,z per cube (grid step %d).\n", kGridStep);
+    text += line;
+    std::snprintf(line, sizeof line, "name=%.31s\n", name.c_str());
+    text += line;
+    for (const Cube& c : cubes) {
+        std::snprintf(line, sizeof line, "cube=%d,%d,%d\n", c.x, c.y, c.z);
+        text += line;
     }
-    return true;
+    return write_file_atomically(path.c_str(), text);
 }
 
 bool MapEditor::load(const std::string& path) {

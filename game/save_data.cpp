@@ -1,15 +1,21 @@
-// save_data.cpp - reading and safely rewriting the save file.
+// save_data.cpp - the save file's reader and writer, and the one safe way both programs replace a file.
 #include "save_data.h"
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #if defined(_WIN32)
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -61,24 +67,86 @@ void apply_line(SaveData& data, const char* line)
         data.scores[key.substr(std::strlen(SAVE_SCORE_PREFIX))] = n;
 }
 
-bool flush_to_disk(FILE* f)
-{
-    if (std::fflush(f) != 0)
-        return false;
 #if defined(_WIN32)
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
-}
-
+using file_mode = int;
+int open_new(const char* p, file_mode mode) { return _open(p, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, mode); }
+int write_some(int fd, const char* p, size_t n) { return _write(fd, p, (unsigned)n); }
+bool flush_file(int fd) { return _commit(fd) == 0; }
+int close_file(int fd) { return _close(fd); }
+int process_id() { return _getpid(); }
+bool may_write(const char* p) { return _access(p, 2) == 0; }
 bool replace_file(const std::string& from, const char* to)
 {
-#if defined(_WIN32)
     return MoveFileExA(from.c_str(), to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+void flush_folder_of(const char*) {} // the write-through move already covers it
 #else
-    return std::rename(from.c_str(), to) == 0;
+using file_mode = mode_t;
+int open_new(const char* p, file_mode mode)
+{
+    // O_EXCL with O_NOFOLLOW: whatever is already at the name, a link above all, is never opened
+    return open(p, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+int write_some(int fd, const char* p, size_t n) { return (int)write(fd, p, n); }
+bool flush_file(int fd) { return fsync(fd) == 0; }
+int close_file(int fd) { return close(fd); }
+int process_id() { return (int)getpid(); }
+bool may_write(const char* p) { return access(p, W_OK) == 0; }
+bool replace_file(const std::string& from, const char* to) { return std::rename(from.c_str(), to) == 0; }
+
+// Makes the rename itself durable. Not every file system can sync a folder; the new file is in
+// place either way, so a failure here does not fail the save.
+void flush_folder_of(const char* path)
+{
+    std::string dir(path);
+    size_t cut = dir.find_last_of('/');
+    dir = cut == std::string::npos ? "." : cut == 0 ? "/" : dir.substr(0, cut);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
 #endif
+
+bool write_all(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        int n = write_some(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+// Creates a new file of its own beside path, named path.XXXXXXXX.tmp. The name mixes the
+// process, a count and the clock, so two processes saving at once never share one; a name
+// that is taken, by anything, is passed over. rand() stays untouched: the game's random
+// choices must not depend on how often it saved.
+int create_temp_beside(const char* path, file_mode mode, std::string* temp)
+{
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        unsigned long long mix = (unsigned long long)process_id() * 0x9E3779B97F4A7C15ull;
+        mix ^= (unsigned long long)std::chrono::high_resolution_clock::now().time_since_epoch().count() *
+               0xBF58476D1CE4E5B9ull;
+        mix += ++counter * 0x94D049BB133111EBull;
+        mix ^= mix >> 31;
+        char suffix[9];
+        const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+        for (int i = 0; i < 8; i++, mix /= 36)
+            suffix[i] = digits[mix % 36];
+        suffix[8] = '\0';
+        *temp = std::string(path) + "." + suffix + ".tmp";
+        int fd = open_new(temp->c_str(), mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -163,23 +231,40 @@ std::string format_save_data(const SaveData& data)
     return out;
 }
 
-bool write_save_data_file(const SaveData& data, const char* path)
+bool write_file_atomically(const char* path, const std::string& text)
 {
     if (!path || !*path)
         return false;
-    // The temporary file sits in the same directory so the rename never crosses file systems.
-    std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
+    // The temporary file sits in the same folder, so the rename never crosses file systems.
+    struct stat old_file;
+    bool exists = stat(path, &old_file) == 0;
+    if (exists && !may_write(path))
         return false;
-    std::string text = format_save_data(data);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = ok && flush_to_disk(f);
-    ok = (std::fclose(f) == 0) && ok;
+    file_mode mode = exists ? (file_mode)(old_file.st_mode & 0777) : (file_mode)0666;
+    std::string temp;
+    int fd = create_temp_beside(path, mode, &temp);
+    if (fd < 0)
+        return false;
+#if !defined(_WIN32)
+    // The creation mode went through the umask; a rewritten file keeps exactly what it had.
+    // A file system without modes refuses, and the save goes on without them.
+    if (exists)
+        (void)fchmod(fd, mode);
+#endif
+    bool ok = write_all(fd, text) && flush_file(fd);
+    ok = close_file(fd) == 0 && ok;
     ok = ok && replace_file(temp, path);
-    if (!ok)
+    if (!ok) {
         std::remove(temp.c_str());
-    return ok;
+        return false;
+    }
+    flush_folder_of(path);
+    return true;
+}
+
+bool write_save_data_file(const SaveData& data, const char* path)
+{
+    return write_file_atomically(path, format_save_data(data));
 }
 
 bool write_save_data(const SaveData& data)

@@ -1,4 +1,5 @@
-// save_data.h - the player's settings and per-stage best scores, kept in a hand-editable text file.
+// save_data.h - the player's settings and per-stage best scores, kept in a hand-editable text file;
+// also the one way both programs replace a file of theirs.
 #pragma once
 
 #include <map>
@@ -28,11 +29,19 @@ SaveData load_save_data();
 // Reads the save file at path; a missing or unreadable file gives the defaults.
 SaveData load_save_data_file(const char* path);
 
-// Rewrites SAVE_FILE_NAME. The new content goes to a temporary file beside it and replaces
-// the old file only once it is completely written, so a failed save keeps the last good one.
+// Rewrites SAVE_FILE_NAME with write_file_atomically.
 // Returns false when nothing was replaced; the game ignores it.
 bool write_save_data(const SaveData& data);
 bool write_save_data_file(const SaveData& data, const char* path);
+
+// Replaces the file at path with text in one step, for both programs' files: the text goes to a
+// new file of a unique name beside it, reaches the disk, and is renamed over the old file, so
+// readers and a crash find the old content or the new, whole. Another process saving at the same
+// time, or anything left at a temporary name, is never written through. A rewritten file keeps
+// its permission bits; a new one gets the usual ones under the umask. A file that exists but may
+// not be written (read-only) is never replaced. Returns false, with the old file as it was and
+// no temporary file left, when anything fails.
+bool write_file_atomically(const char* path, const std::string& text);
 
 // The whole file content, line by line, exactly as written.
 std::string format_save_data(const SaveData& data);

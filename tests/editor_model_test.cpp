@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "editor.h"
+#include "persist_temp_dir.h"
 
 namespace {
 
@@ -30,9 +31,12 @@ void write_file(const std::string& path, const std::string& text) {
     out << text;
 }
 
-bool file_exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+// Everything in a folder, sorted: a save leaves nothing beside its file.
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string cube_list(const MapEditor& m) {
@@ -201,7 +205,7 @@ TEST_F(EditorFileTest, SaveWritesExactLinesAndLoadRestoresThem) {
               "cube=0,2,0\n"
               "cube=2,2,0\n"
               "cube=-12,-12,12\n");
-    EXPECT_FALSE(file_exists(path + ".tmp"));
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"map.txt"});
 
     MapEditor back;
     ASSERT_TRUE(back.load(path));
@@ -291,26 +295,16 @@ TEST_F(EditorFileTest, SaveFailsWhereTheFileCannotBeWritten) {
     std::string blocked = dir + "/blocked";
     ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
     EXPECT_FALSE(m.save(blocked));
-    EXPECT_FALSE(file_exists(blocked + ".tmp"));
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"blocked"});
     struct stat st;
     ASSERT_EQ(stat(blocked.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
-// Saves from a child process that runs as an ordinary user: root ignores file
-// modes, so a test run as root drops its rights rather than skip the case.
+// Saves as an ordinary user: root ignores file modes, so a test run as root drops its rights
+// rather than skip the case.
 static bool save_as_ordinary_user(const MapEditor& m, const std::string& path) {
-    if (geteuid() != 0) return m.save(path);
-    pid_t child = fork();
-    if (child < 0) return true;
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
-        _exit(m.save(path) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return !WIFEXITED(status) || WEXITSTATUS(status) != 1;
+    return run_as_ordinary_user([&] { return m.save(path) ? 1 : 0; }) != 0;
 }
 
 TEST_F(EditorFileTest, ReadOnlyFileIsNotReplaced) {
@@ -326,12 +320,14 @@ TEST_F(EditorFileTest, ReadOnlyFileIsNotReplaced) {
 
 TEST_F(EditorFileTest, FailedSaveKeepsThePreviousFile) {
     write_file(path, "name=Old\ncube=0,0,0\n");
-    // A directory where the temporary file would go makes the write fail before the rename.
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    // The file may be written but the folder may not: no new file can be made beside it.
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     MapEditor m;
     m.toggle_cube(2, 2, 2);
-    EXPECT_FALSE(m.save(path));
+    EXPECT_FALSE(save_as_ordinary_user(m, path));
     EXPECT_EQ(read_file(path), "name=Old\ncube=0,0,0\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"map.txt"});
 }
 
 TEST_F(EditorFileTest, RandomBytesNeverBreakTheReader) {

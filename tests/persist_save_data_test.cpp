@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,15 @@ protected:
     {
         write_text(path, text);
         return load_save_data_file(path.c_str());
+    }
+    // Everything in the folder, sorted: a save leaves nothing beside its file.
+    std::vector<std::string> entries()
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -133,7 +144,7 @@ TEST_F(SaveFileTest, WritesTheCatalogueFileInKeyOrder)
     std::string got = read_text(path);
     EXPECT_EQ(want, got);
     EXPECT_EQ(33, std::count(got.begin(), got.end(), '\n'));
-    EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK)) << "temporary file left behind";
+    EXPECT_EQ(std::vector<std::string>{SAVE_FILE_NAME}, entries()) << "temporary file left behind";
 
     expect_same(data, load_save_data_file(path.c_str()), "read back");
 }
@@ -154,12 +165,12 @@ TEST_F(SaveFileTest, FailedWriteKeepsThePreviousSave)
     for (int i = 0; i < 200; i++)
         fresh.scores["stage_" + std::to_string(i)] = i;
 
-    // The temporary file cannot be created.
+    // The temporary file cannot be created: the folder is closed to the user.
     write_text(path, old_text);
-    ASSERT_EQ(0, mkdir((path + ".tmp").c_str(), 0755));
-    EXPECT_FALSE(write_save_data_file(fresh, path.c_str()));
+    ASSERT_EQ(0, chmod(dir.c_str(), 0755));
+    ASSERT_EQ(0, chmod(path.c_str(), 0666));
+    EXPECT_EQ(0, run_as_ordinary_user([&] { return write_save_data_file(fresh, path.c_str()) ? 1 : 0; }));
     EXPECT_EQ(old_text, read_text(path));
-    ASSERT_EQ(0, rmdir((path + ".tmp").c_str()));
 
     // The disk fills up part-way through the new content.
     void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
@@ -173,7 +184,7 @@ TEST_F(SaveFileTest, FailedWriteKeepsThePreviousSave)
     std::signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(written);
     EXPECT_EQ(old_text, read_text(path));
-    EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK)) << "temporary file left behind";
+    EXPECT_EQ(std::vector<std::string>{SAVE_FILE_NAME}, entries()) << "temporary file left behind";
 
     // A directory that does not exist: nothing is written, nothing breaks.
     EXPECT_FALSE(write_save_data_file(fresh, (dir + "/missing/brelion_save.txt").c_str()));

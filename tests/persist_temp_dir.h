@@ -1,10 +1,33 @@
-// persist_temp_dir.h - a fresh directory for one test, and running code with it as the working directory.
+// persist_temp_dir.h - a fresh directory for one test, running code with it as the working directory,
+// and running code as an ordinary user.
 #pragma once
 
 #include <cstdlib>
 #include <functional>
+#include <grp.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+
+// Runs work in a child process as an ordinary user (uid and gid 65534, no groups) when the tests run
+// as root, who ignores file modes: permission cases then run everywhere instead of being skipped.
+// Returns what work returned (0..255), or -1 when the child could not drop its rights or died.
+inline int run_as_ordinary_user(const std::function<int()>& work)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(255);
+        _exit(work() & 0xff);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 class persist_temp_dir {
 public:

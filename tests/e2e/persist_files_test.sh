@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The game's files in a real run: a hand-edited save and a custom stage named like a
-# catalogue stage are read at start-up and written back in the game's own format on quit;
-# a save that cannot be written leaves the player's old file untouched.
+# catalogue stage are read at start-up and written back in the game's own format on quit.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 trap e2e_stop_x EXIT
 e2e_start_x || exit 1
@@ -55,16 +54,7 @@ if ! cmp -s "$dir/expected.txt" "$dir/brelion_save.txt"; then
   fail "saved file differs from the expected one"
   diff "$dir/expected.txt" "$dir/brelion_save.txt" >&2
 fi
-[ -e "$dir/brelion_save.txt.tmp" ] && fail "temporary save file left behind"
-rm -rf "$dir"
-
-# The new save cannot be created beside the old one: the old file survives byte for byte.
-dir=$(e2e_workdir)
-printf '# mine\nuser_volume=30\nscore.tomb=77\n' >"$dir/brelion_save.txt"
-cp "$dir/brelion_save.txt" "$dir/original.txt"
-mkdir "$dir/brelion_save.txt.tmp"
-run_and_quit "$dir"
-cmp -s "$dir/original.txt" "$dir/brelion_save.txt" || fail "a failed save damaged the old file"
+ls "$dir" | grep -q '^brelion_save\.txt\..*tmp$' && fail "temporary save file left behind"
 rm -rf "$dir"
 
 exit $((failures > 0))
