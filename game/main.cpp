@@ -629,7 +629,14 @@ int game_main(int argc, char** argv)
     }
     controller_input::init();
     load_custom_stage();
-    SaveData save = load_save_data();
+    int save_state = SAVE_FILE_ABSENT;
+    SaveData save = load_save_data_at_start(&save_state);
+    // said once: a save of this run would otherwise cost the player that file
+    if (save_state == SAVE_FILE_UNREADABLE)
+        std::fprintf(stderr, "Warning: Unable to read %s: playing with defaults, the file is left untouched\n",
+                     SAVE_FILE_NAME);
+    else if (save_state == SAVE_FILE_READ_ONLY)
+        std::fprintf(stderr, "Warning: %s is read-only: progress of this run will not be saved\n", SAVE_FILE_NAME);
 
     if (!create_window()) {
         std::fprintf(stderr, "Failed to create SDL window: %s\n", SDL_GetError());

@@ -267,7 +267,39 @@ bool write_save_data_file(const SaveData& data, const char* path)
     return write_file_atomically(path, format_save_data(data));
 }
 
+// Set at start-up when the save file must outlive this run untouched.
+static bool s_keep_save_file = false;
+
+int check_save_file(const char* path)
+{
+    if (!path)
+        return SAVE_FILE_ABSENT;
+    struct stat st;
+    if (stat(path, &st) != 0)
+        // a folder we may not look into hides a file as well as it guards it
+        return errno == ENOENT || errno == ENOTDIR ? SAVE_FILE_ABSENT : SAVE_FILE_UNREADABLE;
+#if defined(_WIN32)
+    if (_access(path, 4) != 0)
+        return SAVE_FILE_UNREADABLE;
+#else
+    if (access(path, R_OK) != 0)
+        return SAVE_FILE_UNREADABLE;
+#endif
+    return may_write(path) ? SAVE_FILE_USABLE : SAVE_FILE_READ_ONLY;
+}
+
+SaveData load_save_data_at_start(int* state)
+{
+    int found = check_save_file(SAVE_FILE_NAME);
+    if (state)
+        *state = found;
+    s_keep_save_file = found == SAVE_FILE_UNREADABLE || found == SAVE_FILE_READ_ONLY;
+    return found == SAVE_FILE_UNREADABLE ? SaveData() : load_save_data();
+}
+
 bool write_save_data(const SaveData& data)
 {
+    if (s_keep_save_file)
+        return false;
     return write_save_data_file(data, SAVE_FILE_NAME);
 }

@@ -29,7 +29,20 @@ SaveData load_save_data();
 // Reads the save file at path; a missing or unreadable file gives the defaults.
 SaveData load_save_data_file(const char* path);
 
-// Rewrites SAVE_FILE_NAME with write_file_atomically.
+// What start-up finds at the save file's place.
+constexpr int SAVE_FILE_ABSENT = 0;     // the first save creates it
+constexpr int SAVE_FILE_USABLE = 1;     // read, and rewritten by every save
+constexpr int SAVE_FILE_UNREADABLE = 2; // there, but the game may not read it
+constexpr int SAVE_FILE_READ_ONLY = 3;  // readable, but the player's to change, not the game's
+int check_save_file(const char* path);
+
+// Start-up's read of SAVE_FILE_NAME; *state (when not null) tells what check_save_file found.
+// A file the game cannot read, or may not write, is the player's to keep: it stays as it is for
+// the whole run (write_save_data leaves it alone). A read-only one is still read; an unreadable
+// one gives the defaults.
+SaveData load_save_data_at_start(int* state);
+
+// Rewrites SAVE_FILE_NAME (nothing when start-up decided to keep it) with write_file_atomically.
 // Returns false when nothing was replaced; the game ignores it.
 bool write_save_data(const SaveData& data);
 bool write_save_data_file(const SaveData& data, const char* path);

@@ -194,6 +194,56 @@ TEST_F(SaveFileTest, FailedWriteKeepsThePreviousSave)
     expect_same(fresh, load_save_data_file(path.c_str()), "after recovery");
 }
 
+TEST_F(SaveFileTest, SaveTheGameMayNotReadOrWriteIsKeptForTheWholeRun)
+{
+    // Start-up and two later saves, as the user who plays: root could read and write anything.
+    const std::string old_text = "# mine\nuser_color=2\nscore.cube=4321\n";
+    SaveData fresh;
+    fresh.user_volume = 10;
+    const struct {
+        const char* label;
+        int mode;        // -1: no file
+        bool users_own;  // else root's when the tests run as root
+        int state;
+        bool read;       // the game starts with the file's progress
+        bool replaced;
+    } cases[] = {
+        {"unreadable, another owner's", 0000, false, SAVE_FILE_UNREADABLE, false, false},
+        {"write-only", 0200, true, SAVE_FILE_UNREADABLE, false, false},
+        {"read-only", 0444, true, SAVE_FILE_READ_ONLY, true, false},
+        {"the user's own", 0644, true, SAVE_FILE_USABLE, true, true},
+        {"none yet", -1, true, SAVE_FILE_ABSENT, false, true},
+    };
+    ASSERT_EQ(0, chmod(dir.c_str(), 0777));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(path.c_str());
+        if (c.mode >= 0) {
+            write_text(path, old_text);
+            ASSERT_EQ(0, chmod(path.c_str(), (mode_t)c.mode));
+            if (c.users_own && geteuid() == 0) {
+                ASSERT_EQ(0, chown(path.c_str(), 65534, 65534));
+            }
+        }
+        int got = run_as_ordinary_user([&] {
+            if (chdir(dir.c_str()) != 0)
+                return 254;
+            int state = -1;
+            SaveData data = load_save_data_at_start(&state);
+            bool wrote = write_save_data(fresh);
+            wrote = write_save_data(fresh) && wrote;
+            return state | (data.user_color == 2 ? 4 : 0) | (wrote ? 8 : 0);
+        });
+        ASSERT_GE(got, 0) << "the child could not run as an ordinary user";
+        ASSERT_NE(254, got);
+        EXPECT_EQ(c.state, got & 3);
+        EXPECT_EQ(c.read, (got & 4) != 0);
+        EXPECT_EQ(c.replaced, (got & 8) != 0);
+        chmod(path.c_str(), 0644);
+        EXPECT_EQ(c.replaced ? format_save_data(fresh) : old_text, read_text(path));
+    }
+}
+
 TEST_F(SaveFileTest, DefaultFileNameIsInTheWorkingDirectory)
 {
     SaveData data;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game's files in a real run: a hand-edited save and a custom stage named like a
-# catalogue stage are read at start-up and written back in the game's own format on quit.
+# catalogue stage are read at start-up and written back in the game's own format on quit;
+# a save the player's user may not read or write is left untouched, with one line saying so.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 trap e2e_stop_x EXIT
 e2e_start_x || exit 1
@@ -10,10 +11,13 @@ TITLE="Brelion - 3D Lightcycle Grid"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# Starts the game in $1, presses Escape on the main menu and waits for it to end.
+# run_and_quit <dir> [key...]: starts the game in the folder (as the user in AS_USER when set),
+# types the keys, presses Escape on the main menu and waits for it to end.
+AS_USER=()
 run_and_quit() {
   local dir=$1 pid win i
-  (cd "$dir" && exec "$GAME" >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
+  shift
+  (cd "$dir" && exec "${AS_USER[@]}" "$GAME" >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
   pid=$!
   if ! win=$(e2e_wait_window "$TITLE"); then
     fail "no game window in $dir"
@@ -22,7 +26,10 @@ run_and_quit() {
     return 1
   fi
   sleep 1
-  xdotool key --window "$win" Escape
+  for key in "$@" Escape; do
+    xdotool key --window "$win" "$key"
+    sleep 0.3
+  done
   for i in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -56,5 +63,27 @@ if ! cmp -s "$dir/expected.txt" "$dir/brelion_save.txt"; then
 fi
 ls "$dir" | grep -q '^brelion_save\.txt\..*tmp$' && fail "temporary save file left behind"
 rm -rf "$dir"
+
+# Saves the player's user may not read, or may not write, as that user (root could do both):
+# the game says so once, plays on, and neither a changed option nor quitting replaces the file.
+AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent)
+for mode in 000 444; do
+  dir=$(e2e_workdir)
+  chmod 0777 "$dir"
+  printf '# mine\nuser_volume=30\nscore.tomb=77\n' >"$dir/brelion_save.txt"
+  cp "$dir/brelion_save.txt" "$dir/original.txt"
+  # the unreadable one is another owner's, the read-only one the player's own
+  [ "$mode" = 444 ] && chown 65534:65534 "$dir/brelion_save.txt"
+  chmod "$mode" "$dir/brelion_save.txt"
+  before=$(stat -c %a:%U "$dir/brelion_save.txt")
+  # o: setup page, Down and Return: next colour, which saves; Escape: back to the main page
+  run_and_quit "$dir" o Down Return Escape
+  cmp -s "$dir/original.txt" "$dir/brelion_save.txt" || fail "mode $mode: the save file was replaced"
+  [ "$(stat -c %a:%U "$dir/brelion_save.txt")" = "$before" ] || fail "mode $mode: the save file's mode or owner changed"
+  lines=$(grep -c 'brelion_save.txt' "$dir/stderr.txt")
+  [ "$lines" = 1 ] || { fail "mode $mode: $lines lines about the save file on stderr"; cat "$dir/stderr.txt" >&2; }
+  ls "$dir" | grep -q '^brelion_save\.txt\..*tmp$' && fail "mode $mode: temporary save file left behind"
+  rm -rf "$dir"
+done
 
 exit $((failures > 0))
