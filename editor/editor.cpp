@@ -97,13 +97,14 @@ bool MapEditor::save(const std::string& path) const {
 }
 
 bool MapEditor::load(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return false;
+    std::string text;
+    if (!read_text_file(path.c_str(), CUSTOM_STAGE_FILE_MAX_BYTES, &text)) return false;
     std::string new_name;
     std::vector<Cube> new_cubes;
     char line[256];
+    size_t pos = 0;
     // A line longer than the buffer arrives as several pieces, each taken as a line of its own.
-    while (std::fgets(line, sizeof line, f)) {
+    while (next_line_piece(text, &pos, line, sizeof line)) {
         rstrip(line);
         if (line[0] == '\0' || line[0] == '#') continue;
         if (std::strncmp(line, "name=", 5) == 0) {
@@ -113,7 +114,6 @@ bool MapEditor::load(const std::string& path) {
             if (parse_cube(line + 5, &c)) new_cubes.push_back(c);
         }
     }
-    std::fclose(f);
     if (new_cubes.empty()) return false;
     cubes = new_cubes;
     if (!new_name.empty()) name = new_name;

@@ -3,9 +3,13 @@
 
 #include "brelion.h"
 #include "main.h"
+#include "save_data.h"
 #include "sound_mixer.h"
 #include "split_screen_menu.h"
 #include "stage_interface.h"
+
+#include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -146,10 +150,51 @@ void press_start(brelion* game) {
 
 namespace controller_input {
 
+std::string platform_mappings(const std::string& file, const char* platform, int max_lines, int* skipped) {
+    static const std::string_view FIELD = "platform:";
+    std::string taken;
+    int count = 0;
+    int left_out = 0;
+    const std::string_view wanted = platform ? platform : "";
+    size_t start = 0;
+    while (platform && start < file.size()) {
+        size_t end = file.find('\n', start);
+        if (end == std::string::npos) end = file.size();
+        const std::string_view line(file.data() + start, end - start);
+        start = end + 1;
+        // Read as SDL reads it: the first "platform:" of the line, its value up to a comma.
+        size_t field = line.find(FIELD);
+        if (field == std::string_view::npos) continue;
+        size_t value = field + FIELD.size();
+        size_t comma = line.find(',', value);
+        if (comma == std::string_view::npos || comma - value != wanted.size() ||
+            SDL_strncasecmp(line.data() + value, wanted.data(), wanted.size()) != 0)
+            continue;
+        if (count >= max_lines) {
+            left_out++;
+            continue;
+        }
+        taken.append(line);
+        taken += '\n';
+        count++;
+    }
+    if (skipped) *skipped = left_out;
+    return taken;
+}
+
 void init() {
-    // SDL closes the stream; a missing file leaves the built-in mappings
-    SDL_RWops* rw = SDL_RWFromFile("gamecontrollerdb.txt", "rb");
-    if (rw) SDL_GameControllerAddMappingsFromRW(rw, 1);
+    // Without the file SDL keeps its built-in mappings.
+    std::string file;
+    if (read_text_file(MAPPING_FILE_NAME, MAPPING_FILE_MAX_BYTES, &file)) {
+        int skipped = 0;
+        std::string mappings = platform_mappings(file, SDL_GetPlatform(), MAX_MAPPINGS, &skipped);
+        if (skipped > 0)
+            std::fprintf(stderr, "Warning: Using the first %d controller mappings of %s, skipping %d\n", MAX_MAPPINGS,
+                         MAPPING_FILE_NAME, skipped);
+        // SDL closes the stream
+        if (!mappings.empty())
+            SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(mappings.data(), (int)mappings.size()), 1);
+    }
     int n = SDL_NumJoysticks();
     for (int i = 0; i < n; ++i)
         if (SDL_IsGameController(i)) open_slot(i);

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 class brelion;
 
 // The primary controller is the one in the lowest occupied slot: only it
@@ -18,9 +20,22 @@ constexpr int TRIGGER_THRESHOLD = 8000;
 // A held stick or trigger repeats its command this often.
 constexpr unsigned int AXIS_REPEAT_MS = 150;
 
-// Loads "gamecontrollerdb.txt" from the working directory when present and
+// Extra mappings, read from the working directory at start-up when present.
+constexpr const char* MAPPING_FILE_NAME = "gamecontrollerdb.txt";
+// The community mapping file is well under a megabyte; anything far beyond is not one.
+constexpr unsigned int MAPPING_FILE_MAX_BYTES = 4u << 20;
+// SDL compares every new mapping with all the earlier ones, so the time taken grows with
+// the square of the count; the community file holds about two thousand per platform.
+constexpr int MAX_MAPPINGS = 4000;
+
+// Loads MAPPING_FILE_NAME (its first MAX_MAPPINGS mappings for this platform) and
 // opens every controller already connected. Called once after SDL_Init.
 void init();
+// The lines of a mapping file that SDL would take on this platform - those whose
+// "platform:" field names it, in any letter case - in file order, at most max_lines of
+// them, each ending in a line feed. *skipped (when given) counts the ones left out
+// for the limit.
+std::string platform_mappings(const std::string& file, const char* platform, int max_lines, int* skipped);
 // Closes every open controller and empties its slot.
 void shutdown();
 

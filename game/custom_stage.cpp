@@ -2,11 +2,11 @@
 #include "custom_stage.h"
 
 #include "game_data.h"
+#include "save_data.h"
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,14 +97,13 @@ void load_custom_stage()
 bool load_custom_stage_file(const char* path)
 {
     clear_slot();
-    if (!path)
-        return false;
-    FILE* f = std::fopen(path, "r");
-    if (!f)
+    std::string text;
+    if (!read_text_file(path, CUSTOM_STAGE_FILE_MAX_BYTES, &text))
         return false;
 
     char line[CUSTOM_STAGE_LINE_BUFFER];
-    while (std::fgets(line, sizeof line, f)) {
+    size_t pos = 0;
+    while (next_line_piece(text, &pos, line, sizeof line)) {
         strip_line_end(line);
         if (line[0] == '\0' || line[0] == '#')
             continue;
@@ -120,7 +119,6 @@ bool load_custom_stage_file(const char* path)
             }
         }
     }
-    std::fclose(f);
 
     if (g_custom_stage.count == 0) {
         clear_slot();

@@ -4,6 +4,8 @@
 constexpr const char* CUSTOM_STAGE_FILE_NAME = "map.txt";
 // Line reads take at most this many bytes including the terminator; longer lines come in pieces.
 constexpr int CUSTOM_STAGE_LINE_BUFFER = 128;
+// Twenty cube lines and a name take a few hundred bytes; a file beyond this is not a stage.
+constexpr unsigned int CUSTOM_STAGE_FILE_MAX_BYTES = 1 << 20;
 // Name given to a custom stage whose file names none.
 constexpr const char* CUSTOM_STAGE_DEFAULT_NAME = "custom";
 

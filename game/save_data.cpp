@@ -21,6 +21,18 @@
 #include <unistd.h>
 #endif
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#if defined(_WIN32)
+#define BRELION_OPEN_READ_FLAGS (_O_RDONLY | _O_BINARY | _O_NOINHERIT)
+#ifndef S_ISREG
+#define S_ISREG(m) (((m) & _S_IFMT) == _S_IFREG)
+#endif
+#else
+// No blocking open on a FIFO, and no descriptor left to anything the process starts.
+#define BRELION_OPEN_READ_FLAGS (O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+#endif
+
 namespace {
 
 // What atoi reads from the start of the text, but a number too large for an int
@@ -176,15 +188,13 @@ std::string save_key_for_stage_name(const char* name)
 SaveData load_save_data_file(const char* path)
 {
     SaveData data;
-    if (!path)
-        return data;
-    FILE* f = std::fopen(path, "r");
-    if (!f)
+    std::string text;
+    if (!read_text_file(path, SAVE_FILE_MAX_BYTES, &text))
         return data;
     char line[SAVE_LINE_BUFFER];
-    while (std::fgets(line, sizeof line, f))
+    size_t pos = 0;
+    while (next_line_piece(text, &pos, line, sizeof line))
         apply_line(data, line);
-    std::fclose(f);
 
     if (data.user_stage <= 0)
         data.user_stage = 1;
@@ -302,4 +312,73 @@ bool write_save_data(const SaveData& data)
     if (s_keep_save_file)
         return false;
     return write_save_data_file(data, SAVE_FILE_NAME);
+}
+
+bool read_text_file(const char* path, size_t max_bytes, std::string* text)
+{
+    if (!path || !text)
+        return false;
+    text->clear();
+    int fd = open(path, BRELION_OPEN_READ_FLAGS);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            std::fprintf(stderr, "Warning: Ignoring %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    const char* problem = nullptr;
+    char too_large[64];
+    std::snprintf(too_large, sizeof too_large, "larger than %llu bytes", (unsigned long long)max_bytes);
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "not a regular file";
+    } else if ((unsigned long long)st.st_size > max_bytes) {
+        problem = too_large;
+    } else {
+        // The size is only a hint (the file may grow while it is read): reading stops one
+        // byte past the limit, which is enough to know the file is too large.
+        text->reserve((size_t)st.st_size);
+        char chunk[65536];
+        for (;;) {
+            size_t room = max_bytes + 1 - text->size();
+            int n = (int)read(fd, chunk, (unsigned)(room < sizeof chunk ? room : sizeof chunk));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                problem = std::strerror(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            text->append(chunk, (size_t)n);
+            if (text->size() > max_bytes) {
+                problem = too_large;
+                break;
+            }
+        }
+    }
+    close(fd);
+    if (problem) {
+        std::fprintf(stderr, "Warning: Ignoring %s: %s\n", path, problem);
+        text->clear();
+        return false;
+    }
+    return true;
+}
+
+bool next_line_piece(const std::string& text, size_t* pos, char* buffer, size_t size)
+{
+    if (!pos || !buffer || size < 2 || *pos >= text.size())
+        return false;
+    size_t length = text.size() - *pos;
+    if (length > size - 1)
+        length = size - 1;
+    const void* end = std::memchr(text.data() + *pos, '\n', length);
+    if (end)
+        length = (size_t)((const char*)end - (text.data() + *pos)) + 1;
+    std::memcpy(buffer, text.data() + *pos, length);
+    buffer[length] = '\0';
+    *pos += length;
+    return true;
 }

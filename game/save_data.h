@@ -11,6 +11,8 @@ constexpr const char* SAVE_FILE_HEADER = "# Brelion save data -- plain text, saf
 // Line reads take at most this many bytes including the terminator; longer lines come in pieces.
 constexpr int SAVE_LINE_BUFFER = 256;
 constexpr const char* SAVE_SCORE_PREFIX = "score.";
+// A save file larger than this is not one the game wrote, and is not read.
+constexpr size_t SAVE_FILE_MAX_BYTES = 1 << 20;
 
 class SaveData {
 public:
@@ -64,3 +66,13 @@ std::string save_key_for_stage_name(const char* name);
 
 // Removes spaces, tabs, carriage returns and line feeds from both ends.
 std::string trim(const std::string& text);
+
+// The one way every file the game and the editor read is opened. Fills *text with the whole
+// content of the regular file at path, when it holds at most max_bytes, and returns true.
+// Anything else in its place - a FIFO, a device, a directory, a file too large to be ours,
+// one that cannot be read - would block, never end or waste the start-up, so it is treated as
+// missing, with one line on stderr naming it. A missing file is silent.
+bool read_text_file(const char* path, size_t max_bytes, std::string* text);
+// The next piece of text from *pos, as fgets with a buffer of size bytes would read it from
+// the file: up to and including the next line end, at most size - 1 bytes. False at the end.
+bool next_line_piece(const std::string& text, size_t* pos, char* buffer, size_t size);

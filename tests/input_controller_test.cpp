@@ -330,4 +330,37 @@ TEST_F(input_controller, diagonal_acts_on_both_axes_in_one_poll) {
     EXPECT_LT(game->mixer->volume, 100);
 }
 
+// Only this platform's lines reach SDL, read the way SDL reads them, and no more than the limit.
+TEST(controller_mappings, only_this_platforms_lines_up_to_the_limit) {
+    const std::string file =
+        "# Game controller mappings\n"
+        "03000000000000000000000000000001,One,a:b0,platform:Linux,\n"
+        "03000000000000000000000000000002,Two,a:b0,platform:Windows,\n"
+        "03000000000000000000000000000003,Three,a:b0,platform:linux,\r\n"
+        "03000000000000000000000000000004,Four,a:b0,platform:Linux\n"
+        "03000000000000000000000000000005,Five,a:b0,platform:Linux Mint,\n"
+        "03000000000000000000000000000006,Six,a:b0,\n"
+        "03000000000000000000000000000007,Seven,a:b0,platform:Linux,\n"
+        "03000000000000000000000000000008,Eight,a:b0,platform:Linux,";
+    const std::string one = "03000000000000000000000000000001,One,a:b0,platform:Linux,\n";
+    const std::string three = "03000000000000000000000000000003,Three,a:b0,platform:linux,\r\n";
+    const std::string seven = "03000000000000000000000000000007,Seven,a:b0,platform:Linux,\n";
+    const std::string eight = "03000000000000000000000000000008,Eight,a:b0,platform:Linux,\n";
+    const struct {
+        int limit;
+        std::string taken;
+        int skipped;
+    } cases[] = {
+        {100, one + three + seven + eight, 0},
+        {2, one + three, 2},
+        {0, "", 4},
+    };
+    for (const auto& c : cases) {
+        int skipped = -1;
+        EXPECT_EQ(c.taken, controller_input::platform_mappings(file, "Linux", c.limit, &skipped)) << c.limit;
+        EXPECT_EQ(c.skipped, skipped) << c.limit;
+    }
+    EXPECT_EQ("", controller_input::platform_mappings(file, "Mac OS X", 100, nullptr));
+}
+
 } // namespace

@@ -12,8 +12,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -257,6 +260,125 @@ TEST_F(SaveFileTest, DefaultFileNameIsInTheWorkingDirectory)
     EXPECT_TRUE(ok);
     EXPECT_EQ(30, back.user_volume);
     EXPECT_EQ(0, access(path.c_str(), F_OK));
+}
+
+// What read_text_file made of one path. The call runs in a child process with an alarm, so
+// one that blocks or never ends fails its case instead of hanging the suite.
+struct read_outcome {
+    bool finished = false; // the child returned on its own
+    bool usable = false;
+    std::string text;
+    std::vector<std::string> warnings; // its lines on stderr
+};
+
+read_outcome read_in_child(const persist_temp_dir& temp, const std::string& path, size_t max_bytes,
+                           bool as_ordinary_user)
+{
+    const std::string text_file = temp.file("child_text");
+    const std::string warning_file = temp.file("child_stderr");
+    std::remove(text_file.c_str());
+    std::remove(warning_file.c_str());
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        FILE* out = std::fopen(text_file.c_str(), "wb");
+        if (!out || !std::freopen(warning_file.c_str(), "w", stderr))
+            _exit(3);
+        // root reads every file whatever its mode, so the unreadable case drops its rights
+        const uid_t nobody = 65534;
+        if (as_ordinary_user && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(3);
+        std::string text = "left over";
+        bool usable = read_text_file(path.c_str(), max_bytes, &text);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+        std::fflush(stderr);
+        _exit(usable ? 0 : 1);
+    }
+    read_outcome got;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return got;
+    got.finished = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    got.usable = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream text_in(text_file, std::ios::binary);
+    std::stringstream text;
+    text << text_in.rdbuf();
+    got.text = text.str();
+    std::ifstream warning_in(warning_file);
+    for (std::string line; std::getline(warning_in, line);)
+        got.warnings.push_back(line);
+    return got;
+}
+
+TEST(ReadTextFileTest, TakesOnlySmallRegularFiles)
+{
+    persist_temp_dir temp;
+    ASSERT_FALSE(temp.path.empty());
+    // the ordinary user of the unreadable case has to reach the files
+    ASSERT_EQ(0, chmod(temp.path.c_str(), 0777));
+    const size_t limit = 64;
+    // a NUL byte and a carriage return come through untouched
+    const char plain_bytes[] = "user_volume=3\r\nname\0x\n";
+    const std::string plain(plain_bytes, sizeof plain_bytes - 1);
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(temp.file(name), std::ios::binary) << text;
+        return temp.file(name);
+    };
+    auto fifo = [&](const char* name) {
+        mkfifo(temp.file(name).c_str(), 0666);
+        return temp.file(name);
+    };
+    auto link = [&](const char* target, const char* name) {
+        symlink(target, temp.file(name).c_str());
+        return temp.file(name);
+    };
+    auto directory = [&](const char* name) {
+        mkdir(temp.file(name).c_str(), 0755);
+        return temp.file(name);
+    };
+    auto unreadable = [&](const char* name) {
+        std::string path = write(name, "user_volume=3\n");
+        chmod(path.c_str(), 0);
+        return path;
+    };
+
+    const struct {
+        const char* label;
+        std::string path;
+        bool usable;
+        std::string text;
+        bool warns; // a missing file is the normal case and stays quiet
+        bool as_ordinary_user;
+    } cases[] = {
+        {"missing", temp.file("none.txt"), false, "", false, false},
+        {"plain", write("plain.txt", plain), true, plain, false, false},
+        {"empty", write("empty.txt", ""), true, "", false, false},
+        {"at the limit", write("full.txt", std::string(limit, '#')), true, std::string(limit, '#'), false, false},
+        {"one byte over", write("over.txt", std::string(limit + 1, '#')), false, "", true, false},
+        {"fifo without a writer", fifo("fifo"), false, "", true, false},
+        {"link to /dev/zero", link("/dev/zero", "zero"), false, "", true, false},
+        {"/dev/zero", "/dev/zero", false, "", true, false},
+        {"directory", directory("dir"), false, "", true, false},
+        {"link to a plain file", link("plain.txt", "link"), true, plain, false, false},
+        {"unreadable", unreadable("locked.txt"), false, "", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        read_outcome got = read_in_child(temp, c.path, limit, c.as_ordinary_user);
+        ASSERT_TRUE(got.finished) << "the read did not return";
+        EXPECT_EQ(c.usable, got.usable);
+        EXPECT_EQ(c.text, got.text);
+        if (!c.warns) {
+            EXPECT_TRUE(got.warnings.empty()) << got.warnings.front();
+        } else {
+            // one line, naming the file
+            ASSERT_EQ(1u, got.warnings.size());
+            EXPECT_NE(std::string::npos, got.warnings[0].find(c.path)) << got.warnings[0];
+        }
+    }
 }
 
 TEST(SaveKeyTest, StageNamesBecomeKeys)
