@@ -15,10 +15,11 @@ e2e_stop_x() {
   return 0
 }
 
-# Waits until a window with this exact name is mapped; prints its id.
+# e2e_wait_window <name> [tenths of a second]: waits until a window with this exact name is
+# mapped (for up to a minute by default); prints its id.
 e2e_wait_window() {
-  local name=$1 i id
-  for i in $(seq 600); do
+  local name=$1 limit=${2:-600} i id
+  for i in $(seq "$limit"); do
     id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
