@@ -10,6 +10,7 @@
 #include "button.h"
 #include "editor.h"
 #include "glinterface.h"
+#include "main.h"
 
 namespace {
 
@@ -321,6 +322,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
+    catch_hangup();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_Window* window = SDL_CreateWindow("Brelion Custom Map Editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -5,6 +5,7 @@
 #include <SDL_opengl.h>
 #include <GL/glu.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,27 @@ void quit_game(int status)
     }
     SDL_Quit();
     std::exit(status);
+}
+
+// SIGTERM takes SDL's own way to a quit event; raise is safe inside a signal handler.
+static void on_hangup(int)
+{
+    raise(SIGTERM);
+}
+
+void catch_hangup()
+{
+#if !defined(_WIN32)
+    struct sigaction current;
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = on_hangup;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
+#endif
 }
 
 bool shell_running() { return g_running; }
@@ -627,6 +649,7 @@ int game_main(int argc, char** argv)
         std::fprintf(stderr, "Failed to initialize SDL: %s\n", SDL_GetError());
         return 1;
     }
+    catch_hangup();
     controller_input::init();
     load_custom_stage();
     int save_state = SAVE_FILE_ABSENT;

@@ -67,6 +67,11 @@ void apply_fixed_gl_state();
 // perspective for this size, then the game's own print (skipped without a game).
 void draw_game_frame(brelion* game, int width, int height);
 
+// A hang-up (the terminal closed, the session ended) ends the program the way SIGTERM does,
+// which SDL turns into a quit event: the game saves and exits with 0. Called after SDL_Init;
+// a hang-up ignored by whoever started the program (nohup) stays ignored.
+void catch_hangup();
+
 // Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
 [[noreturn]] void quit_game(int status);
 void app_toggle_fullscreen();

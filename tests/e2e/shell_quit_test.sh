@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Quitting the game the ways a player can: Escape on the main menu, closing
-# the window, SIGTERM and SIGINT. Each must save progress and exit with 0.
+# the window, SIGTERM, SIGINT and SIGHUP (the terminal closed, the session
+# ended). Each must save progress and exit with 0.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 trap e2e_stop_x EXIT
 e2e_start_x || exit 1
@@ -81,6 +82,7 @@ run_case() {
     close) close_window "$win" || { fail "close: could not send WM_DELETE_WINDOW"; kill -KILL "$pid"; } ;;
     term) kill -TERM "$pid" ;;
     int) kill -INT "$pid" ;;
+    hup) kill -HUP "$pid" ;;
   esac
   wait_exit "$pid"
   [ "$exit_status" = 0 ] || fail "$how: exit status $exit_status, stderr: $(cat "$dir/err.txt")"
@@ -103,5 +105,7 @@ fi
 run_case term
 run_case term 1         # during the new game's fly-in
 run_case int
+run_case hup
+run_case hup 1          # during the new game's fly-in
 
 exit $((failures > 0))
