@@ -288,6 +288,9 @@ int check_save_file(const char* path)
     if (stat(path, &st) != 0)
         // a folder we may not look into hides a file as well as it guards it
         return errno == ENOENT || errno == ENOTDIR ? SAVE_FILE_ABSENT : SAVE_FILE_UNREADABLE;
+    // too big to be read as a save, but perhaps a save with something stuck to it: kept
+    if (S_ISREG(st.st_mode) && (unsigned long long)st.st_size > SAVE_FILE_MAX_BYTES)
+        return SAVE_FILE_UNREADABLE;
 #if defined(_WIN32)
     if (_access(path, 4) != 0)
         return SAVE_FILE_UNREADABLE;

@@ -210,19 +210,22 @@ TEST_F(SaveFileTest, SaveTheGameMayNotReadOrWriteIsKeptForTheWholeRun)
         int state;
         bool read;       // the game starts with the file's progress
         bool replaced;
+        bool oversized = false; // a save with more stuck to it than a save can hold
     } cases[] = {
         {"unreadable, another owner's", 0000, false, SAVE_FILE_UNREADABLE, false, false},
         {"write-only", 0200, true, SAVE_FILE_UNREADABLE, false, false},
         {"read-only", 0444, true, SAVE_FILE_READ_ONLY, true, false},
         {"the user's own", 0644, true, SAVE_FILE_USABLE, true, true},
         {"none yet", -1, true, SAVE_FILE_ABSENT, false, true},
+        {"too big to read", 0644, true, SAVE_FILE_UNREADABLE, false, false, true},
     };
     ASSERT_EQ(0, chmod(dir.c_str(), 0777));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         std::remove(path.c_str());
+        const std::string before = c.oversized ? old_text + std::string(SAVE_FILE_MAX_BYTES, '#') : old_text;
         if (c.mode >= 0) {
-            write_text(path, old_text);
+            write_text(path, before);
             ASSERT_EQ(0, chmod(path.c_str(), (mode_t)c.mode));
             if (c.users_own && geteuid() == 0) {
                 ASSERT_EQ(0, chown(path.c_str(), 65534, 65534));
@@ -243,7 +246,7 @@ TEST_F(SaveFileTest, SaveTheGameMayNotReadOrWriteIsKeptForTheWholeRun)
         EXPECT_EQ(c.read, (got & 4) != 0);
         EXPECT_EQ(c.replaced, (got & 8) != 0);
         chmod(path.c_str(), 0644);
-        EXPECT_EQ(c.replaced ? format_save_data(fresh) : old_text, read_text(path));
+        EXPECT_TRUE((c.replaced ? format_save_data(fresh) : before) == read_text(path));
     }
 }
 
