@@ -10,17 +10,22 @@
 # the growing corpus lives in build-fuzz/corpus/<target>. A crash, hang or sanitizer report
 # stops the run and leaves its input in build-fuzz/artifacts/<target>/: copy it into
 # tests/fuzz/regressions/<target>/, where the normal suite replays it.
-# Needs Debian's clang and libclang-rt-dev (for libclang_rt.fuzzer) besides the game's packages.
+# Installs Debian's clang and libclang-rt-dev (for libclang_rt.fuzzer) besides the game's
+# packages when they are missing. Exits non-zero when a target cannot start or finds a fault.
 set -eo pipefail
 cd "$(dirname "$0")/.."
+. tools/setup.sh
 src=$PWD
 out=${BRELION_FUZZ_DIR:-$src/build-fuzz}
 targets=(save_file custom_stage editor_map)
 what=${1:-all}
 seconds=${2:-600}
 
+if [ -z "${CXX_FUZZ:-}" ]; then
+  brelion_ensure_packages "${BRELION_BUILD_PACKAGES[@]}" clang libclang-rt-dev
+fi
 CXX=${CXX_FUZZ:-clang++}
-command -v "$CXX" >/dev/null || { echo "fuzz.sh: $CXX not found (apt-get install clang libclang-rt-dev)" >&2; exit 1; }
+command -v "$CXX" >/dev/null || { echo "fuzz.sh: $CXX not found" >&2; exit 1; }
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
   -I"$src/game" -I"$src/editor" $(pkg-config --cflags sdl2 SDL2_mixer))
 libs=($(pkg-config --libs sdl2 SDL2_mixer) -lGL -lGLU -lm)
@@ -61,10 +66,19 @@ for t in "${run[@]}"; do
   [ "$t" = save_file ] && dict=$src/tests/fuzz/save_file.dict
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
   echo "== $t: $seconds s"
+  rc=0
   "$out/${t}_fuzzer" "$out/corpus/$t" "$src/tests/fuzz/corpus/$t" "$src/tests/fuzz/regressions/$t" \
     -dict="$dict" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
-    -print_final_stats=1 -artifact_prefix="$out/artifacts/$t/" 2>&1 | tee "$out/$t.log" |
-    grep -E '^#[0-9]+ +(INITED|DONE)|stat::|ERROR|SUMMARY|fuzz target failed|Test unit written' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    -print_final_stats=1 -artifact_prefix="$out/artifacts/$t/" >"$out/$t.log" 2>&1 || rc=$?
+  grep -E '^#[0-9]+[[:space:]]+INITED|^Done [0-9]+ runs|stat::|ERROR|SUMMARY|fuzz target failed|Test unit written' "$out/$t.log" || :
+  # A run that never read its inputs, or that ended on anything but its time limit, fuzzed
+  # nothing or found a fault; either way the whole run fails, with libFuzzer's last words.
+  if [ "$rc" -ne 0 ] || ! grep -qE '^#[0-9]+[[:space:]]+INITED' "$out/$t.log" ||
+     ! grep -qE '^Done [0-9]+ runs' "$out/$t.log" ||
+     grep -qE 'ERROR: ([A-Za-z]+Sanitizer|libFuzzer)|runtime error:|fuzz target failed' "$out/$t.log"; then
+    echo "fuzz.sh: $t FAILED (exit $rc); the whole output is in $out/$t.log" >&2
+    grep -v '^stat::' "$out/$t.log" | tail -n 5 >&2
+    status=1
+  fi
 done
 exit $status
