@@ -1,5 +1,6 @@
 // flow_scene_test.cpp - what a frame of the game shows: waiting enemies' faces and the turn guides, read back from the screen.
 #include "flow_test_support.h"
+#include "gl_required.h"
 #include "main.h"
 
 #include <SDL.h>
@@ -17,13 +18,13 @@ constexpr int W = 480, H = 272;
 class flow_scene : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GL_UNAVAILABLE("no video: " << SDL_GetError());
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         window = SDL_CreateWindow("flow scene", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) GTEST_SKIP() << "no window: " << SDL_GetError();
+        if (!window) GL_UNAVAILABLE("no window: " << SDL_GetError());
         context = SDL_GL_CreateContext(window);
-        if (!context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+        if (!context) GL_UNAVAILABLE("no GL context: " << SDL_GetError());
         apply_fixed_gl_state();
     }
     void TearDown() override {

@@ -6,6 +6,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include "gl_required.h"
+
 #include <string>
 #include <vector>
 
@@ -19,7 +21,8 @@ struct rgba {
     int r, g, b, a;
 };
 
-// One window and context for the whole test program; tests skip without them.
+// One window and context for the whole test program; tests skip without them, or fail
+// where GL is required.
 class gl_test : public ::testing::Test {
 protected:
     static SDL_Window* window;
@@ -45,7 +48,7 @@ protected:
     // The frame the game starts every draw from: whole window, black, 45 degree
     // perspective, identity view, and the fixed state set once at start-up.
     void SetUp() override {
-        if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        if (!context) GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         glViewport(0, 0, GFX_WINDOW_W, GFX_WINDOW_H);
         apply_fixed_gl_state();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

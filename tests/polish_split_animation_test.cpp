@@ -5,6 +5,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include "gl_required.h"
+
 #include "input_workdir.h"
 
 #include "brelion.h"
@@ -24,12 +26,12 @@ protected:
     void SetUp() override {
         split_game_test::SetUp();
         if (IsSkipped()) return;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GL_UNAVAILABLE("no video: " << SDL_GetError());
         video = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         window = SDL_CreateWindow("split animation", 0, 0, 960, 544, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) context = SDL_GL_CreateContext(window);
-        if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        if (!context) GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         glEnableClientState(GL_VERTEX_ARRAY);
     }
     void TearDown() override {

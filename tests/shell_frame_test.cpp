@@ -1,6 +1,8 @@
 // The shell's fixed OpenGL state and the frame it draws, in a hidden window.
 #include <gtest/gtest.h>
 
+#include "gl_required.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -41,7 +43,7 @@ protected:
     void SetUp() override
     {
         if (!context)
-            GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+            GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         apply_fixed_gl_state();
     }
 

@@ -1,6 +1,8 @@
 // The --test self-check run in-process against a real game object, passing and failing.
 #include <gtest/gtest.h>
 
+#include "gl_required.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -26,7 +28,7 @@ std::string read_file(const char* path)
 }
 
 // The script draws frames and plugs in virtual controllers, so it wants a GL
-// context and the controller subsystem; without a display the tests skip.
+// context and the controller subsystem; without a display the tests skip, or fail where GL is required.
 class shell_selfcheck : public ::testing::Test {
 protected:
     SDL_Window* window = nullptr;
@@ -36,7 +38,7 @@ protected:
     void SetUp() override
     {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
-            GTEST_SKIP() << "no SDL: " << SDL_GetError();
+            GL_UNAVAILABLE("no SDL: " << SDL_GetError());
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         window = SDL_CreateWindow("shell self-check test", 0, 0, INITIAL_WINDOW_WIDTH, INITIAL_WINDOW_HEIGHT,
@@ -44,7 +46,7 @@ protected:
         if (window)
             context = SDL_GL_CreateContext(window);
         if (!context)
-            GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+            GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         apply_fixed_gl_state();
 
         char dir[] = "/tmp/shell_selfcheck_XXXXXX";

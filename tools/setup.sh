@@ -79,9 +79,11 @@ brelion_start_xvfb() {
 
 # Headless running for the test suites: Mesa's software GL, SDL's dummy audio, and a
 # private X server when there is no display. The server is ended when the shell exits.
+# With a display there for certain, a GL test that gets no window fails instead of skipping.
 brelion_headless() {
   export SDL_AUDIODRIVER=dummy
   export LIBGL_ALWAYS_SOFTWARE=1
+  export BRELION_REQUIRE_GL=1
   [ -n "${DISPLAY:-}" ] && return 0
   brelion_start_xvfb 1280x1024x24 || return 1
   trap 'kill $BRELION_XVFB_PID 2>/dev/null || true' EXIT
