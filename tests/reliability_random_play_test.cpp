@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "gl_required.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -14,8 +17,10 @@
 
 #include "brelion.h"
 #include "controller_input.h"
+#include "custom_stage.h"
 #include "fuzz/game_invariants.h"
 #include "fuzz/scratch_workdir.h"
+#include "game_data.h"
 #include "main.h"
 #include "save_data.h"
 #include "split_screen_match.h"
@@ -44,11 +49,18 @@ const int PAD_BUTTON_COUNT = (int)(sizeof PAD_BUTTONS / sizeof PAD_BUTTONS[0]);
 constexpr int PADS = 2;
 constexpr unsigned int FRAME_MS = 16;
 
-// Statuses and places a long run must have visited. "paused", "training" and "round lost" are not
-// status codes, and a crash passes through status 1 within the tick that ends the round.
+// Statuses and places a long run must have visited. "paused", "training", "round lost", "enemy down"
+// and "custom stage" are not status codes, and a crash passes through status 1 within the tick
+// that ends the round.
 const char* const PLACES[] = {"menu", "credits", "browser", "countdown", "fly-in", "playing", "round lost",
                               "stage over", "tutorial", "training", "paused", "split join", "map select",
-                              "match", "match over"};
+                              "match", "match over", "enemy down", "custom stage"};
+
+// The custom stage of a returning player: a block of eight cubes, which on hard holds sixteen
+// enemies on its 24 faces, so that fights start soon and enemies fall.
+const char* const CUSTOM_MAP = "name=Scratch Block\ncube=0,0,0\ncube=2,0,0\ncube=0,2,0\ncube=2,2,0\n"
+                               "cube=0,0,2\ncube=2,0,2\ncube=0,2,2\ncube=2,2,2\n";
+bool returning_player(unsigned seed) { return seed % 2 == 0; }
 
 const char* place_of(const brelion& g) {
     switch (g.status) {
@@ -95,8 +107,9 @@ protected:
     }
 
     void SetUp() override {
-        if (!context) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        if (!context) GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         apply_fixed_gl_state();
+        custom_before = g_custom_stage;
     }
 
     void TearDown() override {
@@ -105,6 +118,8 @@ protected:
         game = nullptr;
         unplug_all();
         std::remove(SAVE_FILE_NAME);
+        std::remove(CUSTOM_STAGE_FILE_NAME);
+        g_custom_stage = custom_before;
     }
 
     void unplug_all() {
@@ -112,9 +127,25 @@ protected:
         while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
     }
 
-    // Each seed starts like a first run: no save file, two controllers plugged in, no quit asked.
-    void first_start() {
+    // Most seeds start like a first run: no save file, no map.txt. The others start like a
+    // returning player's run on hard, every stage reached and a map.txt of their own beside
+    // the game, read the way start-up reads it; "continue" plays it. Either way two
+    // controllers are plugged in and no quit is asked.
+    void first_start(bool returning) {
         std::remove(SAVE_FILE_NAME);
+        std::remove(CUSTOM_STAGE_FILE_NAME);
+        if (returning) {
+            FILE* f = std::fopen(CUSTOM_STAGE_FILE_NAME, "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs(CUSTOM_MAP, f);
+            std::fclose(f);
+            SaveData save;
+            save.user_difficulty = 1;
+            save.user_stage = STAGE_CUSTOM;
+            ASSERT_TRUE(write_save_data(save));
+        }
+        load_custom_stage();
+        ASSERT_EQ(g_custom_stage.present, returning);
         unplug_all();
         for (int i = 0; i < PADS; ++i) attach_pad();
         shell_reset_input();
@@ -154,15 +185,23 @@ protected:
     bool likely_input() {
         static const int JOIN[] = {SDLK_RETURN, -SDL_CONTROLLER_BUTTON_A, SDLK_s, -SDL_CONTROLLER_BUTTON_START};
         static const int MAP[] = {SDLK_RETURN, -SDL_CONTROLLER_BUTTON_A, SDLK_LEFT, SDLK_RIGHT};
-        static const int MENU[] = {SDLK_1, SDLK_3, SDLK_4, SDLK_5, SDLK_5, SDLK_7, SDLK_RETURN, SDLK_DOWN};
+        static const int MENU[] = {SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_5, SDLK_7, SDLK_RETURN, SDLK_DOWN};
         static const int OVER[] = {SDLK_RETURN, -SDL_CONTROLLER_BUTTON_A, SDLK_ESCAPE};
+        static const int ROUND[] = {SDLK_LEFT, SDLK_RIGHT};
+        static const int MATCH[] = {-SDL_CONTROLLER_BUTTON_DPAD_LEFT, -SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+        static const int BROWSE[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN};
+        static const int RESULT[] = {SDLK_RETURN};
         const int* choices = nullptr;
         int n = 0;
         switch (game->status) {
         case STATUS_SPLIT_JOIN: choices = JOIN; n = 4; break;
         case STATUS_SPLIT_MAP: choices = MAP; n = 4; break;
-        case STATUS_MENU: case STATUS_MENU_RETURN: choices = MENU; n = 8; break;
+        case STATUS_MENU: case STATUS_MENU_RETURN: choices = MENU; n = 9; break;
         case STATUS_SPLIT_OVER: choices = OVER; n = 3; break;
+        case STATUS_PLAYING: if (game->paused) return false; choices = ROUND; n = 2; break;
+        case STATUS_SPLIT_MATCH: choices = MATCH; n = 2; break;
+        case STATUS_BROWSER: choices = BROWSE; n = 3; break;
+        case STATUS_CRASHED: case STATUS_STAGE_OVER: choices = RESULT; n = 1; break;
         default: return false;
         }
         int c = choices[rand() % n];
@@ -249,7 +288,9 @@ protected:
         unsigned int now = 1000;
         unsigned int last_tick = now;
         for (int frame = 0; frame < frames; ++frame) {
-            int inputs = rand() % 3 == 0 ? 1 : 0;
+            // a racing player steers now and then; elsewhere inputs come thick and fast
+            int racing = game->status == STATUS_PLAYING && !game->paused ? 12 : 3;
+            int inputs = rand() % racing == 0 ? 1 : 0;
             for (int i = 0; i < inputs; ++i) random_input();
             if (!shell_running()) {
                 // a quit request: the shell saves, deletes the game and ends; the next run starts afresh
@@ -270,6 +311,10 @@ protected:
                 return seen;
             }
             seen.insert(place_of(*game));
+            if (game->actual_stage == STAGE_CUSTOM) seen.insert("custom stage");
+            // an enemy destroyed in a round, after which the HUD counter has gone down
+            bool round = game->actual_stage <= game->stage_count() || game->actual_stage == STAGE_TRAINING;
+            if (round && game->destroyed_count > 0) seen.insert("enemy down");
             if (game->paused) seen.insert("paused");
             if (game->round_result == ROUND_LOST) seen.insert("round lost");
             draw();
@@ -279,22 +324,27 @@ protected:
     }
 
     brelion* game = nullptr;
+    custom_stage_slot custom_before{};
 };
 
 SDL_Window* random_play::window = nullptr;
 SDL_GLContext random_play::context = nullptr;
 
-// RELIABILITY_SEED replays one seed; RELIABILITY_FRAMES makes the runs longer.
+// Many short seeds rather than a few long ones: every seed starts the game afresh and reaches
+// a round early, and on a returning player's seeds enemies soon fall under the HUD counter. RELIABILITY_SEED replays one
+// seed; RELIABILITY_FRAMES makes every seed longer.
 TEST_F(random_play, invariants_hold_after_every_tick_and_every_place_is_reached) {
     const char* one = std::getenv("RELIABILITY_SEED");
     const char* length = std::getenv("RELIABILITY_FRAMES");
-    int frames = length ? std::atoi(length) : 4000;
-    std::vector<unsigned> seeds = {1, 2, 3, 4};
+    int frames = length ? std::atoi(length) : 1000;
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 16; ++seed) seeds.push_back(seed);
     if (one) seeds = {(unsigned)std::strtoul(one, nullptr, 10)};
 
     std::set<std::string> seen;
     for (unsigned seed : seeds) {
-        first_start();
+        first_start(returning_player(seed));
+        if (HasFatalFailure()) return;
         std::set<std::string> visited = play(seed, frames);
         seen.insert(visited.begin(), visited.end());
         split_screen_match::shutdown();
