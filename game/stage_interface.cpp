@@ -174,7 +174,7 @@ void print_message_line(button* b) {
     if (!b || (b->color[3] <= 0 && !b->fading)) return;
     int glyphs = 0;
     while (glyphs <= BUTTON_TEXT_MAX && b->glyphs[glyphs] >= 0) glyphs++;
-    const float width = glyphs * 4.5f * MESSAGE_LINE_SIZE;
+    const float width = glyphs * b->advance * MESSAGE_LINE_SIZE;
     print_button(b, MESSAGE_LINE_SIZE, 240.0f - 0.5f * width, MESSAGE_LINE_Y);
 }
 
