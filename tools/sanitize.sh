@@ -11,9 +11,15 @@ dir=build-asan
 brelion_build "$dir" -DBRELION_TESTS=ON -DBRELION_SANITIZE=ON
 
 # Leaks are ours to find, not the X, GL, audio and D-Bus libraries': their one-off
-# allocations at load time are held for the life of the process by design. The GL driver
-# is unloaded before the leak check, so its own blocks come without any named frame; it
-# allocates them with calloc and strdup, which the game and the editor never call.
+# allocations at load time are held for the life of the process by design. SDL and
+# SDL_mixer are not among them: they hand out what our code owns (controllers, windows,
+# mapping texts, sound chunks), and the stack of such a block ends in their frames, so
+# naming them would hide our leaks. Mesa unloads the GL driver (swrast_dri.so) when the X
+# connection closes, before the leak check: its blocks then show no frame but the
+# allocator's, which no suppression can name but by the allocator. It allocates them with
+# calloc and strdup. Our code calls neither and SDL has a strdup of its own, but SDL's
+# controller and window records come from calloc: those SDL keeps listed until SDL_Quit
+# frees them, so one our code forgets is never unreachable at the check anyway.
 cat > "$dir/lsan.supp" <<'SUPP'
 leak:__interceptor_calloc
 leak:__interceptor_strdup
@@ -25,8 +31,6 @@ leak:libgallium
 leak:swrast_dri
 leak:libLLVM
 leak:libdbus
-leak:libSDL2-2.0.so
-leak:libSDL2_mixer
 leak:libasound
 leak:libpulse
 leak:libfontconfig
@@ -41,9 +45,27 @@ export RELIABILITY_FRAMES=${RELIABILITY_FRAMES:-2000}
 brelion_headless
 
 cd "$dir"
+. ../tools/sanitizer_retry.sh
+# One run, no blanket retries: a report fails its test. Only a test whose one failure is
+# the GL driver's threads dying at exit (see tools/sanitizer_retry.sh) runs once more, and
+# both of its runs are printed.
+log=Testing/sanitize.log
+rm -f Testing/Temporary/LastTestsFailed.log
 status=0
-# The sanitizers make the GL driver's threads fragile at exit (LeakSanitizer itself can
-# fault while it stops them) and slow every start: a test that fails gets one more run,
-# and a fault of ours fails both.
-ctest --output-on-failure -j "$(nproc)" --timeout 1800 --repeat until-pass:2 "$@" || status=$?
+ctest --output-on-failure -j "$(nproc)" --timeout 1800 "$@" 2>&1 | tee "$log" || status=$?
+[ "$status" -eq 0 ] && exit 0
+[ -s Testing/Temporary/LastTestsFailed.log ] || exit "$status"
+status=0
+while IFS=: read -r number name; do
+  brelion_test_output "$log" "$name" >Testing/first_run.log
+  if brelion_driver_death_at_exit Testing/first_run.log "$(cd .. && pwd)"; then
+    echo "== $name died inside the GL driver at exit; its first run:"
+    cat Testing/first_run.log
+    echo "== its second run:"
+    ctest --output-on-failure --timeout 1800 -I "$number,$number" || status=1
+  else
+    echo "== $name failed; not retried" >&2
+    status=1
+  fi
+done <Testing/Temporary/LastTestsFailed.log
 exit $status

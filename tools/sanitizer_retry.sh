@@ -1,0 +1,39 @@
+# Which failures of the sanitizer run may have a second run. Sourced by tools/sanitize.sh
+# (and by its test).
+#
+# Under the sanitizers the GL driver's own threads can die while the process exits, after
+# every test in it has passed. Only that death is retried, recognised by all of this:
+#   - the output holds gtest's final "[  PASSED  ]" line, so every test in the process
+#     passed, and no stack frame, sanitizer report or fatal signal comes before that line;
+#   - after it a sanitizer caught a fatal signal ("DEADLYSIGNAL"), and at least one frame
+#     of the stacks lies in the driver (libgallium, swrast_dri or libLLVM);
+#   - not one frame of any stack in the output lies in this source tree, which holds the
+#     game, the editor, the tests and their build folders.
+# Anything else, among it every report with a frame of ours, fails on its first run.
+
+BRELION_DRIVER_FRAMES='libgallium|swrast_dri|libLLVM'
+
+# brelion_driver_death_at_exit <output file> <source tree>
+brelion_driver_death_at_exit() {
+  local out=$1 tree=$2 passed frames
+  passed=$(grep -n '^\[  PASSED  \]' "$out" | head -n 1 | cut -d: -f1)
+  [ -n "$passed" ] || return 1
+  head -n "$passed" "$out" |
+    grep -qE '^ *#[0-9]+ 0x[0-9a-f]+|ERROR: [A-Za-z]+Sanitizer|runtime error:|DEADLYSIGNAL|\[  FAILED  \]' && return 1
+  tail -n +"$passed" "$out" | grep -q 'DEADLYSIGNAL' || return 1
+  frames=$(grep -E '^ *#[0-9]+ 0x[0-9a-f]+' "$out")
+  grep -qE "$BRELION_DRIVER_FRAMES" <<<"$frames" || return 1
+  grep -qF "$tree/" <<<"$frames" && return 1
+  return 0
+}
+
+# brelion_test_output <ctest log> <test name>: the output ctest printed for one test of
+# the run (with --output-on-failure, from its result line to the next result or the summary).
+brelion_test_output() {
+  awk -v name="$2" '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || /^[0-9]+% tests passed/ {
+      inside = 0
+      if (index($0, ": " name " ") > 0) inside = 1
+    }
+    inside' "$1"
+}
