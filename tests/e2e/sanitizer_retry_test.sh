@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Which failures tools/sanitize.sh may run a second time: only the GL driver's threads dying
-# after every test passed; never a report with a frame of ours, a leak, or a death mid-test.
+# Which failures tools/sanitize.sh may run a second time: only the GL driver's threads dying,
+# or LeakSanitizer faulting as it stops them, after every test passed; never a report with a
+# frame of ours, a leak, or a death mid-test.
 . "$(dirname "$0")/lib.sh"
 . "$BRELION_SOURCE_DIR/tools/sanitizer_retry.sh"
 tree=$BRELION_SOURCE_DIR
@@ -22,6 +23,10 @@ Direct leak of 1024 byte(s) in 1 object(s) allocated from:
     #0 0x7f00 in __interceptor_calloc ../../../../src/libsanitizer/asan/asan_malloc_linux.cpp:77
     #1 0x7f01  (/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0+0x4a1b2)
     #2 0x55aa20 in controller_input::open_controller(int) $tree/game/controller_input.cpp:61:31"
+
+tracer='Tracer caught signal 11: addr=0xb30 pc=0x7f077eae80f0 sp=0x7f077905dd10
+==4242==LeakSanitizer has encountered a fatal error.
+==4242==HINT: For debugging, try setting environment variable LSAN_OPTIONS=verbosity=1:log_threads=1'
 
 fails=0
 check() {
@@ -55,6 +60,13 @@ $driver"
 check no "a death in the C library alone" "$passed
 $death
     #0 0x7f3a30 in start_thread nptl/pthread_create.c:442:8"
+check yes "LeakSanitizer faults stopping the threads at exit" "$passed
+$tracer"
+check no "LeakSanitizer faults while a test runs" "[ RUN      ] gfx.draws
+$tracer"
+check no "LeakSanitizer faults after reporting a leak of ours" "$passed
+$leak
+$tracer"
 
 # ctest's output of one failed test out of a whole run
 cat >"$work/log" <<LOG
