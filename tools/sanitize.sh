@@ -40,6 +40,9 @@ SUPP
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$PWD/$dir/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Mesa's software rasteriser draws on the calling thread: without its worker threads there
+# are none for LeakSanitizer to stop, or to die, while a process exits.
+export LP_NUM_THREADS=0
 # The random play test makes its one long run here: every seed twice its everyday length.
 export RELIABILITY_FRAMES=${RELIABILITY_FRAMES:-2000}
 brelion_headless
