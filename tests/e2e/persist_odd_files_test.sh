@@ -18,8 +18,9 @@ e2e_start_x || exit 1
 
 GAME_TITLE="Brelion - 3D Lightcycle Grid"
 EDITOR_TITLE="Brelion Custom Map Editor"
-# The window normally shows within a second; this only tells a slow start from a stuck one.
-WINDOW_WAIT=100 # tenths of a second
+# The window normally shows within a second; this only tells a slow start (a sanitizer
+# build on a busy machine can take ten) from a stuck one.
+WINDOW_WAIT=600 # tenths of a second
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -57,7 +58,7 @@ run_case() {
     fail "$label: no window after $((WINDOW_WAIT / 10)) s; stderr: $(grep -v "^ALSA" "$work/err.txt")"
   fi
   kill -"$signal" "$pid"
-  e2e_wait_exit "$pid" 100
+  e2e_wait_exit "$pid" 300
   status=$?
   [ "$status" = 124 ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   pid=""
