@@ -7,6 +7,10 @@
 
 #include "game_data.h"
 
+// Under the sanitizers, LeakSanitizer's own tracer dies at exit while Mesa's threads from
+// these whole-game frames wind down; this program's leaks are left to the other GL tests.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 [[maybe_unused]] static ::testing::Environment* const g_scratch =
     ::testing::AddGlobalTestEnvironment(new flow_scratch_dir);
 
