@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 BRELION_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-mixer-dev
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libenet-dev)
 BRELION_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libgtest-dev libgmock-dev desktop-file-utils)
 
 brelion_missing_packages() {
