@@ -20,6 +20,7 @@
 #include "player.h"
 #include "save_data.h"
 #include "sound_mixer.h"
+#include "net_match.h"
 #include "split_screen_match.h"
 #include "split_screen_menu.h"
 #include "stage_interface.h"
@@ -172,7 +173,10 @@ void brelion::main_loop() {
     case STATUS_CREDITS: show_staff(); break;
     case STATUS_SPLIT_JOIN: split_screen_menu::update_join_screen(this); break;
     case STATUS_SPLIT_MAP: split_screen_menu::update_map_select(this); break;
-    case STATUS_SPLIT_MATCH: split_screen_match::tick(this); break;
+    case STATUS_SPLIT_MATCH:
+        if (net_match::in_match()) net_match::tick(this);
+        else split_screen_match::tick(this);
+        break;
     case STATUS_SPLIT_OVER: split_screen_match::update_match_over(this); break;
     case STATUS_INTRO: game_intro(); break;
     default: break;
@@ -1172,6 +1176,7 @@ void brelion::print() {
         print_stage();
         if (status == STATUS_SPLIT_JOIN) {
             split_screen_menu::print_join_screen(this);
+            net_match::print_overlay(this);
         } else if (!interface) {
             return;
         } else if (status == STATUS_CREDITS) {
@@ -1185,6 +1190,7 @@ void brelion::print() {
     if (actual_stage == STAGE_SPLIT) {
         split_screen_match::print_match(this);
         if (status == STATUS_SPLIT_OVER) split_screen_match::print_match_over(this);
+        net_match::print_overlay(this);
         return;
     }
     print_stage();

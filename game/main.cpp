@@ -15,6 +15,7 @@
 #include "brelion.h"
 #include "controller_input.h"
 #include "custom_stage.h"
+#include "net_match.h"
 #include "player.h"
 #include "save_data.h"
 #include "sound_mixer.h"
@@ -131,6 +132,8 @@ void quit_game(int status)
         delete g_game;
     }
     g_game = nullptr;
+    // the other machines hear that this one is gone rather than waiting for a timeout
+    net_match::shutdown();
     // the match's light-cycles borrowed the field that just went away
     split_screen_match::shutdown();
     controller_input::shutdown();
@@ -381,6 +384,8 @@ void handle_key_down(brelion* game, int k)
     if (!game)
         return;
     int status = game->status;
+    if (is_split_status(status) && net_match::handle_key_down(game, k))
+        return;
     if (status == STATUS_SPLIT_JOIN || status == STATUS_SPLIT_MAP) {
         split_screen_menu::handle_key_down(game, k);
         return;
@@ -472,6 +477,8 @@ void dispatch_event(brelion* game, const SDL_Event& event)
         if (!game)
             break;
         game->touch_last = false;
+        if (is_split_status(game->status) && net_match::handle_controller_button_down(game, event.cbutton))
+            break;
         if (game->status == STATUS_SPLIT_JOIN || game->status == STATUS_SPLIT_MAP)
             split_screen_menu::handle_controller_button_down(game, event.cbutton);
         else if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
@@ -618,6 +625,7 @@ static void frame_loop(frame_pacer& pacer)
         SDL_Event event;
         while (SDL_PollEvent(&event))
             dispatch_event(g_game, event);
+        net_match::poll(g_game, SDL_GetTicks());
 
         if (g_game && !is_split_status(g_game->status))
             controller_input::poll_axes(g_game, SDL_GetTicks());
@@ -640,6 +648,12 @@ static void frame_loop(frame_pacer& pacer)
 int game_main(int argc, char** argv)
 {
     bool self_check = has_test_flag(argc, argv);
+    net_match::request online;
+    char online_error[160];
+    if (!net_match::parse_args(argc, argv, online, online_error, sizeof online_error)) {
+        std::fprintf(stderr, "%s\n", online_error);
+        return 1;
+    }
 
     SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
     // Without any usable sound system the game still runs, silently: opening
@@ -692,6 +706,15 @@ int game_main(int argc, char** argv)
     g_game->status = STATUS_MENU;
     if (g_game->interface)
         g_game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+    if (online.role != net_match::ROLE_NONE) {
+        // straight to the split-screen join screen, hosting or joining
+        split_screen_menu::reset(g_game);
+        g_game->status = STATUS_SPLIT_JOIN;
+        if (online.role == net_match::ROLE_HOST)
+            net_match::host(g_game, online.port);
+        else
+            net_match::join(g_game, online.address, online.port);
+    }
 
     frame_pacer pacer;
     pacer.start(display_refresh_hz(), vsync);

@@ -15,6 +15,7 @@
 #include "glinterface.h"
 #include "main.h"
 #include "miniature.h"
+#include "piece.h"
 #include "plane.h"
 #include "player.h"
 #include "sound_mixer.h"
@@ -44,7 +45,10 @@ void delete_players() {
     }
 }
 
-bool racing(int slot) { return s_players[slot] && !s_colision[slot]; }
+bool racing_slot(int slot) { return s_players[slot] && !s_colision[slot]; }
+
+// Slots of other machines in an online match get no viewport here.
+bool viewed_here(int slot) { return split_screen_menu::remote_machine_of(s_input_source[slot]) < 0; }
 
 // The face a slot starts on: one further along the face list per slot, or
 // the first face there is when that one is missing.
@@ -225,12 +229,12 @@ void tick(brelion* game) {
     if (!game || !game->stage_terrain) return;
     game->tick_interval = game->user_difficulty == 1 ? 55 : 75;
     for (int i = 0; i < SLOT_COUNT; ++i) {
-        if (!racing(i)) continue;
+        if (!racing_slot(i)) continue;
         if (s_players[i]->move(game->stage_terrain->planes, PLAY_MODE_COMBAT) != CRASH_NONE) crash(game, i);
     }
     int still = 0, last = -1;
     for (int i = 0; i < SLOT_COUNT; ++i) {
-        if (racing(i)) {
+        if (racing_slot(i)) {
             ++still;
             last = i;
         }
@@ -278,6 +282,9 @@ void print_match(brelion* game) {
     int listed[SLOT_COUNT];
     int k = 0;
     for (int i = 0; i < SLOT_COUNT; ++i)
+        if (s_players[i] && viewed_here(i)) listed[k++] = i;
+    // a machine with no seat of its own in an online match watches everyone
+    for (int i = 0; i < SLOT_COUNT && k == 0; ++i)
         if (s_players[i]) listed[k++] = i;
     if (k == 0) return;
     int w = 0, h = 0;
@@ -321,7 +328,7 @@ void handle_key_down(brelion* game, SDL_Keycode key) {
         }
         int turn = TURN_LEFT;
         int slot = keyboard_steering(key, turn);
-        if (slot >= 0 && racing(slot)) s_players[slot]->change_direction(turn);
+        if (slot >= 0 && racing_slot(slot)) s_players[slot]->change_direction(turn);
     } else if (game->status == STATUS_SPLIT_OVER) {
         if (key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z) start_match(game, MAP_RETRY);
         else if (key == SDLK_ESCAPE) return_to_menu(game);
@@ -334,7 +341,7 @@ void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
     bool leave = b == SDL_CONTROLLER_BUTTON_START || b == SDL_CONTROLLER_BUTTON_B;
     if (game->status == STATUS_SPLIT_MATCH) {
         int slot = controller_slot(event.which);
-        if (slot >= 0 && racing(slot)) {
+        if (slot >= 0 && racing_slot(slot)) {
             if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
                 s_players[slot]->change_direction(TURN_LEFT);
                 return;
@@ -349,6 +356,79 @@ void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
         if (b == SDL_CONTROLLER_BUTTON_A) start_match(game, MAP_RETRY);
         else if (leave) return_to_menu(game);
     }
+}
+
+int steering_for_key(SDL_Keycode key, int& turn) {
+    turn = TURN_LEFT;
+    return keyboard_steering(key, turn);
+}
+
+int steering_for_button(const SDL_ControllerButtonEvent& event, int& turn) {
+    int b = event.button;
+    if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) turn = TURN_LEFT;
+    else if (b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) turn = TURN_RIGHT;
+    else return -1;
+    return controller_slot(event.which);
+}
+
+bool racing(int slot) { return slot >= 0 && slot < SLOT_COUNT && racing_slot(slot); }
+
+void turn(int slot, int direction) {
+    if (racing(slot)) s_players[slot]->change_direction(direction);
+}
+
+void put_out(brelion* game, int slot) {
+    if (!game || !game->stage_terrain || !racing(slot)) return;
+    crash(game, slot);
+}
+
+void end_match(brelion* game, int winner) {
+    if (!game || (game->status != STATUS_SPLIT_MATCH && game->status != STATUS_SPLIT_OVER)) return;
+    s_winner_slot = winner >= 0 && winner < SLOT_COUNT ? winner : -1;
+    game->status = STATUS_SPLIT_OVER;
+}
+
+namespace {
+
+// FNV-1a, one 32-bit word at a time.
+void mix(uint32_t& h, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        h ^= (v >> (8 * i)) & 0xFF;
+        h *= 16777619u;
+    }
+}
+
+} // namespace
+
+uint32_t state_checksum(const brelion* game) {
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        const player* p = s_players[i];
+        mix(h, p ? 1u : 0u);
+        mix(h, (uint32_t)s_colision[i]);
+        if (!p) continue;
+        mix(h, (uint32_t)(int)p->x);
+        mix(h, (uint32_t)(int)p->y);
+        mix(h, (uint32_t)(int)p->z);
+        mix(h, (uint32_t)p->heading);
+        mix(h, (uint32_t)p->face);
+        mix(h, (uint32_t)p->state);
+    }
+    const terrain* field = game ? game->stage_terrain : nullptr;
+    if (!field) return h;
+    for (int f = 0; f < field->count; ++f) {
+        const plane* face = field->planes[f];
+        if (!face) continue;
+        const int cells = face->cell_count();
+        for (int c = 0; c < cells; ++c) {
+            const piece* cell = face->pieces[c];
+            if (cell && cell->taken) {
+                mix(h, (uint32_t)(f * 4096 + c));
+                mix(h, (uint32_t)cell->owner);
+            }
+        }
+    }
+    return h;
 }
 
 int colision_for_slot(int slot) {

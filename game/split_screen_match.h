@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 class brelion;
 class player;
 class plane;
@@ -37,6 +39,23 @@ int colision_for_slot(int slot);
 int winner_slot();
 // The slot's light-cycle, null outside 0..3 or for an empty slot.
 player* player_at_slot(int slot);
+
+// The slot a key or a controller button steers and its turn (TURN_LEFT or
+// TURN_RIGHT); -1 when it steers no slot of this machine.
+int steering_for_key(SDL_Keycode key, int& turn);
+int steering_for_button(const SDL_ControllerButtonEvent& event, int& turn);
+// Whether the slot's light-cycle is still racing.
+bool racing(int slot);
+// One turn of a racing slot's light-cycle; nothing for any other slot.
+void turn(int slot, int direction);
+// Puts a racing slot out as if it had crashed (its machine left the game).
+void put_out(brelion* game, int slot);
+// Ends the match now, or overrules a finished one, with the given winner (-1 a draw);
+// nothing outside the match and its result screen.
+void end_match(brelion* game, int winner);
+// A checksum of what decides the rest of the match: every light-cycle's cell, heading,
+// face and state, the crash flags, and every trail cell of the field.
+uint32_t state_checksum(const brelion* game);
 
 // Deletes the match's light-cycles; for the end of the program.
 void shutdown();

@@ -128,6 +128,15 @@ int slot_input_source(int slot) {
     return s_slot_source[slot];
 }
 
+int remote_machine_of(int source) {
+    int machine = SOURCE_REMOTE_FIRST - source;
+    return machine >= 0 && machine <= 3 ? machine : -1;
+}
+
+void set_slot_source(int slot, int source) {
+    if (slot >= 0 && slot < SLOT_COUNT) s_slot_source[slot] = source;
+}
+
 int keyboard_seat_of(int source) {
     for (int k = 0; k < KEYBOARD_SEAT_COUNT; ++k)
         if (KEYBOARD_SEATS[k].source == source) return k;
@@ -154,6 +163,8 @@ void slot_caption(int slot, char* out, int size) {
     int seat = keyboard_seat_of(source);
     if (source == SOURCE_EMPTY) {
         std::snprintf(out, size, "SLOT %d: EMPTY", slot + 1);
+    } else if (remote_machine_of(source) >= 0) {
+        std::snprintf(out, size, "SLOT %d: ONLINE - MACHINE %d", slot + 1, remote_machine_of(source) + 1);
     } else if (seat >= 0) {
         bool alone = source == SOURCE_KEYS_ARROWS && keyboard_seats_among(s_slot_source) == 1;
         std::snprintf(out, size, "SLOT %d: KEYBOARD - %s", slot + 1,

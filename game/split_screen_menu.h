@@ -40,6 +40,12 @@ int keyboard_seat_of(int source);
 int keyboard_seat_joined_by(SDL_Keycode key);
 // How many of the four sources are keyboard seats.
 int keyboard_seats_among(const int sources[SLOT_COUNT]);
+// A slot held by a seat on another machine of an online game: one code per machine
+// (0..3, the host being 0), so that no local key or controller ever steers it.
+constexpr int SOURCE_REMOTE_FIRST = -10;
+constexpr int remote_source(int machine) { return SOURCE_REMOTE_FIRST - machine; }
+// The machine of a remote source; -1 for a local source or the empty slot.
+int remote_machine_of(int source);
 // map_cursor value for a random map.
 constexpr int MAP_RANDOM = -1;
 
@@ -52,6 +58,8 @@ int slot_count();
 // -2 empty, 0..3 controller index, else a keyboard seat's SOURCE_KEYS_* code;
 // -2 for a slot outside 0..3.
 int slot_input_source(int slot);
+// Online games write the shared slots here: a remote seat, or a local seat placed by the host.
+void set_slot_source(int slot, int source);
 // The join screen's line for a slot: who holds it and, for a keyboard seat,
 // the keys it steers with (all of the old keyboard keys while the arrow seat
 // is the only keyboard seat).

@@ -23,6 +23,7 @@ const target TARGETS[] = {
     {"save_file", fuzz::save_file},
     {"custom_stage", fuzz::custom_stage},
     {"editor_map", fuzz::editor_map},
+    {"net_packets", fuzz::net_packets},
 };
 
 std::vector<std::string> inputs_of(const std::string& dir) {

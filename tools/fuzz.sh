@@ -6,7 +6,7 @@
 #   tools/fuzz.sh custom_stage 60      # one target, 60 s
 #   tools/fuzz.sh build                # build only
 #
-# Targets: save_file, custom_stage, editor_map. Their seed inputs are tests/fuzz/corpus/<target>;
+# Targets: save_file, custom_stage, editor_map, net_packets. Their seed inputs are tests/fuzz/corpus/<target>;
 # the growing corpus lives in build-fuzz/corpus/<target>. A crash, hang or sanitizer report
 # stops the run and leaves its input in build-fuzz/artifacts/<target>/: copy it into
 # tests/fuzz/regressions/<target>/, where the normal suite replays it.
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 src=$PWD
 out=${BRELION_FUZZ_DIR:-$src/build-fuzz}
-targets=(save_file custom_stage editor_map)
+targets=(save_file custom_stage editor_map net_packets)
 what=${1:-all}
 seconds=${2:-600}
 
@@ -27,8 +27,8 @@ fi
 CXX=${CXX_FUZZ:-clang++}
 command -v "$CXX" >/dev/null || { echo "fuzz.sh: $CXX not found" >&2; exit 1; }
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
-  -I"$src/game" -I"$src/editor" $(pkg-config --cflags sdl2 SDL2_mixer))
-libs=($(pkg-config --libs sdl2 SDL2_mixer) -lGL -lGLU -lm)
+  -I"$src/game" -I"$src/editor" $(pkg-config --cflags sdl2 SDL2_mixer libenet))
+libs=($(pkg-config --libs sdl2 SDL2_mixer libenet) -lGL -lGLU -lm)
 
 # The game and editor model, instrumented for coverage; rebuilt only when a source is newer.
 mkdir -p "$out/obj"
@@ -55,8 +55,8 @@ done
 
 case "$what" in
   all) run=("${targets[@]}") ;;
-  save_file|custom_stage|editor_map) run=("$what") ;;
-  *) echo "fuzz.sh: unknown target $what (save_file, custom_stage, editor_map, all, build)" >&2; exit 2 ;;
+  save_file|custom_stage|editor_map|net_packets) run=("$what") ;;
+  *) echo "fuzz.sh: unknown target $what (save_file, custom_stage, editor_map, net_packets, all, build)" >&2; exit 2 ;;
 esac
 
 export SDL_AUDIODRIVER=dummy
@@ -64,6 +64,7 @@ status=0
 for t in "${run[@]}"; do
   dict=$src/tests/fuzz/map.dict
   [ "$t" = save_file ] && dict=$src/tests/fuzz/save_file.dict
+  [ "$t" = net_packets ] && dict=$src/tests/fuzz/net_packets.dict
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
   echo "== $t: $seconds s"
   rc=0

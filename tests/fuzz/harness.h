@@ -14,8 +14,13 @@
 #include "editor.h"
 #include "game_data.h"
 #include "game_invariants.h"
+#include "main.h"
+#include "net_match.h"
+#include "net_packet.h"
 #include "player.h"
 #include "save_data.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
 #include "terrain.h"
 
 // Each target takes the bytes of one file and returns "" when the program got through it
@@ -153,6 +158,64 @@ inline std::string editor_map(const uint8_t* data, size_t size) {
         if (a.x != b.x || a.y != b.y || a.z != b.z) return "saved map loads back with other cubes";
     }
     return "";
+}
+
+constexpr uint8_t NET_HOST_STARTS = 0xFF; // in place of a length: the host's keyboard starts the match
+constexpr uint8_t NET_FRAME = 0xFE;       // in place of a length: one more game tick
+
+// Bytes as a run of packets, each led by its length, handed to an online session without a
+// network: the first byte's low bit makes it the host (whose own keyboard seat has joined)
+// or a client. Every packet the reader takes must write back to the same bytes, and the
+// game must stay on the split-screen screens with a sane slot table whatever arrives.
+inline std::string net_packets(const uint8_t* data, size_t size) {
+    if (size == 0) return "";
+    srand(1);
+    std::string bad;
+    {
+        brelion game(0, (int)((data[0] >> 1) & 1), 1, false, 100, false);
+        split_screen_menu::reset(&game);
+        game.actual_stage = STAGE_MENU;
+        game.status = STATUS_SPLIT_JOIN;
+        const bool as_host = (data[0] & 1) != 0;
+        net_match::begin_for_test(&game, as_host ? net_match::ROLE_HOST : net_match::ROLE_CLIENT);
+        if (as_host) handle_key_down(&game, SDLK_RETURN);
+        size_t at = 1;
+        int from = 0;
+        while (at < size && bad.empty()) {
+            uint8_t len = data[at++];
+            if (len == NET_HOST_STARTS) {
+                for (SDL_Keycode k : {SDLK_s, SDLK_RETURN, SDLK_LEFT}) handle_key_down(&game, k);
+                continue;
+            }
+            if (len == NET_FRAME) {
+                game.main_loop();
+                continue;
+            }
+            len = (uint8_t)(len % 40);
+            if (len > size - at) len = (uint8_t)(size - at);
+            const uint8_t* bytes = data + at;
+            at += len;
+            net_packet::packet p;
+            if (net_packet::decode(bytes, len, p)) {
+                uint8_t again[net_packet::MAX_PACKET];
+                size_t n = net_packet::encode(p, again, sizeof again);
+                if (n != len || std::memcmp(again, bytes, len) != 0) bad = "a packet reads back differently";
+            }
+            net_match::receive_for_test(&game, 1 + (from++ % 3), bytes, len);
+            game.main_loop();
+            int s = game.status;
+            if (s != STATUS_SPLIT_JOIN && s != STATUS_SPLIT_MAP && s != STATUS_SPLIT_MATCH && s != STATUS_SPLIT_OVER)
+                bad = "left the split-screen screens: status " + std::to_string(s);
+            for (int slot = 0; slot < 4 && bad.empty(); ++slot) {
+                int source = split_screen_menu::slot_input_source(slot);
+                bool remote = split_screen_menu::remote_machine_of(source) >= 0;
+                if (!remote && (source < -5 || source > 3)) bad = "slot " + std::to_string(slot) + " holds source " + std::to_string(source);
+            }
+        }
+        net_match::close(&game);
+        split_screen_match::shutdown();
+    }
+    return bad;
 }
 
 } // namespace fuzz

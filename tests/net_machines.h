@@ -1,0 +1,243 @@
+// net_machines.h - machines of an online match as child processes on the loopback address, for tests and benchmarks.
+#pragma once
+
+#include <enet/enet.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brelion.h"
+#include "main.h"
+#include "net_match.h"
+#include "piece.h"
+#include "plane.h"
+#include "player.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
+#include "terrain.h"
+
+namespace net_test {
+
+// A key pressed on one machine once it has run `tick` ticks of the match.
+struct press {
+    unsigned tick;
+    SDL_Keycode key;
+};
+
+// What one machine does. The host waits for `host_waits_for_slots` joined slots, then
+// starts the match on `map`; every machine runs until its match is over or time is up.
+struct script {
+    int role = net_match::ROLE_HOST;
+    int port = 0;
+    const char* address = "127.0.0.1";  // nullptr: find the host by the discovery question
+    int seats = 1;                      // keyboard seats joined here: arrows, A D, J L, keypad
+    int host_waits_for_slots = 2;
+    int map = 0;
+    int tick_ms = 20;                   // the test's own pace; the game's is slower
+    unsigned give_up_ms = 20000;
+    std::vector<press> presses;
+    unsigned stall_at_tick = 0;         // stops polling and ticking this long at that tick...
+    unsigned stall_ms = 0;
+    unsigned vanish_at_tick = 0;        // ...or ends the process there without a word
+    unsigned leave_at_tick = 0;         // ...or leaves with Escape
+    unsigned corrupt_at_tick = 0;       // lays a stray trail cell, so this machine's match differs
+    unsigned linger_ms = 600;           // keeps serving after its match ended, so the others hear it
+};
+
+// What a machine reports when it is done.
+struct result {
+    int exit_code = -1;
+    int matches_over = 0;
+    int winner = -9;
+    uint32_t checksum = 0;
+    unsigned ticks = 0;
+    unsigned dropped = 0;
+    unsigned latency_ticks = 0;
+    unsigned latency_turns = 0;
+    unsigned bytes_sent = 0;
+    unsigned bytes_received = 0;
+    int slot_out[4] = {-1, -1, -1, -1};
+    int own_slots = 0;                  // mask of the slots this machine's seats held
+    char message[200] = {};
+};
+
+inline const SDL_Keycode SEAT_KEYS[4] = {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8};
+
+inline unsigned now_ms() {
+    using namespace std::chrono;
+    return (unsigned)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+inline int occupied_slots() {
+    int n = 0;
+    for (int i = 0; i < 4; ++i)
+        if (split_screen_menu::slot_input_source(i) != split_screen_menu::SOURCE_EMPTY) ++n;
+    return n;
+}
+
+// A free UDP port on the loopback address, found by letting the system pick one.
+inline int free_port() {
+    if (enet_initialize() != 0) return 0;
+    ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ENetAddress a;
+    a.host = ENET_HOST_ANY;
+    a.port = 0;
+    int port = 0;
+    if (s != ENET_SOCKET_NULL && enet_socket_bind(s, &a) == 0 && enet_socket_get_address(s, &a) == 0) port = a.port;
+    if (s != ENET_SOCKET_NULL) enet_socket_destroy(s);
+    enet_deinitialize();
+    return port;
+}
+
+// Lays a trail cell just ahead of nobody: the field differs from the other machines'.
+inline void corrupt(brelion& game) {
+    terrain* field = game.stage_terrain;
+    if (!field) return;
+    for (int f = field->count - 1; f >= 0; --f) {
+        plane* face = field->planes[f];
+        if (!face || face->cell_count() == 0) continue;
+        piece* cell = face->pieces[face->cell_count() - 1];
+        if (cell && !cell->taken) {
+            cell->taken = true;
+            cell->owner = 9;
+            return;
+        }
+    }
+}
+
+// Plays one machine's part in this process; returns what it saw.
+inline result play(const script& s) {
+    result r;
+    brelion game(0, 0, 1, false, 100, false);
+    split_screen_menu::reset(&game);
+    game.actual_stage = STAGE_MENU;
+    game.status = STATUS_SPLIT_JOIN;
+    for (int i = 0; i < s.seats && i < 4; ++i) handle_key_down(&game, SEAT_KEYS[i]);
+    if (s.role == net_match::ROLE_HOST) {
+        net_match::host(&game, s.port);
+    } else {
+        net_match::set_discovery_target("127.0.0.1"); // the question stays on this machine
+        net_match::join(&game, s.address, s.port);
+    }
+
+    const unsigned start = now_ms();
+    unsigned last_tick = start;
+    unsigned over_at = 0;
+    size_t next_press = 0;
+    bool stalled = false, left = false, corrupted = false;
+    while (now_ms() - start < s.give_up_ms) {
+        unsigned now = now_ms();
+        net_match::poll(&game, now);
+        const unsigned ran = net_match::stats().ticks_run;
+        const bool racing = game.status == STATUS_SPLIT_MATCH && net_match::in_match();
+        if (s.role == net_match::ROLE_HOST && game.status == STATUS_SPLIT_JOIN &&
+            occupied_slots() >= s.host_waits_for_slots) {
+            handle_key_down(&game, SDLK_s);
+            for (int i = 0; i <= s.map; ++i) handle_key_down(&game, SDLK_RIGHT);
+            handle_key_down(&game, SDLK_RETURN);
+        }
+        if (racing && s.vanish_at_tick && ran >= s.vanish_at_tick) _exit(3);
+        if (racing && s.leave_at_tick && ran >= s.leave_at_tick && !left) {
+            left = true;
+            handle_key_down(&game, SDLK_ESCAPE);
+            over_at = now;
+        }
+        if (racing && s.stall_at_tick && ran >= s.stall_at_tick && !stalled) {
+            stalled = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.stall_ms));
+            continue;
+        }
+        if (racing && s.corrupt_at_tick && ran >= s.corrupt_at_tick && !corrupted) {
+            corrupted = true;
+            corrupt(game);
+        }
+        while (racing && next_press < s.presses.size() && ran >= s.presses[next_press].tick)
+            handle_key_down(&game, s.presses[next_press++].key);
+        if (pace_tick(true, (float)s.tick_ms, false, now, &last_tick) == TICK_RUN) game.main_loop();
+        const net_match::counters& c = net_match::stats();
+        bool done = c.matches_over > 0 || left || (net_match::role() == net_match::ROLE_NONE && now - start > 200);
+        if (done && over_at == 0) over_at = now;
+        if (over_at && now - over_at >= s.linger_ms) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const net_match::counters& c = net_match::stats();
+    r.matches_over = c.matches_over;
+    r.winner = c.last_winner;
+    r.checksum = c.last_checksum;
+    r.ticks = c.last_tick;
+    r.dropped = c.dropped;
+    r.latency_ticks = c.latency_ticks;
+    r.latency_turns = c.latency_turns;
+    r.bytes_sent = c.bytes_sent;
+    r.bytes_received = c.bytes_received;
+    for (int i = 0; i < 4; ++i) {
+        r.slot_out[i] = split_screen_match::colision_for_slot(i);
+        int source = split_screen_menu::slot_input_source(i);
+        if (source != split_screen_menu::SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0)
+            r.own_slots |= 1 << i;
+    }
+    std::snprintf(r.message, sizeof r.message, "%s", net_match::message());
+    net_match::close(&game);
+    split_screen_match::shutdown();
+    return r;
+}
+
+// A machine in a child process, its result coming back through a pipe.
+struct child {
+    pid_t pid = -1;
+    int fd = -1;
+};
+
+inline child spawn(const script& s) {
+    int fds[2];
+    child c;
+    if (pipe(fds) != 0) return c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        ::close(fds[0]);
+        result r = play(s);
+        r.exit_code = 0;
+        ssize_t w = write(fds[1], &r, sizeof r);
+        _exit(w == (ssize_t)sizeof r ? 0 : 2);
+    }
+    ::close(fds[1]);
+    c.fd = fds[0];
+    return c;
+}
+
+// Waits for the child (it gives up on its own, so this ends); a child that died early has
+// exit_code set from its status and nothing else.
+inline result collect(child& c) {
+    result r;
+    if (c.pid <= 0) return r;
+    ssize_t got = read(c.fd, &r, sizeof r);
+    ::close(c.fd);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    if (got != (ssize_t)sizeof r) {
+        r = result();
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return r;
+}
+
+// The host and its guests started together (the guests a moment later), all collected.
+inline std::vector<result> run_all(const std::vector<script>& scripts) {
+    std::vector<child> children;
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        children.push_back(spawn(scripts[i]));
+        if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    std::vector<result> results;
+    for (child& c : children) results.push_back(collect(c));
+    return results;
+}
+
+} // namespace net_test

@@ -1,0 +1,369 @@
+// Online matches without a window: machines in child processes on the loopback address play
+// one match and must agree; drops, a leaving host, mismatched states and refusals; the host's
+// checks on what a machine sends.
+#include <gtest/gtest.h>
+
+#include "input_workdir.h"
+#include "net_machines.h"
+#include "net_packet.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using net_test::press;
+using net_test::result;
+using net_test::script;
+
+script host_script(int port, int seats, int waits_for) {
+    script s;
+    s.role = net_match::ROLE_HOST;
+    s.port = port;
+    s.seats = seats;
+    s.host_waits_for_slots = waits_for;
+    return s;
+}
+
+script guest_script(int port, int seats) {
+    script s;
+    s.role = net_match::ROLE_CLIENT;
+    s.port = port;
+    s.seats = seats;
+    return s;
+}
+
+std::string describe(const result& r) {
+    return "exit " + std::to_string(r.exit_code) + ", over " + std::to_string(r.matches_over) + ", winner " +
+           std::to_string(r.winner) + ", tick " + std::to_string(r.ticks) + ", checksum " +
+           std::to_string(r.checksum) + ", dropped " + std::to_string(r.dropped) + ", message \"" + r.message + "\"";
+}
+
+void expect_same_match(const result& a, const result& b) {
+    EXPECT_EQ(a.matches_over, 1) << describe(a);
+    EXPECT_EQ(b.matches_over, 1) << describe(b);
+    EXPECT_EQ(a.winner, b.winner) << describe(a) << " / " << describe(b);
+    EXPECT_EQ(a.checksum, b.checksum) << describe(a) << " / " << describe(b);
+    EXPECT_EQ(a.ticks, b.ticks) << describe(a) << " / " << describe(b);
+}
+
+TEST(net_match, three_machines_play_one_match_and_agree) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    script host = host_script(port, 1, 4);
+    host.presses = {{4, SDLK_LEFT}, {11, SDLK_RIGHT}, {30, SDLK_LEFT}};
+    // two seats on one machine, steered with their own keys
+    script pair = guest_script(port, 2);
+    pair.presses = {{6, SDLK_RIGHT}, {6, SDLK_a}, {14, SDLK_LEFT}, {15, SDLK_LEFT}, {22, SDLK_d}};
+    // the third finds the host by asking the network rather than by its address
+    script finder = guest_script(port, 1);
+    finder.address = nullptr;
+    finder.presses = {{8, SDLK_LEFT}, {9, SDLK_LEFT}, {9, SDLK_LEFT}, {26, SDLK_RIGHT}};
+    std::vector<result> r = net_test::run_all({host, pair, finder});
+    expect_same_match(r[0], r[1]);
+    expect_same_match(r[0], r[2]);
+    for (const result& m : r) {
+        EXPECT_EQ(m.dropped, 0u) << describe(m);
+        EXPECT_GT(m.ticks, 8u) << describe(m);
+    }
+    EXPECT_EQ(__builtin_popcount(r[1].own_slots), 2);
+    EXPECT_EQ(__builtin_popcount(r[2].own_slots), 1);
+    EXPECT_EQ(r[0].own_slots & r[1].own_slots, 0);
+    // every turn pressed while racing came back in a set
+    EXPECT_GT(r[1].latency_turns, 0u);
+}
+
+TEST(net_match, a_stalled_machine_is_put_out_and_the_rest_play_on) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    // map 16 runs well over a hundred ticks without a turn, so the stall outlasts the timeout
+    script host = host_script(port, 1, 3);
+    host.map = 16;
+    host.tick_ms = 60;
+    script steady = guest_script(port, 1);
+    steady.tick_ms = 60;
+    script stalling = guest_script(port, 1);
+    stalling.tick_ms = 60;
+    stalling.stall_at_tick = 3;
+    stalling.stall_ms = 4000;
+    std::vector<result> r = net_test::run_all({host, steady, stalling});
+    expect_same_match(r[0], r[1]);
+    ASSERT_EQ(__builtin_popcount(r[2].own_slots), 1) << describe(r[2]);
+    int lost = __builtin_ctz(r[2].own_slots);
+    EXPECT_EQ(r[0].slot_out[lost], 1) << describe(r[0]);
+    EXPECT_NE(r[0].winner, lost);
+    EXPECT_NE(std::string(r[2].message).find("HOST"), std::string::npos) << describe(r[2]);
+}
+
+TEST(net_match, a_host_that_goes_ends_the_match_on_every_machine) {
+    struct row {
+        const char* how;
+        bool vanishes;
+        const char* message;
+    };
+    const row rows[] = {
+        {"leaves with Escape", false, "THE HOST LEFT - THE MATCH IS OVER"},
+        {"vanishes", true, "LOST THE HOST - THE MATCH IS OVER"},
+    };
+    for (const row& w : rows) {
+        int port = net_test::free_port();
+        ASSERT_GT(port, 0);
+        script host = host_script(port, 1, 3);
+        host.tick_ms = 75;
+        if (w.vanishes) host.vanish_at_tick = 5;
+        else host.leave_at_tick = 5;
+        std::vector<result> r = net_test::run_all({host, guest_script(port, 1), guest_script(port, 1)});
+        for (size_t i = 1; i < r.size(); ++i) {
+            EXPECT_EQ(r[i].matches_over, 1) << w.how << ": " << describe(r[i]);
+            EXPECT_EQ(r[i].winner, -1) << w.how << ": " << describe(r[i]);
+            EXPECT_STREQ(r[i].message, w.message) << w.how;
+        }
+    }
+}
+
+TEST(net_match, machines_that_see_different_matches_end_in_a_draw) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    script host = host_script(port, 1, 2);
+    host.tick_ms = 40;
+    script odd = guest_script(port, 1);
+    odd.tick_ms = 40;
+    odd.corrupt_at_tick = 2;
+    std::vector<result> r = net_test::run_all({host, odd});
+    for (const result& m : r) {
+        EXPECT_EQ(m.matches_over, 1) << describe(m);
+        EXPECT_EQ(m.winner, -1) << describe(m);
+        EXPECT_LE(m.ticks, (unsigned)(3 * net_match::CHECKSUM_EVERY)) << describe(m);
+    }
+    EXPECT_STREQ(r[0].message, "MACHINE 2 SAW ANOTHER MATCH - IT ENDS IN A DRAW");
+    EXPECT_STREQ(r[1].message, "THE MACHINES SAW DIFFERENT MATCHES - IT ENDS IN A DRAW");
+}
+
+TEST(net_match, a_joining_machine_hears_why_it_cannot_join) {
+    struct row {
+        const char* why;
+        int host_seats;
+        int host_waits_for;
+        bool no_host;
+        const char* message;
+    };
+    const row rows[] = {
+        {"all four slots taken", 4, 5, false, "REFUSED: THE GAME IS FULL"},
+        {"the match runs", 2, 2, false, "REFUSED: THE MATCH HAS ALREADY STARTED"},
+        {"nobody hosts", 0, 0, true, "NO ANSWER FROM 127.0.0.1:"},
+    };
+    for (const row& w : rows) {
+        int port = net_test::free_port();
+        ASSERT_GT(port, 0);
+        std::vector<script> machines;
+        if (!w.no_host) {
+            script host = host_script(port, w.host_seats, w.host_waits_for);
+            host.tick_ms = 75;
+            host.give_up_ms = 3000;
+            machines.push_back(host);
+        }
+        script guest = guest_script(port, 1);
+        guest.give_up_ms = 6000;
+        guest.linger_ms = 0;
+        machines.push_back(guest);
+        std::vector<result> r = net_test::run_all(machines);
+        const result& g = r.back();
+        EXPECT_EQ(std::string(g.message).rfind(w.message, 0), 0u) << w.why << ": " << describe(g);
+        EXPECT_EQ(g.matches_over, 0) << w.why;
+    }
+}
+
+TEST(net_match, a_host_refuses_another_version) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    script host = host_script(port, 1, 3);
+    host.give_up_ms = 4000;
+    net_test::child h = net_test::spawn(host);
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetHost* me = enet_host_create(nullptr, 1, 1, 0, 0);
+    ASSERT_NE(me, nullptr);
+    ENetAddress to;
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = (enet_uint16)port;
+    ENetPeer* peer = enet_host_connect(me, &to, 1, 0);
+    net_packet::packet answer;
+    bool answered = false;
+    unsigned start = net_test::now_ms();
+    while (!answered && net_test::now_ms() - start < 3000) {
+        ENetEvent ev;
+        if (enet_host_service(me, &ev, 20) <= 0) continue;
+        if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+            net_packet::packet hello = net_packet::make(net_packet::HELLO);
+            hello.version = net_packet::PROTOCOL_VERSION + 1;
+            uint8_t buf[net_packet::MAX_PACKET];
+            size_t n = net_packet::encode(hello, buf, sizeof buf);
+            enet_peer_send(peer, 0, enet_packet_create(buf, n, ENET_PACKET_FLAG_RELIABLE));
+        } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+            answered = net_packet::decode(ev.packet->data, ev.packet->dataLength, answer);
+            enet_packet_destroy(ev.packet);
+        }
+    }
+    enet_host_destroy(me);
+    enet_deinitialize();
+    net_test::collect(h);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answer.type, net_packet::REFUSE);
+    EXPECT_EQ(answer.reason, net_packet::REFUSE_VERSION);
+    EXPECT_EQ(answer.version, net_packet::PROTOCOL_VERSION);
+}
+
+// The host's checks on what a machine sends, with packets handed straight to the session.
+class net_host_checks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = new brelion(0, 0, 1, false, 100, false);
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_SPLIT_JOIN;
+        net_match::begin_for_test(game, net_match::ROLE_HOST);
+        handle_key_down(game, SDLK_RETURN);
+    }
+    void TearDown() override {
+        net_match::close(game);
+        split_screen_match::shutdown();
+        delete game;
+    }
+    void send(int from, const net_packet::packet& p) {
+        uint8_t buf[net_packet::MAX_PACKET];
+        size_t n = net_packet::encode(p, buf, sizeof buf);
+        ASSERT_GT(n, 0u);
+        net_match::receive_for_test(game, from, buf, n);
+    }
+    void welcome_with_seat(int machine, int source) {
+        send(machine, net_packet::make(net_packet::HELLO));
+        net_packet::packet seat = net_packet::make(net_packet::SEAT);
+        seat.source = (int8_t)source;
+        send(machine, seat);
+    }
+    int slot_of_machine(int machine) {
+        for (int i = 0; i < 4; ++i)
+            if (net_match::slot_owner(i) == machine) return i;
+        return -1;
+    }
+    net_packet::packet turns(uint32_t seq, int slot, int dir) {
+        net_packet::packet t = net_packet::make(net_packet::TURNS);
+        t.seq = seq;
+        t.turn_count = 1;
+        t.turns[0] = (uint8_t)(slot * 2 + dir);
+        return t;
+    }
+    unsigned dropped() { return net_match::stats().dropped; }
+
+    brelion* game = nullptr;
+};
+
+TEST_F(net_host_checks, seats_join_and_leave_like_local_ones) {
+    welcome_with_seat(1, -1);
+    welcome_with_seat(2, 0);
+    EXPECT_EQ(net_match::slot_owner(0), 0);
+    EXPECT_EQ(net_match::slot_owner(1), 1);
+    EXPECT_EQ(net_match::slot_owner(2), 2);
+    char line[48];
+    split_screen_menu::slot_caption(1, line, sizeof line);
+    EXPECT_STREQ(line, "SLOT 2: ONLINE - MACHINE 2");
+    // the same seat again leaves; a packet from a machine never welcomed counts as dropped
+    net_packet::packet seat = net_packet::make(net_packet::SEAT);
+    seat.source = -1;
+    send(1, seat);
+    EXPECT_EQ(net_match::slot_owner(1), net_packet::MACHINE_NONE);
+    unsigned before = dropped();
+    send(3, seat);
+    EXPECT_EQ(dropped(), before + 1);
+    EXPECT_EQ(net_match::slot_owner(1), net_packet::MACHINE_NONE);
+}
+
+TEST_F(net_host_checks, turns_come_only_from_the_slot_owner_in_order) {
+    welcome_with_seat(1, -1);
+    welcome_with_seat(2, -1);
+    for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) handle_key_down(game, k);
+    ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
+    ASSERT_TRUE(net_match::in_match());
+    int mine = slot_of_machine(1), theirs = slot_of_machine(2);
+    ASSERT_GE(mine, 0);
+    ASSERT_GE(theirs, 0);
+    player* p = split_screen_match::player_at_slot(mine);
+    player* q = split_screen_match::player_at_slot(theirs);
+    int q_heading = q->heading;
+
+    struct row {
+        const char* what;
+        net_packet::packet packet;
+        unsigned dropped;
+    };
+    const row rows[] = {
+        {"another machine's slot", turns(1, theirs, 1), 1},
+        {"its own slot", turns(1, mine, 1), 0},
+        {"the same batch again", turns(1, mine, 1), 1},
+        {"a batch skipped ahead", turns(3, mine, 0), 1},
+        {"the next batch", turns(2, mine, 0), 0},
+    };
+    for (const row& r : rows) {
+        unsigned before = dropped();
+        send(1, r.packet);
+        EXPECT_EQ(dropped(), before + r.dropped) << r.what;
+    }
+    net_packet::packet sum = net_packet::make(net_packet::CHECKSUM);
+    for (uint32_t tick : {0u, 5u, 800u}) {
+        sum.tick = tick;
+        unsigned before = dropped();
+        send(1, sum);
+        EXPECT_EQ(dropped(), before + 1) << "checksum of tick " << tick;
+    }
+
+    // the two turns taken are a right and a left: after the delay the heading is back,
+    // and the other machine's slot was never turned
+    int start_heading = p->heading;
+    for (int i = 0; i < net_match::INPUT_DELAY + 2 && game->status == STATUS_SPLIT_MATCH; ++i) game->main_loop();
+    EXPECT_EQ(q->heading, q_heading);
+    EXPECT_EQ(p->heading, start_heading);
+    EXPECT_GE(net_match::stats().ticks_run, (unsigned)net_match::INPUT_DELAY);
+}
+
+TEST(net_args, host_and_join_switches) {
+    struct row {
+        std::vector<const char*> args;
+        bool ok;
+        int role;
+        int port;
+        const char* address;
+    };
+    const row rows[] = {
+        {{"brelion"}, true, net_match::ROLE_NONE, 0, ""},
+        {{"brelion", "--host"}, true, net_match::ROLE_HOST, 0, ""},
+        {{"brelion", "--host", "4000"}, true, net_match::ROLE_HOST, 4000, ""},
+        {{"brelion", "--host", "--test"}, true, net_match::ROLE_HOST, 0, ""},
+        {{"brelion", "--join"}, true, net_match::ROLE_CLIENT, 0, ""},
+        {{"brelion", "--join", "10.0.0.7"}, true, net_match::ROLE_CLIENT, 0, "10.0.0.7"},
+        {{"brelion", "--join", "box.lan:27500"}, true, net_match::ROLE_CLIENT, 27500, "box.lan"},
+        {{"brelion", "--join", ":27500"}, true, net_match::ROLE_CLIENT, 27500, ""},
+        {{"brelion", "--host", "0"}, false, 0, 0, ""},
+        {{"brelion", "--host", "65536"}, false, 0, 0, ""},
+        {{"brelion", "--host", "12x"}, false, 0, 0, ""},
+        {{"brelion", "--join", "a:"}, false, 0, 0, ""},
+        {{"brelion", "--host", "--join"}, false, 0, 0, ""},
+    };
+    for (const row& r : rows) {
+        std::vector<char*> argv;
+        for (const char* a : r.args) argv.push_back(const_cast<char*>(a));
+        net_match::request req;
+        char error[160] = {};
+        bool ok = net_match::parse_args((int)argv.size(), argv.data(), req, error, sizeof error);
+        std::string line;
+        for (const char* a : r.args) line += std::string(a) + " ";
+        EXPECT_EQ(ok, r.ok) << line;
+        if (!r.ok) {
+            EXPECT_NE(error[0], '\0') << line;
+            continue;
+        }
+        EXPECT_EQ(req.role, r.role) << line;
+        EXPECT_EQ(req.port, r.port) << line;
+        EXPECT_STREQ(req.address, r.address) << line;
+    }
+}
+
+} // namespace
