@@ -45,6 +45,7 @@ struct machine {
     ENetPeer* peer = nullptr;
     bool present = false;       // connected, or stood in for by a test
     bool welcomed = false;
+    unsigned heard_ms = 0;      // when anything last came from it
     uint32_t last_seq = 0;      // last TURNS batch taken in this match
     uint32_t last_sum_tick = 0; // last checksum tick taken, 0 before any
     sum_entry sums[SUM_RING];
@@ -55,6 +56,9 @@ int s_phase = net_match::PHASE_OFF;
 bool s_enet_ready = false;
 ENetHost* s_host = nullptr;
 ENetPeer* s_server = nullptr;     // a client's link to the host
+unsigned s_server_heard_ms = 0;   // when anything last came from the host
+unsigned s_now_ms = 0;            // the time of this frame's poll
+unsigned s_next_beat_ms = 0;
 ENetSocket s_probe = ENET_SOCKET_NULL;
 ENetAddress s_discovery_target = {ENET_HOST_BROADCAST, 0};
 unsigned s_probe_deadline = 0;
@@ -65,8 +69,6 @@ char s_target_name[128] = {};
 int s_me = 0;                       // this machine's number
 machine s_machines[MAX_MACHINES];   // the host's view; index 0 is the host itself
 int s_remote_source[SLOTS] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
-int s_joined_before[SLOTS];         // a client's local seats when it started joining
-int s_joined_before_count = 0;
 uint8_t s_last_lobby[MAX_PACKET] = {};
 size_t s_last_lobby_size = 0;
 int s_host_phase = PHASE_JOIN;      // as the last LOBBY told a client
@@ -100,6 +102,9 @@ void say(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(s_message, sizeof s_message, format, args);
     va_end(args);
+    // the same words on standard output, where a player's report or a test can read them
+    std::printf("[NET] %s\n", s_message);
+    std::fflush(stdout);
 }
 
 bool ensure_enet() {
@@ -288,7 +293,15 @@ void host_gone(brelion* game, const char* why) {
     }
     s_role = net_match::ROLE_NONE;
     s_phase = net_match::PHASE_OFF;
+    // this machine's own seats stay joined for a game on this machine
+    int local[SLOT_COUNT];
+    int n = 0;
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        int source = split_screen_menu::slot_input_source(i);
+        if (source != SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0) local[n++] = source;
+    }
     split_screen_menu::reset(game);
+    for (int i = 0; i < n; ++i) split_screen_menu::set_slot_source(i, local[i]);
 }
 
 // ---------------------------------------------------------------------------
@@ -458,6 +471,7 @@ void host_receive(brelion* game, int m, ENetPeer* peer, const uint8_t* data, siz
         return;
     }
     machine* from = m >= 1 && m < MAX_MACHINES ? &s_machines[m] : nullptr;
+    if (p.type == BEAT) return;
     if (p.type == HELLO) {
         if (from && from->welcomed) {
             drop_packet();
@@ -549,6 +563,7 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
     }
     bool welcomed = s_phase == net_match::PHASE_LOBBY || s_phase == net_match::PHASE_MATCH;
     switch (p.type) {
+    case BEAT: return;
     case WELCOME:
         if (s_phase != net_match::PHASE_CONNECTING) {
             drop_packet();
@@ -556,8 +571,12 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
         }
         s_me = p.machine;
         s_phase = net_match::PHASE_LOBBY;
+        // the seats joined here so far come along into the host's slots
+        for (int i = 0; i < SLOT_COUNT; ++i) {
+            int source = split_screen_menu::slot_input_source(i);
+            if (source != SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0) send_seat(source);
+        }
         split_screen_menu::reset(game);
-        for (int i = 0; i < s_joined_before_count; ++i) send_seat(s_joined_before[i]);
         s_message[0] = '\0';
         return;
     case REFUSE: {
@@ -638,11 +657,6 @@ int on_raw_packet(ENetHost* host, ENetEvent*) {
     return 1;
 }
 
-void set_timeouts(ENetPeer* peer) {
-    // a machine that stalls or vanishes is dropped after a couple of seconds, not thirty
-    enet_peer_timeout(peer, 0, net_match::DROP_AFTER_MS, net_match::DROP_AFTER_MS);
-}
-
 void connect_to(brelion* game, const ENetAddress& address) {
     s_host = enet_host_create(nullptr, 1, CHANNELS, 0, 0);
     if (!s_host) {
@@ -654,7 +668,7 @@ void connect_to(brelion* game, const ENetAddress& address) {
         host_gone(game, "NO NETWORK FOR JOINING");
         return;
     }
-    set_timeouts(s_server);
+    s_server_heard_ms = 0; // counted from the next poll: the join is given up on if nothing answers
     char ip[64] = "?";
     enet_address_get_host_ip(&address, ip, sizeof ip);
     std::snprintf(s_target_name, sizeof s_target_name, "%s:%u", ip, (unsigned)address.port);
@@ -716,12 +730,13 @@ void service(brelion* game) {
                     s_machines[k] = machine();
                     s_machines[k].present = true;
                     s_machines[k].peer = ev.peer;
+                    s_machines[k].heard_ms = s_now_ms;
                     m = k;
                 }
-                set_timeouts(ev.peer);
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE:
+                if (m >= 0) s_machines[m].heard_ms = s_now_ms;
                 host_receive(game, m, ev.peer, ev.packet->data, ev.packet->dataLength);
                 enet_packet_destroy(ev.packet);
                 break;
@@ -731,11 +746,13 @@ void service(brelion* game) {
         } else {
             switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT: {
+                s_server_heard_ms = s_now_ms;
                 packet hello = make(HELLO);
                 send_to(s_server, hello);
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE:
+                if (ev.peer == s_server) s_server_heard_ms = s_now_ms;
                 if (ev.peer == s_server) client_receive(game, ev.packet->data, ev.packet->dataLength);
                 else drop_packet();
                 enet_packet_destroy(ev.packet);
@@ -756,26 +773,54 @@ void service(brelion* game) {
     }
 }
 
-// ENet's own timeout backs off while it retries, and can take twice as long as a player
-// should wait; a peer that has sent nothing at all (not even an acknowledgement or a ping)
-// for the drop time is gone.
-bool silent_too_long(const ENetPeer* peer) {
-    if (!peer || peer->state != ENET_PEER_STATE_CONNECTED || peer->lastReceiveTime == 0) return false;
-    enet_uint32 silent = s_host->serviceTime - peer->lastReceiveTime;
-    // ENet's clock may stand a little behind a receive time it stamped this very round
-    return silent < 0x80000000u && silent > net_match::DROP_AFTER_MS;
+// A machine that has sent nothing at all for the drop time (not even a beat) has stalled or
+// gone. ENet's own timeout would wait for a reliable packet to go unanswered, and backs off
+// while it retries, so on a lossy line it is both slower and less sure than the beats.
+bool silent(unsigned heard_ms) {
+    unsigned quiet = s_now_ms - heard_ms;
+    return quiet < 0x80000000u && quiet > net_match::DROP_AFTER_MS;
 }
 
 void drop_silent_peers(brelion* game) {
     if (s_role == net_match::ROLE_HOST) {
         for (int m = 1; m < MAX_MACHINES; ++m) {
-            if (!s_machines[m].present || !silent_too_long(s_machines[m].peer)) continue;
+            if (!s_machines[m].present || !s_machines[m].peer || !silent(s_machines[m].heard_ms)) continue;
             enet_peer_disconnect_now(s_machines[m].peer, 0);
             host_machine_left(game, m);
         }
-    } else if (silent_too_long(s_server)) {
+    } else if (s_server && s_phase == net_match::PHASE_CONNECTING) {
+        if (s_server_heard_ms == 0) s_server_heard_ms = s_now_ms;
+        unsigned waited = s_now_ms - s_server_heard_ms;
+        if (waited < 0x80000000u && waited > net_match::CONNECT_GIVE_UP_MS) {
+            enet_peer_reset(s_server);
+            s_server = nullptr;
+            char why[MESSAGE_SIZE];
+            std::snprintf(why, sizeof why, "NO ANSWER FROM %s", s_target_name);
+            host_gone(game, why);
+        }
+    } else if (s_server && silent(s_server_heard_ms)) {
         enet_peer_disconnect_now(s_server, 0);
+        s_server = nullptr;
         host_gone(game, "LOST THE HOST - THE MATCH IS OVER");
+    }
+}
+
+// Unsequenced, so that a beat never waits behind a reliable packet being sent again.
+void send_beats() {
+    if ((int)(s_now_ms - s_next_beat_ms) < 0) return;
+    s_next_beat_ms = s_now_ms + net_match::BEAT_EVERY_MS;
+    uint8_t buf[MAX_PACKET];
+    size_t n = encode(make(BEAT), buf, sizeof buf);
+    auto beat = [&](ENetPeer* peer) {
+        if (!peer || peer->state != ENET_PEER_STATE_CONNECTED) return;
+        ENetPacket* out = enet_packet_create(buf, n, ENET_PACKET_FLAG_UNSEQUENCED);
+        if (out && enet_peer_send(peer, 0, out) != 0) enet_packet_destroy(out);
+    };
+    if (s_role == net_match::ROLE_HOST) {
+        for (int m = 1; m < MAX_MACHINES; ++m)
+            if (s_machines[m].present) beat(s_machines[m].peer);
+    } else {
+        beat(s_server);
     }
 }
 
@@ -892,13 +937,6 @@ bool host(brelion* game, int port) {
 }
 
 bool join(brelion* game, const char* address, int port) {
-    // the seats already joined here come along into the host's slots
-    s_joined_before_count = 0;
-    for (int i = 0; i < SLOT_COUNT; ++i) {
-        int source = split_screen_menu::slot_input_source(i);
-        if (source != SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0)
-            s_joined_before[s_joined_before_count++] = source;
-    }
     forget_session();
     s_port = port > 0 ? port : DEFAULT_PORT;
     if (!ensure_enet()) {
@@ -963,9 +1001,11 @@ void shutdown() { close(nullptr); }
 
 void poll(brelion* game, unsigned now_ms) {
     if (s_role == ROLE_NONE) return;
+    s_now_ms = now_ms;
     if (s_phase == PHASE_DISCOVERING && s_probe != ENET_SOCKET_NULL) poll_discovery(game, now_ms);
     if (s_host) service(game);
     if (s_host) drop_silent_peers(game);
+    if (s_host) send_beats();
     if (s_role == ROLE_HOST) broadcast_lobby_if_changed(game);
     if (s_role == ROLE_CLIENT) {
         flush_turns();
@@ -1023,7 +1063,9 @@ bool handle_key_down(brelion* game, SDL_Keycode key) {
         }
         if (s_role == ROLE_HOST) return false; // the host's seats join as on one machine
         int seat = split_screen_menu::keyboard_seat_joined_by(key);
-        if (seat >= 0 && s_phase == PHASE_LOBBY) send_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
+        // until the host answers, seats join here and come along once it does
+        if (seat >= 0 && s_phase != PHASE_LOBBY) return false;
+        if (seat >= 0) send_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
         return true; // a client neither starts nor picks the map
     }
     if (status == STATUS_SPLIT_MAP) {
@@ -1068,7 +1110,8 @@ bool handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
         }
         if (s_role == ROLE_HOST) return false;
         int index = controller_input::slot_of_instance(event.which);
-        if (b == SDL_CONTROLLER_BUTTON_A && index >= 0 && s_phase == PHASE_LOBBY) send_seat(index);
+        if (b == SDL_CONTROLLER_BUTTON_A && s_phase != PHASE_LOBBY) return false;
+        if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) send_seat(index);
         return true;
     }
     if (status == STATUS_SPLIT_MAP) {

@@ -94,7 +94,8 @@ bool valid(const packet& p) {
             if (unpack_turns(t, dirs) < 0) return false;
         }
         return true;
-    case CHECKSUM: return true;
+    case CHECKSUM:
+    case BEAT: return true;
     case END: return in_range(p.reason, END_DESYNC, END_HOST_LEFT) && in_range(p.winner, -1, SLOTS - 1);
     case ANSWER: return p.port != 0;
     default: return false;
@@ -182,6 +183,7 @@ size_t encode(const packet& p, uint8_t* out, size_t capacity) {
         w.u32(p.tick);
         w.u32(p.checksum);
         break;
+    case BEAT: break;
     case END:
         w.u8(p.reason);
         w.u8((uint8_t)p.winner);
@@ -240,6 +242,7 @@ bool decode(const uint8_t* data, size_t size, packet& out) {
         p.tick = r.u32();
         p.checksum = r.u32();
         break;
+    case BEAT: break;
     case END:
         p.reason = (uint8_t)r.u8();
         p.winner = (int8_t)r.s8();

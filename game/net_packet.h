@@ -40,7 +40,8 @@ enum type : uint8_t {
     END,         // host -> all: the match ends, why, and the winner
     PROBE,       // anyone -> broadcast: is there a game on this port?
     ANSWER,      // host -> prober: yes, with its version
-    TYPE_LAST = ANSWER,
+    BEAT,        // anyone -> its peers, unreliable, a few times a second: still here
+    TYPE_LAST = BEAT,
 };
 
 constexpr uint8_t REFUSE_VERSION = 1;

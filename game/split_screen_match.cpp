@@ -412,7 +412,8 @@ uint32_t state_checksum(const brelion* game) {
         mix(h, (uint32_t)(int)p->z);
         mix(h, (uint32_t)p->heading);
         mix(h, (uint32_t)p->face);
-        mix(h, (uint32_t)p->state);
+        // racing or not; the explosion's drawing moves a crashed one on from exploding to stopped
+        mix(h, p->state == SHIP_ACTIVE ? 1u : 0u);
     }
     const terrain* field = game ? game->stage_terrain : nullptr;
     if (!field) return h;

@@ -10,6 +10,7 @@
 #include "controller_input.h"
 #include "game_data.h"
 #include "miniature.h"
+#include "net_match.h"
 #include "split_screen_match.h"
 
 namespace split_screen_menu {
@@ -271,7 +272,8 @@ void print_join_screen(brelion*) {
         draw_text(legend, 60, 70.0f - 7.5f * k, 1.2f, 255, 255, 0, 220);
     }
     draw_text("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 40, 1.2f, 255, 255, 0, 220);
-    if (occupied_slots() >= 2) draw_text("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
+    if (net_match::role() == net_match::ROLE_CLIENT) draw_text("THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
+    else if (occupied_slots() >= 2) draw_text("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
     else draw_text("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);
     end_2d();
 }

@@ -324,6 +324,25 @@ TEST_F(net_host_checks, turns_come_only_from_the_slot_owner_in_order) {
     EXPECT_GE(net_match::stats().ticks_run, (unsigned)net_match::INPUT_DELAY);
 }
 
+TEST_F(net_host_checks, the_checksum_follows_the_match_and_not_its_drawing) {
+    welcome_with_seat(1, -1);
+    for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) handle_key_down(game, k);
+    ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
+    uint32_t at_start = split_screen_match::state_checksum(game);
+    player* p = split_screen_match::player_at_slot(1);
+    ASSERT_NE(p, nullptr);
+    p->change_direction(TURN_LEFT);
+    uint32_t turned = split_screen_match::state_checksum(game);
+    EXPECT_NE(turned, at_start);
+    split_screen_match::put_out(game, 1);
+    uint32_t crashed = split_screen_match::state_checksum(game);
+    EXPECT_NE(crashed, turned);
+    // the explosion ends on screen at a different frame on every machine
+    p->state = SHIP_STOPPED;
+    p->draw_alpha = 0.0f;
+    EXPECT_EQ(split_screen_match::state_checksum(game), crashed);
+}
+
 TEST(net_args, host_and_join_switches) {
     struct row {
         std::vector<const char*> args;

@@ -76,6 +76,7 @@ std::vector<packet> every_type() {
     packet a = make(ANSWER);
     a.port = 65535;
     all.push_back(a);
+    all.push_back(make(BEAT));
     return all;
 }
 
@@ -91,7 +92,9 @@ TEST(net_packet, every_type_reads_back_as_written) {
         bytes shorter(b.begin(), b.end() - 1);
         bytes longer = b;
         longer.push_back(0);
-        EXPECT_FALSE(decodes(shorter)) << "type " << (int)p.type;
+        if (!shorter.empty()) {
+            EXPECT_FALSE(decodes(shorter)) << "type " << (int)p.type;
+        }
         EXPECT_FALSE(decodes(longer)) << "type " << (int)p.type;
     }
 }

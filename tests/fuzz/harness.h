@@ -164,8 +164,8 @@ constexpr uint8_t NET_HOST_STARTS = 0xFF; // in place of a length: the host's ke
 constexpr uint8_t NET_FRAME = 0xFE;       // in place of a length: one more game tick
 
 // Bytes as a run of packets, each led by its length, handed to an online session without a
-// network: the first byte's low bit makes it the host (whose own keyboard seat has joined)
-// or a client. Every packet the reader takes must write back to the same bytes, and the
+// network: the first byte's low bit makes it the host (whose own keyboard seat has joined,
+// and whose keyboard can start the match) or a client. Every packet the reader takes must write back to the same bytes, and the
 // game must stay on the split-screen screens with a sane slot table whatever arrives.
 inline std::string net_packets(const uint8_t* data, size_t size) {
     if (size == 0) return "";
@@ -184,7 +184,9 @@ inline std::string net_packets(const uint8_t* data, size_t size) {
         while (at < size && bad.empty()) {
             uint8_t len = data[at++];
             if (len == NET_HOST_STARTS) {
-                for (SDL_Keycode k : {SDLK_s, SDLK_RETURN, SDLK_LEFT}) handle_key_down(&game, k);
+                // the host's keys; a guest's Return after its host left rightly leaves for the menu
+                if (as_host)
+                    for (SDL_Keycode k : {SDLK_s, SDLK_RETURN, SDLK_LEFT}) handle_key_down(&game, k);
                 continue;
             }
             if (len == NET_FRAME) {

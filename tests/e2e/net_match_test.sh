@@ -1,0 +1,113 @@
+#!/bin/bash
+# An online match of three real games on the loopback address: one hosts with --host, two
+# join with --join, each brings its arrow seat, the host picks the small cube and a few turns
+# are pressed in each window. All three must report the same winner, the same last tick and
+# the same final checksum. Then the same again with both joiners behind a relay that loses
+# 10 % of the datagrams and holds the rest back for up to 100 ms.
+. "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
+
+RELAY="$BRELION_BUILD_DIR/net_relay"
+PIDS=()
+DIRS=()
+fail() {
+  echo "FAIL: $* (pictures and outputs in ${E2E_SHOTS:-nowhere})" >&2
+  local p
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  e2e_stop_x
+  exit 1
+}
+
+# net_start <name> [args...]: the game in a folder of its own, output in $E2E_SHOTS/<name>.txt;
+# sets PID_<name> and WIN_<name> once its window shows.
+net_start() {
+  local name=$1 dir pid win i
+  shift
+  dir=$(e2e_workdir)
+  DIRS+=("$dir")
+  (cd "$dir" && exec "$BRELION_BIN_DIR/brelion" "$@") >"$E2E_SHOTS/$name.txt" 2>&1 &
+  pid=$!
+  PIDS+=("$pid")
+  for i in $(seq 600); do
+    win=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Brelion - 3D Lightcycle Grid\$" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$win" ] || return 1
+  eval "PID_$name=$pid WIN_$name=$win"
+}
+
+# net_keys <name> <key>...: keys typed into that game's window.
+net_keys() {
+  local win
+  eval "win=\$WIN_$1"
+  shift
+  E2E_GAME_WIN=$win
+  # the three windows overlap: the one typed into comes to the top
+  xdotool windowraise "$win" 2>/dev/null
+  e2e_press "$@"
+}
+
+# The result line of the first match in a game's output: "winner W, tick T, checksum C".
+net_result() { grep -m 1 -o 'match 1 over: .*' "$E2E_SHOTS/$1.txt" | sed 's/^match 1 over: //'; }
+
+# net_round <label> <host port> <port the joiners dial>
+net_round() {
+  local label=$1 host_port=$2 join_port=$3 i h a b
+  net_start host --host "$host_port" || fail "$label: no host window"
+  net_start one --join "127.0.0.1:$join_port" || fail "$label: no window for the first joiner"
+  net_start two --join "127.0.0.1:$join_port" || fail "$label: no window for the second joiner"
+  net_keys host Return
+  net_keys one Return
+  net_keys two Return
+  # the host's third slot line lights up in green once both joiners' seats are in
+  E2E_GAME_WIN=$WIN_host
+  xdotool windowraise "$WIN_host" 2>/dev/null
+  sleep 0.5
+  e2e_until_shown "$label-lobby" '[ "$(e2e_share '"$label"'-lobby "rgb(0,255,0)" 8%)" -gt 20 ]' 85 330 132 116 \
+    || fail "$label: the joiners' seats never reached the host"
+  net_keys host s Right Return
+  sleep 0.5
+  net_keys one Left
+  net_keys two Right
+  net_keys host Left
+  if [ "$label" = direct ]; then
+    xdotool windowraise "$WIN_host"; sleep 0.3
+    timeout 20 import -window "$WIN_host" "$E2E_SHOTS/$label-host-match.png"
+    xdotool windowraise "$WIN_one"; sleep 0.3
+    timeout 20 import -window "$WIN_one" "$E2E_SHOTS/$label-joiner-match.png"
+  fi
+  net_keys one Right
+  for i in $(seq 600); do
+    h=$(net_result host); a=$(net_result one); b=$(net_result two)
+    [ -n "$h" ] && [ -n "$a" ] && [ -n "$b" ] && break
+    sleep 0.1
+  done
+  [ -n "$h" ] && [ -n "$a" ] && [ -n "$b" ] || fail "$label: not every game saw the match end (host '$h', one '$a', two '$b')"
+  [ "$h" = "$a" ] && [ "$h" = "$b" ] || fail "$label: the games disagree: host '$h', one '$a', two '$b'"
+  echo "$label: all three saw $h"
+  kill "$PID_one" "$PID_two" "$PID_host" 2>/dev/null
+  for i in "$PID_one" "$PID_two" "$PID_host"; do e2e_wait_exit "$i" 100 >/dev/null; done
+  PIDS=()
+}
+
+[ -x "$RELAY" ] || { echo "FAIL: no relay at $RELAY" >&2; exit 1; }
+e2e_start_x || exit 1
+E2E_SHOTS=$(mktemp -d)
+# ports of this run's own, apart from any other run's
+base=$(( 20000 + ($$ % 2000) * 4 ))
+
+net_round direct "$base" "$base"
+
+"$RELAY" $(( base + 2 )) $(( base + 1 )) 10 100 120 "$$" >"$E2E_SHOTS/relay.txt" 2>&1 &
+RELAY_PID=$!
+PIDS+=("$RELAY_PID")
+net_round relayed $(( base + 1 )) $(( base + 2 ))
+kill "$RELAY_PID" 2>/dev/null
+wait "$RELAY_PID" 2>/dev/null
+cat "$E2E_SHOTS/relay.txt"
+
+e2e_stop_x
+rm -rf "${DIRS[@]}"
+echo "three games agreed on one match, directly and through a lossy relay (pictures in $E2E_SHOTS)"
+exit 0
