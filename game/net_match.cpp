@@ -94,6 +94,8 @@ int s_queued_count[SLOTS] = {};
 bool s_match_reported = false;
 
 net_match::counters s_stats;
+unsigned s_bytes_sent_at_start = 0;
+unsigned s_bytes_received_at_start = 0;
 char s_message[MESSAGE_SIZE] = {};
 
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -265,6 +267,9 @@ void report_end(brelion* game) {
     s_stats.last_winner = split_screen_match::winner_slot();
     s_stats.last_checksum = split_screen_match::state_checksum(game);
     s_stats.last_tick = s_next_run;
+    count_bytes();
+    s_stats.match_bytes_sent = s_stats.bytes_sent - s_bytes_sent_at_start;
+    s_stats.match_bytes_received = s_stats.bytes_received - s_bytes_received_at_start;
     std::printf("[NET] match %d over: winner %d, tick %u, checksum %08x\n", s_match, s_stats.last_winner,
                 (unsigned)s_next_run, (unsigned)s_stats.last_checksum);
     std::fflush(stdout);
@@ -430,6 +435,9 @@ void start_here(brelion* game, const packet& start) {
     game->tick_interval = s_difficulty == 1 ? 55.0f : 75.0f;
     s_running = true;
     s_stats.ticks_run = 0;
+    count_bytes();
+    s_bytes_sent_at_start = s_stats.bytes_sent;
+    s_bytes_received_at_start = s_stats.bytes_received;
     if (s_role == net_match::ROLE_CLIENT) s_phase = net_match::PHASE_MATCH;
     s_message[0] = '\0';
 }

@@ -91,6 +91,8 @@ struct counters {
     unsigned latency_turns = 0;    // how many turns that sum covers
     unsigned bytes_sent = 0;       // UDP payload bytes, ENet's headers included
     unsigned bytes_received = 0;
+    unsigned match_bytes_sent = 0; // the same, from the start of the last match to its end
+    unsigned match_bytes_received = 0;
     int matches_over = 0;          // matches that ended here since the session began
     int last_winner = -1;          // winner of the last match that ended here
     uint32_t last_checksum = 0;    // state checksum at that end

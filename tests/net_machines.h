@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,8 @@ struct result {
     unsigned latency_turns = 0;
     unsigned bytes_sent = 0;
     unsigned bytes_received = 0;
+    unsigned match_bytes_sent = 0;
+    unsigned match_bytes_received = 0;
     int slot_out[4] = {-1, -1, -1, -1};
     int own_slots = 0;                  // mask of the slots this machine's seats held
     char message[200] = {};
@@ -127,6 +130,8 @@ inline result play(const script& s) {
         net_match::join(&game, s.address, s.port);
     }
 
+    std::vector<press> presses = s.presses;
+    std::stable_sort(presses.begin(), presses.end(), [](const press& a, const press& b) { return a.tick < b.tick; });
     const unsigned start = now_ms();
     unsigned last_tick = start;
     unsigned over_at = 0;
@@ -158,8 +163,8 @@ inline result play(const script& s) {
             corrupted = true;
             corrupt(game);
         }
-        while (racing && next_press < s.presses.size() && ran >= s.presses[next_press].tick)
-            handle_key_down(&game, s.presses[next_press++].key);
+        while (racing && next_press < presses.size() && ran >= presses[next_press].tick)
+            handle_key_down(&game, presses[next_press++].key);
         if (pace_tick(true, (float)s.tick_ms, false, now, &last_tick) == TICK_RUN) game.main_loop();
         const net_match::counters& c = net_match::stats();
         bool done = c.matches_over > 0 || left || (net_match::role() == net_match::ROLE_NONE && now - start > 200);
@@ -177,6 +182,8 @@ inline result play(const script& s) {
     r.latency_turns = c.latency_turns;
     r.bytes_sent = c.bytes_sent;
     r.bytes_received = c.bytes_received;
+    r.match_bytes_sent = c.match_bytes_sent;
+    r.match_bytes_received = c.match_bytes_received;
     for (int i = 0; i < 4; ++i) {
         r.slot_out[i] = split_screen_match::colision_for_slot(i);
         int source = split_screen_menu::slot_input_source(i);
