@@ -343,6 +343,67 @@ TEST_F(net_host_checks, the_checksum_follows_the_match_and_not_its_drawing) {
     EXPECT_EQ(split_screen_match::state_checksum(game), crashed);
 }
 
+// What a joining machine says for each refusal the host can send.
+TEST(net_guest, refusals_read_as_their_reason) {
+    struct row {
+        uint8_t reason;
+        const char* message;
+    };
+    const row rows[] = {
+        {net_packet::REFUSE_VERSION, "REFUSED: THE HOST RUNS ANOTHER VERSION"},
+        {net_packet::REFUSE_FULL, "REFUSED: THE GAME IS FULL"},
+        {net_packet::REFUSE_RUNNING, "REFUSED: THE MATCH HAS ALREADY STARTED"},
+    };
+    brelion game(0, 0, 1, false, 100, false);
+    for (const row& r : rows) {
+        split_screen_menu::reset(&game);
+        game.actual_stage = STAGE_MENU;
+        game.status = STATUS_SPLIT_JOIN;
+        net_match::begin_for_test(&game, net_match::ROLE_CLIENT);
+        handle_key_down(&game, SDLK_RETURN); // sent to the host, which never answers here
+        net_packet::packet refuse = net_packet::make(net_packet::REFUSE);
+        refuse.reason = r.reason;
+        uint8_t buf[net_packet::MAX_PACKET];
+        size_t n = net_packet::encode(refuse, buf, sizeof buf);
+        net_match::receive_for_test(&game, 0, buf, n);
+        EXPECT_EQ(net_match::role(), net_match::ROLE_NONE) << r.message;
+        EXPECT_STREQ(net_match::message(), r.message);
+        EXPECT_EQ(game.status, STATUS_SPLIT_JOIN) << r.message;
+    }
+}
+
+// H and N on a local join screen; Escape leaves the online game as it leaves the screen.
+TEST(net_join_screen, h_hosts_n_looks_for_a_game_and_escape_leaves) {
+    brelion game(0, 0, 1, false, 100, false);
+    split_screen_menu::reset(&game);
+    game.actual_stage = STAGE_MENU;
+    game.status = STATUS_SPLIT_JOIN;
+    net_match::set_discovery_target("127.0.0.1");
+    handle_key_down(&game, SDLK_RETURN);
+    handle_key_down(&game, SDLK_n);
+    EXPECT_EQ(net_match::role(), net_match::ROLE_CLIENT);
+    EXPECT_EQ(net_match::phase(), net_match::PHASE_DISCOVERING);
+    // until a host answers, seats join on this machine, and S starts nothing
+    handle_key_down(&game, SDLK_w);
+    handle_key_down(&game, SDLK_s);
+    EXPECT_EQ(split_screen_menu::slot_input_source(1), split_screen_menu::SOURCE_KEYS_AD);
+    EXPECT_EQ(game.status, STATUS_SPLIT_JOIN);
+    handle_key_down(&game, SDLK_ESCAPE);
+    EXPECT_EQ(net_match::role(), net_match::ROLE_NONE);
+    EXPECT_EQ(game.status, STATUS_MENU);
+
+    split_screen_menu::reset(&game);
+    game.status = STATUS_SPLIT_JOIN;
+    handle_key_down(&game, SDLK_h);
+    // the default port may be taken on this machine; then the screen says so
+    if (net_match::role() == net_match::ROLE_HOST) EXPECT_STREQ(net_match::message(), "");
+    else EXPECT_STREQ(net_match::message(), "CANNOT HOST: PORT 27411 IS IN USE OR CLOSED");
+    handle_key_down(&game, SDLK_h); // hosting already: nothing more
+    handle_key_down(&game, SDLK_ESCAPE);
+    EXPECT_EQ(net_match::role(), net_match::ROLE_NONE);
+    split_screen_match::shutdown();
+}
+
 TEST(net_args, host_and_join_switches) {
     struct row {
         std::vector<const char*> args;
