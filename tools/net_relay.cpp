@@ -6,10 +6,12 @@
 //
 // Joiners send to 127.0.0.1:LISTEN_PORT; each gets its own socket towards 127.0.0.1:HOST_PORT,
 // so the host sees them as different machines and its answers find their way back. Ends by
-// itself after SECONDS (default 120).
+// itself after SECONDS (default 120), or at SIGTERM, printing how many datagrams it passed
+// and how many it lost.
 #include <enet/enet.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,10 @@ struct held {
     ENetAddress to;
     std::vector<unsigned char> data;
 };
+
+volatile std::sig_atomic_t s_stop = 0;
+
+void on_stop(int) { s_stop = 1; }
 
 unsigned now_ms() {
     using namespace std::chrono;
@@ -98,7 +104,10 @@ int main(int argc, char** argv) {
         queue.push_back(std::move(h));
     };
 
-    while ((int)(end - now_ms()) > 0) {
+    // ended early by the test that started it, it still says what it did
+    std::signal(SIGTERM, on_stop);
+    std::signal(SIGINT, on_stop);
+    while (!s_stop && (int)(end - now_ms()) > 0) {
         ENetSocketSet readable;
         ENET_SOCKETSET_EMPTY(readable);
         ENET_SOCKETSET_ADD(readable, front);

@@ -108,6 +108,6 @@ wait "$RELAY_PID" 2>/dev/null
 cat "$E2E_SHOTS/relay.txt"
 
 e2e_stop_x
-rm -rf "${DIRS[@]}"
-echo "three games agreed on one match, directly and through a lossy relay (pictures in $E2E_SHOTS)"
+rm -rf "${DIRS[@]}" "$E2E_SHOTS"
+echo "three games agreed on one match, directly and through a lossy relay"
 exit 0
