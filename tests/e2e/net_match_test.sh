@@ -53,7 +53,7 @@ net_result() { grep -m 1 -o 'match 1 over: .*' "$E2E_SHOTS/$1.txt" | sed 's/^mat
 
 # net_round <label> <host port> <port the joiners dial>
 net_round() {
-  local label=$1 host_port=$2 join_port=$3 i h a b
+  local label=$1 host_port=$2 join_port=$3 i h a b pid
   net_start host --host "$host_port" || fail "$label: no host window"
   net_start one --join "127.0.0.1:$join_port" || fail "$label: no window for the first joiner"
   net_start two --join "127.0.0.1:$join_port" || fail "$label: no window for the second joiner"
@@ -86,8 +86,12 @@ net_round() {
   [ -n "$h" ] && [ -n "$a" ] && [ -n "$b" ] || fail "$label: not every game saw the match end (host '$h', one '$a', two '$b')"
   [ "$h" = "$a" ] && [ "$h" = "$b" ] || fail "$label: the games disagree: host '$h', one '$a', two '$b'"
   echo "$label: all three saw $h"
+  # closed like any game: each leaves the online game, saves and ends with status 0
   kill "$PID_one" "$PID_two" "$PID_host" 2>/dev/null
-  for i in "$PID_one" "$PID_two" "$PID_host"; do e2e_wait_exit "$i" 100 >/dev/null; done
+  for i in one two host; do
+    eval "pid=\$PID_$i"
+    e2e_wait_exit "$pid" 200 || fail "$label: game $i ended with status $? after SIGTERM: $(tail -n 5 "$E2E_SHOTS/$i.txt")"
+  done
   PIDS=()
 }
 
