@@ -46,6 +46,7 @@ struct machine {
     bool present = false;       // connected, or stood in for by a test
     bool welcomed = false;
     unsigned heard_ms = 0;      // when anything last came from it
+    unsigned since_ms = 0;      // when it connected
     uint32_t last_seq = 0;      // last TURNS batch taken in this match
     uint32_t last_sum_tick = 0; // last checksum tick taken, 0 before any
     sum_entry sums[SUM_RING];
@@ -739,8 +740,12 @@ void service(brelion* game) {
                     s_machines[k].present = true;
                     s_machines[k].peer = ev.peer;
                     s_machines[k].heard_ms = s_now_ms;
+                    s_machines[k].since_ms = s_now_ms;
                     m = k;
                 }
+                // every machine place is taken: say so now rather than let it hold a
+                // peer of ours until it speaks
+                if (m < 0) host_refuse(ev.peer, REFUSE_FULL);
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE:
@@ -792,7 +797,10 @@ bool silent(unsigned heard_ms) {
 void drop_silent_peers(brelion* game) {
     if (s_role == net_match::ROLE_HOST) {
         for (int m = 1; m < MAX_MACHINES; ++m) {
-            if (!s_machines[m].present || !s_machines[m].peer || !silent(s_machines[m].heard_ms)) continue;
+            const machine& k = s_machines[m];
+            if (!k.present || !k.peer) continue;
+            // a connection that never says hello would hold its place for good, beats or not
+            if (!silent(k.heard_ms) && (k.welcomed || !silent(k.since_ms))) continue;
             enet_peer_disconnect_now(s_machines[m].peer, 0);
             host_machine_left(game, m);
         }

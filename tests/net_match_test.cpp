@@ -173,43 +173,76 @@ TEST(net_match, a_joining_machine_hears_why_it_cannot_join) {
     }
 }
 
-TEST(net_match, a_host_refuses_another_version) {
-    int port = net_test::free_port();
-    ASSERT_GT(port, 0);
-    script host = host_script(port, 1, 3);
-    host.give_up_ms = 4000;
-    net_test::child h = net_test::spawn(host);
-    ASSERT_EQ(enet_initialize(), 0);
+// A bare ENet connection to a hosting game, which says hello with the given version or,
+// when `hello` is false, only ever sends beats; it notes the host's answer and whether the
+// host hung up on it within `wait_ms`.
+struct raw_visit {
+    bool answered = false;
+    net_packet::packet answer;
+    bool hung_up = false;
+};
+
+raw_visit visit_host(int port, bool hello, uint8_t version, unsigned wait_ms) {
+    raw_visit v;
+    if (enet_initialize() != 0) return v;
     ENetHost* me = enet_host_create(nullptr, 1, 1, 0, 0);
-    ASSERT_NE(me, nullptr);
+    if (!me) return v;
     ENetAddress to;
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = (enet_uint16)port;
     ENetPeer* peer = enet_host_connect(me, &to, 1, 0);
-    net_packet::packet answer;
-    bool answered = false;
-    unsigned start = net_test::now_ms();
-    while (!answered && net_test::now_ms() - start < 3000) {
+    unsigned start = net_test::now_ms(), next_beat = start;
+    bool connected = false;
+    while (!v.hung_up && net_test::now_ms() - start < wait_ms) {
+        if (connected && !hello && net_test::now_ms() >= next_beat) {
+            next_beat += 200;
+            uint8_t buf[net_packet::MAX_PACKET];
+            size_t n = net_packet::encode(net_packet::make(net_packet::BEAT), buf, sizeof buf);
+            enet_peer_send(peer, 0, enet_packet_create(buf, n, ENET_PACKET_FLAG_UNSEQUENCED));
+        }
         ENetEvent ev;
         if (enet_host_service(me, &ev, 20) <= 0) continue;
-        if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-            net_packet::packet hello = net_packet::make(net_packet::HELLO);
-            hello.version = net_packet::PROTOCOL_VERSION + 1;
+        if (ev.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+        if (ev.type == ENET_EVENT_TYPE_CONNECT && hello) {
+            net_packet::packet h = net_packet::make(net_packet::HELLO);
+            h.version = version;
             uint8_t buf[net_packet::MAX_PACKET];
-            size_t n = net_packet::encode(hello, buf, sizeof buf);
+            size_t n = net_packet::encode(h, buf, sizeof buf);
             enet_peer_send(peer, 0, enet_packet_create(buf, n, ENET_PACKET_FLAG_RELIABLE));
         } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-            answered = net_packet::decode(ev.packet->data, ev.packet->dataLength, answer);
+            net_packet::packet p;
+            if (net_packet::decode(ev.packet->data, ev.packet->dataLength, p) && p.type != net_packet::BEAT) {
+                v.answered = true;
+                v.answer = p;
+            }
             enet_packet_destroy(ev.packet);
+        } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+            v.hung_up = true;
         }
     }
     enet_host_destroy(me);
     enet_deinitialize();
+    return v;
+}
+
+TEST(net_match, a_host_refuses_another_version_and_drops_a_machine_that_never_says_hello) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    script host = host_script(port, 1, 3);
+    host.give_up_ms = 9000;
+    net_test::child h = net_test::spawn(host);
+
+    raw_visit other = visit_host(port, true, net_packet::PROTOCOL_VERSION + 1, 3000);
+    // a connection that beats but never says hello must not keep a machine's place for good
+    raw_visit mute = visit_host(port, false, 0, net_match::DROP_AFTER_MS + 3000);
     net_test::collect(h);
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(answer.type, net_packet::REFUSE);
-    EXPECT_EQ(answer.reason, net_packet::REFUSE_VERSION);
-    EXPECT_EQ(answer.version, net_packet::PROTOCOL_VERSION);
+
+    ASSERT_TRUE(other.answered);
+    EXPECT_EQ(other.answer.type, net_packet::REFUSE);
+    EXPECT_EQ(other.answer.reason, net_packet::REFUSE_VERSION);
+    EXPECT_EQ(other.answer.version, net_packet::PROTOCOL_VERSION);
+    EXPECT_TRUE(mute.hung_up) << "a connection that never said hello was still held after the drop time";
+    EXPECT_FALSE(mute.answered && mute.answer.type == net_packet::WELCOME);
 }
 
 // The host's checks on what a machine sends, with packets handed straight to the session.
