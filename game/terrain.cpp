@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kFieldFaceSize = 20;
-constexpr int kMaxCubeFaces = kMaxStageCubes * 6;
 
 // Side visiting order of the skeleton, by axis: it runs around the face.
 constexpr int skel_union_order[4][4] = {
@@ -176,7 +175,7 @@ void terrain::create_from_miniature(const miniature* m)
         store_faces(nullptr, 0);
         return;
     }
-    plane* made[kMaxCubeFaces] = {};
+    plane* made[kMaxFaces] = {};
     const int cubes = m->kept_cubes();
     int made_count = 0;
     for (int c = 0; c < cubes; ++c)
@@ -188,7 +187,7 @@ void terrain::create_from_miniature(const miniature* m)
 
     // A face is hidden when a face of another orientation lies on the same
     // square: the two cubes touch there. Decide for all faces before dropping any.
-    bool hidden[kMaxCubeFaces] = {};
+    bool hidden[kMaxFaces] = {};
     for (int a = 0; a < made_count; ++a)
         for (int b = 0; b < made_count && !hidden[a]; ++b) {
             if (a == b || !made[a] || !made[b])

@@ -1,11 +1,15 @@
 // terrain.h - the playing field of one stage: its faces, their neighbours and trails.
 #pragma once
 
+#include "game_data.h"
+
 class glinterface;
 class plane;
 class miniature;
 
-constexpr int kMaxFaces = 100;  // faces a field stores; later faces of a bigger shape are left out
+// Faces a field stores: every face of the most cubes a stage may have, even when no two touch,
+// so any stage the editor can save plays whole. Later faces of a bigger face list are left out.
+constexpr int kMaxFaces = kMaxStageCubes * 6;
 
 // Skeleton animation modes (`skeleton_mode`); any other value draws the full skeleton.
 constexpr int SKELETON_STATIC = 1;

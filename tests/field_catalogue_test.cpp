@@ -10,6 +10,7 @@
 #include "miniature.h"
 #include "piece.h"
 #include "plane.h"
+#include "ships_fields.h"
 #include "terrain.h"
 
 namespace {
@@ -197,31 +198,60 @@ TEST(FieldCatalogue, DegenerateInputsGiveEmptyOrPartialFields)
     }
 }
 
-TEST(FieldCatalogue, MoreThanAHundredFacesKeepsTheFirstHundred)
+TEST(FieldCatalogue, TwentySeparateCubesKeepAllTheirFacesAndEveryFaceIsReached)
 {
-    // Twenty cubes that touch nowhere would make 120 faces.
-    int apart[20][3];
-    for (int k = 0; k < 20; ++k) {
-        apart[k][0] = 4 * k;
-        apart[k][1] = 0;
-        apart[k][2] = 0;
+    // The largest field a stage can ask for: twenty cubes that touch nowhere, 120 faces.
+    int apart[kMaxStageCubes][3];
+    for (int k = 0; k < kMaxStageCubes; ++k) {
+        apart[k][0] = 4 * (k % 5) - 8;
+        apart[k][1] = 4 * (k / 5 % 2);
+        apart[k][2] = 4 * (k / 10) - 12;
     }
-    auto t = build_field(apart, 20);
-    ASSERT_EQ(t->count, kMaxFaces);
-    // Cubes 0..15 whole, then the first four faces of cube 16.
-    EXPECT_EQ(t->planes[99]->orientation, 4);
-    EXPECT_EQ(t->planes[99]->origin_u, 19 * 32);
-    for (int f = 0; f < 96; ++f)
-        for (int s = 0; s < 4; ++s) {
-            EXPECT_GE(t->planes[f]->unions[s], 0);
-            EXPECT_LT(t->planes[f]->unions[s], kMaxFaces);
+    auto t = build_field(apart, kMaxStageCubes);
+    ASSERT_EQ(t->count, kMaxStageCubes * 6);
+    expect_closed_and_symmetric(*t, "twenty apart");
+    for (int k = 0; k < kMaxStageCubes; ++k) {
+        const int cube_faces = 6 * k;
+        for (int f = cube_faces; f < cube_faces + 6; ++f) {
+            EXPECT_EQ(t->planes[f]->orientation, f - cube_faces + 1) << "cube " << k;
+            // A face's neighbours are the other faces of its own cube.
+            for (int s = 0; s < 4; ++s)
+                EXPECT_EQ(t->planes[f]->unions[s] / 6, k) << "face " << f << " slot " << s;
         }
-    // The cut cube's faces end where their missing neighbours would be.
-    int open_sides = 0;
-    for (int f = 96; f < 100; ++f)
-        for (int s = 0; s < 4; ++s)
-            open_sides += t->planes[f]->unions[s] == -1;
-    EXPECT_GT(open_sides, 0);
+        // A light-cycle on the cube's first face drives to the middle of each of the others.
+        for (int target = cube_faces + 1; target < cube_faces + 6; ++target) {
+            const plane* sf = t->planes[cube_faces];
+            const piece* start = sf->pieces[sf->size * sf->size / 2 + sf->size / 2];
+            const plane* tf = t->planes[target];
+            const piece* goal = tf->pieces[tf->size * tf->size / 2 + tf->size / 2];
+            ship s;
+            ships_place(s, *t, cube_faces, start->x, start->y, start->z, HEADING_PLUS_Y);
+            bool arrived = false;
+            for (int step = 0; step < 400 && !arrived; ++step) {
+                arrived = s.go_to(goal->x, goal->y, goal->z, t->planes, t->count) == 1;
+                if (!arrived) s.do_step(t->planes);
+            }
+            EXPECT_TRUE(arrived) << "cube " << k << " face " << target;
+        }
+    }
+}
+
+TEST(FieldCatalogue, FaceListBeyondTheCapacityKeepsTheFirstFaces)
+{
+    // Only a hand-made face table can be longer than the field; the field takes its head.
+    static int records[kMaxFaces + 10][7];
+    for (int r = 0; r < kMaxFaces + 10; ++r) {
+        const int row[7] = {19 * r, 0, 20, AXIS_Z, 19, ORIENTATION_PLUS_Z, 1};
+        std::memcpy(records[r], row, sizeof row);
+    }
+    terrain t;
+    t.create_from_array(kMaxFaces + 10, records);
+    t.init(0, 0, 0, 20);
+    ASSERT_EQ(t.count, kMaxFaces);
+    EXPECT_EQ(t.planes[kMaxFaces - 1]->origin_u, 19 * (kMaxFaces - 1));
+    // The strip of faces ends where the cut is.
+    EXPECT_EQ(t.planes[kMaxFaces - 1]->unions[union_slot_of_side(2)], -1);
+    EXPECT_EQ(t.planes[kMaxFaces - 2]->unions[union_slot_of_side(2)], kMaxFaces - 1);
 }
 
 TEST(FieldCatalogue, ExtremeCoordinatesStayExact)
