@@ -554,23 +554,30 @@ static bool offscreen_by_fallback()
     return driver && SDL_strcasecmp(driver, "offscreen") == 0 && !video_driver_requested("offscreen");
 }
 
-static bool create_window()
+bool display_reached()
 {
     // An X server that is there but too busy to answer at once (a loaded
     // machine, a session still starting) gets a few more chances before the
-    // game gives up on it.
+    // program gives up on it.
     for (int i = 0; i < DISPLAY_RETRIES && offscreen_by_fallback() && SDL_getenv("DISPLAY"); i++) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Delay(DISPLAY_RETRY_MS);
         SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
     // SDL falls back to its invisible offscreen driver when no display can be
-    // reached; a game without a window would look like a hang, so that only
+    // reached; a program without a window would look like a hang, so that only
     // counts when somebody asked for it on purpose.
     if (offscreen_by_fallback()) {
         SDL_SetError("no display found (only the offscreen video driver is available)");
         return false;
     }
+    return true;
+}
+
+static bool create_window()
+{
+    if (!display_reached())
+        return false;
     static const int ATTEMPTS[5][2] = {{24, 0}, {16, 0}, {0, 0}, {24, 1}, {16, 1}};
     for (const auto& attempt : ATTEMPTS)
         if (try_init_gl(attempt[0], attempt[1]))

@@ -72,6 +72,11 @@ void draw_game_frame(brelion* game, int width, int height);
 // a hang-up ignored by whoever started the program (nohup) stays ignored.
 void catch_hangup();
 
+// After SDL's video start: false, with SDL's error set, when SDL fell back to its invisible
+// offscreen driver without being asked for it (no display could be reached, even after a few
+// retries of a DISPLAY that names one). Both programs treat that as a window they cannot make.
+bool display_reached();
+
 // Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
 [[noreturn]] void quit_game(int status);
 void app_toggle_fullscreen();
