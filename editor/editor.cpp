@@ -1,5 +1,6 @@
 // editor.cpp - the custom stage being edited, its map.txt file, and the editor screen's rules.
 #include "editor.h"
+#include "button.h"
 #include "custom_stage.h"
 #include "save_data.h"
 
@@ -96,11 +97,33 @@ bool MapEditor::save(const std::string& path) const {
     return write_file_atomically(path.c_str(), text);
 }
 
-bool MapEditor::load(const std::string& path) {
+static bool same_cube(const Cube& a, const Cube& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+static bool same_cubes(const std::vector<Cube>& a, const std::vector<Cube>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); k++) {
+        if (!same_cube(a[k], b[k])) return false;
+    }
+    return true;
+}
+
+static bool on_grid_axis(int v) {
+    return v >= -kGridHalfExtent && v <= kGridHalfExtent && v % kGridStep == 0;
+}
+
+bool cube_on_grid(const Cube& c) {
+    return on_grid_axis(c.x) && on_grid_axis(c.y) && on_grid_axis(c.z);
+}
+
+bool MapEditor::load(const std::string& path, int* left_out) {
+    if (left_out) *left_out = 0;
     std::string text;
     if (!read_text_file(path.c_str(), CUSTOM_STAGE_FILE_MAX_BYTES, &text)) return false;
     std::string new_name;
     std::vector<Cube> new_cubes;
+    int skipped = 0;
     char line[256];
     size_t pos = 0;
     // A line longer than the buffer arrives as several pieces, each taken as a line of its own.
@@ -109,16 +132,54 @@ bool MapEditor::load(const std::string& path) {
         if (line[0] == '\0' || line[0] == '#') continue;
         if (std::strncmp(line, "name=", 5) == 0) {
             new_name = line + 5;
-        } else if (std::strncmp(line, "cube=", 5) == 0 && static_cast<int>(new_cubes.size()) < kMaxCubes) {
+        } else if (std::strncmp(line, "cube=", 5) == 0) {
             Cube c;
-            if (parse_cube(line + 5, &c)) new_cubes.push_back(c);
+            if (!parse_cube(line + 5, &c)) continue;
+            // A cube the grid cannot show could neither be seen nor removed, and a repeated one
+            // would need two clicks to go; a save would carry them on unseen.
+            bool repeated = false;
+            for (const Cube& k : new_cubes) repeated = repeated || same_cube(k, c);
+            if (static_cast<int>(new_cubes.size()) < kMaxCubes && cube_on_grid(c) && !repeated) {
+                new_cubes.push_back(c);
+            } else {
+                skipped++;
+            }
         }
     }
+    if (left_out) *left_out = skipped;
     if (new_cubes.empty()) return false;
     cubes = new_cubes;
     if (!new_name.empty()) name = new_name;
     layer = cubes[0].y;
     return true;
+}
+
+void EditHistory::record(const MapEditor& before, const MapEditor& after) {
+    if (same_cubes(before.cubes, after.cubes) && before.name == after.name) return;
+    done.push_back(EditStep{before.cubes, after.cubes, before.name, after.name, before.layer, after.layer});
+    if (static_cast<int>(done.size()) > kUndoDepth) done.pop_front();
+    undone.clear();
+}
+
+// Takes the newest step off `from`, puts the model into the state before (or after) it, and
+// keeps the step on `to` for the way back.
+static bool move_step(std::deque<EditStep>& from, std::deque<EditStep>& to, MapEditor& model, bool forward) {
+    if (from.empty()) return false;
+    const EditStep& step = from.back();
+    model.cubes = forward ? step.cubes_after : step.cubes_before;
+    if (step.name_before != step.name_after) model.name = forward ? step.name_after : step.name_before;
+    model.layer = forward ? step.layer_after : step.layer_before;
+    to.push_back(step);
+    from.pop_back();
+    return true;
+}
+
+bool EditHistory::undo(MapEditor& model) {
+    return move_step(done, undone, model, false);
+}
+
+bool EditHistory::redo(MapEditor& model) {
+    return move_step(undone, done, model, true);
 }
 
 void rstrip(char* s) { strip_line_end(s); }
@@ -179,6 +240,63 @@ const Button CLEAR_BUTTON = {{20, 200, 220, 36}, "CLEAR ALL CUBES"};
 const Button LAYER_UP_BUTTON = {{20, 270, 105, 32}, "LAYER +"};
 const Button LAYER_DOWN_BUTTON = {{135, 270, 105, 32}, "LAYER -"};
 
+const HelpLine HELP_LINES[kHelpLines] = {
+    {"LEFT GRID: CLICK TO", 400},
+    {"TOGGLE A CUBE ON THE", 418},
+    {"CURRENT LAYER.", 436},
+    {"RIGHT VIEW: DRAG TO", 462},
+    {"ORBIT, SCROLL TO ZOOM.", 480},
+    {"PGUP:PGDN CHANGE LAYER", 506},
+};
+
+// The editor shows the same characters as the game's captions.
+int glyph_index(char ch) {
+    return hud_glyph(ch);
+}
+
+// Each character takes six cells of the font; the field keeps a margin of six pixels each side.
+static const float kNameFullScale = 1.2f;
+static const float kNameInnerWidth = 220.0f - 2.0f * 6.0f;
+
+float name_text_scale(size_t name_length) {
+    float fit = kNameInnerWidth / (6.0f * static_cast<float>(name_length + 1)); // the caret too
+    if (fit > kNameFullScale) return kNameFullScale;
+    return fit < kNameFullScale / 2.0f ? kNameFullScale / 2.0f : fit;
+}
+
+float name_text_y(float scale) {
+    // At full size the text's top row is at 58; a smaller text keeps the same middle.
+    return 58.0f + 2.5f * (kNameFullScale - scale);
+}
+
+float status_line_y(int window_h) {
+    return static_cast<float>(window_h - 40);
+}
+
+float status_detail_y(int window_h) {
+    return status_line_y(window_h) + 8.0f * kStatusScale + 4.0f;
+}
+
+// Rows of a text at y reach from half a cell above y to five and a half cells below it.
+bool help_line_clear_of_status(float help_y, int window_h, bool with_detail) {
+    const float gap = 3.0f;
+    float top = status_line_y(window_h) - 0.5f * kStatusScale;
+    float bottom = with_detail ? status_detail_y(window_h) + 5.5f * kDetailScale
+                               : status_line_y(window_h) + 5.5f * kStatusScale;
+    float help_top = help_y - 0.5f;
+    float help_bottom = help_y + 5.5f;
+    return help_bottom + gap <= top || help_top >= bottom + gap;
+}
+
+std::string fit_from_left(const std::string& text, float scale, float width) {
+    float per_char = 6.0f * scale;
+    if (per_char <= 0.0f) return text;
+    long room = static_cast<long>(width / per_char);
+    if (static_cast<long>(text.size()) <= room) return text;
+    if (room <= 3) return std::string("...").substr(0, room > 0 ? static_cast<size_t>(room) : 0);
+    return "..." + text.substr(text.size() - static_cast<size_t>(room - 3));
+}
+
 bool grid_cell_at(float px, float py, int* j, int* i) {
     if (!GRID_RECT.contains(px, py)) return false;
     int col = static_cast<int>(std::floor((px - kGridLeft) / kCellSize));
@@ -198,6 +316,10 @@ int grid_coord(int n) {
     return kGridStep * n - kGridHalfExtent;
 }
 
+const char* const EDITOR_TITLE = "Brelion Custom Map Editor";
+const char* const DISCARD_PROMPT = "UNSAVED CHANGES - CLICK AGAIN TO DISCARD";
+const char* const SAVED_DISCONNECTED = "SAVED - NOT CONNECTED: SOME FACES CANNOT BE REACHED";
+
 EditorScreen::EditorScreen()
     : model(),
       map_path("map.txt"),
@@ -211,16 +333,33 @@ EditorScreen::EditorScreen()
       drag_y(0),
       editing_name(false),
       status_text("New map"),
+      status_detail(),
       status_until(0),
-      running(true) {}
+      running(true),
+      history(),
+      saved_cubes(),
+      saved_name(model.name),
+      pending_discard(DISCARD_NONE),
+      discard_until(0) {}
+
+// The second status line after a load that had to leave cubes out; empty when none were.
+static std::string left_out_note(int left_out) {
+    if (left_out <= 0) return "";
+    return std::to_string(left_out) + (left_out == 1 ? " cube" : " cubes") +
+           " of the file left out: not on the grid, repeated or over 20";
+}
 
 void EditorScreen::start(const std::string& path, unsigned int now) {
     map_path = path;
-    set_status(model.load(map_path) ? "Loaded existing map.txt" : "New map", now);
+    int left_out = 0;
+    set_status(model.load(map_path, &left_out) ? "Loaded existing map.txt" : "New map", now);
+    status_detail = left_out_note(left_out);
+    mark_saved();
 }
 
 void EditorScreen::set_status(const char* text, unsigned int now) {
     status_text = text ? text : "";
+    status_detail.clear();
     status_until = now + kStatusMillis;
 }
 
@@ -228,8 +367,44 @@ bool EditorScreen::status_shown(unsigned int now) const {
     return now < status_until;
 }
 
+void EditorScreen::mark_saved() {
+    saved_cubes = model.cubes;
+    saved_name = model.name;
+}
+
+bool EditorScreen::unsaved() const {
+    return !same_cubes(model.cubes, saved_cubes) || model.name != saved_name;
+}
+
+std::string EditorScreen::window_title() const {
+    return unsaved() ? std::string("*") + EDITOR_TITLE : std::string(EDITOR_TITLE);
+}
+
+bool EditorScreen::confirm_discard(int request, unsigned int now) {
+    if (!unsaved() || (pending_discard == request && now < discard_until)) {
+        pending_discard = DISCARD_NONE;
+        return true;
+    }
+    pending_discard = request;
+    discard_until = now + kDiscardMillis;
+    status_text = DISCARD_PROMPT;
+    status_detail.clear();
+    status_until = discard_until;
+    return false;
+}
+
+void EditorScreen::withdraw_discard(unsigned int now) {
+    if (pending_discard == DISCARD_NONE) return;
+    pending_discard = DISCARD_NONE;
+    if (status_text == DISCARD_PROMPT && status_until > now) status_until = now;
+}
+
 void EditorScreen::quit() {
     running = false;
+}
+
+void EditorScreen::request_close(unsigned int now) {
+    if (confirm_discard(DISCARD_CLOSE, now)) running = false;
 }
 
 void EditorScreen::resize(int w, int h) {
@@ -257,7 +432,56 @@ void EditorScreen::layer_down() {
     if (model.layer >= -kGridHalfExtent + 1) model.layer -= kGridStep;
 }
 
-void EditorScreen::key_down(int key) {
+void EditorScreen::save(unsigned int now) {
+    if (model.cubes.empty()) {
+        set_status("Add at least one cube first", now);
+        return;
+    }
+    std::string folder = directory_of(map_path);
+    if (!model.save(map_path)) {
+        set_status("Save failed (check permissions)", now);
+        status_detail = "folder: " + folder;
+        return;
+    }
+    mark_saved();
+    // A shape in parts is saved all the same; the game then cannot reach every face of it.
+    set_status(model.is_fully_connected() ? "Saved map.txt" : SAVED_DISCONNECTED, now);
+    status_detail = "map.txt went to " + folder;
+}
+
+void EditorScreen::reload(unsigned int now) {
+    if (!confirm_discard(DISCARD_RELOAD, now)) return;
+    MapEditor before = model;
+    int left_out = 0;
+    if (!model.load(map_path, &left_out)) {
+        set_status("No valid map.txt found", now);
+        status_detail = left_out_note(left_out);
+        return;
+    }
+    history.record(before, model);
+    mark_saved();
+    set_status("Loaded map.txt", now);
+    status_detail = left_out_note(left_out);
+}
+
+void EditorScreen::clear_all(unsigned int now) {
+    if (!model.cubes.empty() && !confirm_discard(DISCARD_CLEAR, now)) return;
+    MapEditor before = model;
+    model.clear();
+    history.record(before, model);
+    set_status("Cleared", now);
+}
+
+void EditorScreen::undo(unsigned int now) {
+    if (!history.undo(model)) set_status("Nothing to undo", now);
+}
+
+void EditorScreen::redo(unsigned int now) {
+    if (!history.redo(model)) set_status("Nothing to redo", now);
+}
+
+void EditorScreen::key_down(int key, unsigned int now) {
+    if (key != EDITOR_KEY_OTHER) withdraw_discard(now);
     if (editing_name) {
         switch (key) {
         case EDITOR_KEY_BACKSPACE:
@@ -281,6 +505,12 @@ void EditorScreen::key_down(int key) {
     case EDITOR_KEY_LEFT_BRACKET:
         layer_down();
         break;
+    case EDITOR_KEY_UNDO:
+        undo(now);
+        break;
+    case EDITOR_KEY_REDO:
+        redo(now);
+        break;
     default:
         break;
     }
@@ -296,6 +526,11 @@ void EditorScreen::mouse_wheel(int mx, int steps) {
 void EditorScreen::mouse_down(int mx, int my, unsigned int now) {
     float px = static_cast<float>(mx);
     float py = static_cast<float>(my);
+    // Only the repeat of the waiting request confirms it; any other click withdraws it.
+    int request = RELOAD_BUTTON.rect.contains(px, py) ? DISCARD_RELOAD
+                  : CLEAR_BUTTON.rect.contains(px, py) ? DISCARD_CLEAR
+                                                       : DISCARD_NONE;
+    if (request != pending_discard) withdraw_discard(now);
     if (NAME_FIELD.contains(px, py)) {
         editing_name = true;
         return;
@@ -303,20 +538,15 @@ void EditorScreen::mouse_down(int mx, int my, unsigned int now) {
     editing_name = false;
 
     if (SAVE_BUTTON.rect.contains(px, py)) {
-        if (model.cubes.empty()) {
-            set_status("Add at least one cube first", now);
-        } else {
-            set_status(model.save(map_path) ? "Saved map.txt" : "Save failed (check permissions)", now);
-        }
+        save(now);
         return;
     }
-    if (RELOAD_BUTTON.rect.contains(px, py)) {
-        set_status(model.load(map_path) ? "Loaded map.txt" : "No valid map.txt found", now);
+    if (request == DISCARD_RELOAD) {
+        reload(now);
         return;
     }
-    if (CLEAR_BUTTON.rect.contains(px, py)) {
-        model.clear();
-        set_status("Cleared", now);
+    if (request == DISCARD_CLEAR) {
+        clear_all(now);
         return;
     }
     if (LAYER_UP_BUTTON.rect.contains(px, py)) {
@@ -330,8 +560,13 @@ void EditorScreen::mouse_down(int mx, int my, unsigned int now) {
     if (GRID_RECT.contains(px, py)) {
         int j = 0;
         int i = 0;
-        if (grid_cell_at(px, py, &j, &i) && !model.toggle_cube(grid_coord(j), model.layer, grid_coord(i))) {
-            set_status("Cube limit reached (20 max)", now);
+        if (grid_cell_at(px, py, &j, &i)) {
+            MapEditor before = model;
+            if (model.toggle_cube(grid_coord(j), model.layer, grid_coord(i))) {
+                history.record(before, model);
+            } else {
+                set_status("Cube limit reached (20 max)", now);
+            }
         }
         return;
     }
@@ -361,4 +596,14 @@ void EditorScreen::mouse_motion(int mx, int my) {
 
 int EditorScreen::view_width() const {
     return window_w - kViewLeft;
+}
+
+int EditorScreen::ms_until_change(unsigned int now) const {
+    long long wait = -1;
+    if (status_shown(now)) wait = status_until - now;
+    if (editing_name) {
+        long long blink = kCaretBlinkMillis - now % kCaretBlinkMillis;
+        if (wait < 0 || blink < wait) wait = blink;
+    }
+    return static_cast<int>(wait);
 }

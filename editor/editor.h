@@ -2,6 +2,7 @@
 #ifndef BRELION_EDITOR_H
 #define BRELION_EDITOR_H
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,45 @@ public:
 
     // Writes map.txt; false when the file cannot be written completely.
     bool save(const std::string& path) const;
-    // Reads map.txt; false, with the model unchanged, when the file is missing or holds no cube.
-    bool load(const std::string& path);
+    // Reads map.txt; false, with the model unchanged, when the file is missing or holds no cube
+    // the grid can show. Only cubes the editor can show and toggle are taken: even coordinates
+    // within -12..12, each position once, at most kMaxCubes; *left_out (when given) counts the
+    // other cube lines.
+    bool load(const std::string& path, int* left_out = nullptr);
+};
+
+// Whether a cube lies on the editor's grid: every coordinate even and within -12..12.
+bool cube_on_grid(const Cube& c);
+
+// One undoable edit: the cubes before and after it, the name when the edit changed it, and
+// the layer to show on each side, so the change is in view.
+struct EditStep {
+    std::vector<Cube> cubes_before;
+    std::vector<Cube> cubes_after;
+    std::string name_before;
+    std::string name_after;
+    int layer_before;
+    int layer_after;
+};
+
+constexpr int kUndoDepth = 128; // edits that can be undone; older ones are forgotten
+
+// Undo and redo of the edits to the cubes: toggles, clears and reloads. Typing the name is
+// not an edit here; a step puts the name back only when the step itself changed it.
+class EditHistory {
+public:
+    // Records the change from `before` to `after` and forgets whatever was undone; nothing
+    // is recorded when neither the cubes nor the name changed.
+    void record(const MapEditor& before, const MapEditor& after);
+    // False when there is nothing to undo (redo); the model is then unchanged.
+    bool undo(MapEditor& model);
+    bool redo(MapEditor& model);
+    int undo_count() const { return static_cast<int>(done.size()); }
+    int redo_count() const { return static_cast<int>(undone.size()); }
+
+private:
+    std::deque<EditStep> done;   // oldest first
+    std::deque<EditStep> undone; // most recently undone last
 };
 
 // Removes trailing line feeds, carriage returns, spaces and tabs in place.
@@ -80,6 +118,9 @@ constexpr float kMinDistance = 8.0f;  // zoom limits of the 3D view
 constexpr float kMaxDistance = 120.0f;
 constexpr float kMaxPitch = 85.0f;
 constexpr unsigned int kStatusMillis = 2500;
+constexpr unsigned int kCaretBlinkMillis = 500; // the name field's caret: on, then off, this long
+// How long a request that would throw away unsaved work waits for its confirming repeat.
+constexpr unsigned int kDiscardMillis = 4000;
 constexpr int kMaxNameLength = 31;    // what the game keeps of a name
 
 extern const Rect NAME_FIELD;
@@ -89,6 +130,34 @@ extern const Button RELOAD_BUTTON;
 extern const Button CLEAR_BUTTON;
 extern const Button LAYER_UP_BUTTON;
 extern const Button LAYER_DOWN_BUTTON;
+
+struct HelpLine {
+    const char* text;
+    float y;
+};
+constexpr int kHelpLines = 6;
+extern const HelpLine HELP_LINES[kHelpLines];
+
+// The glyph of the shared font that draws a character; -1 for none.
+int glyph_index(char ch);
+
+// The name field's text: it starts here and is made smaller, down to half its size, where a
+// long name and the caret would not fit inside the border at the full size.
+constexpr float kNameTextX = 26.0f;
+float name_text_scale(size_t name_length);
+// Top row of the name text at a scale, centred in the field.
+float name_text_y(float scale);
+
+// The status message and its optional second line under it.
+constexpr float kStatusScale = 1.2f;
+constexpr float kDetailScale = 1.0f;
+float status_line_y(int window_h);
+float status_detail_y(int window_h);
+// Whether a help line at y stays clear of the status lines shown in a window of this height.
+bool help_line_clear_of_status(float help_y, int window_h, bool with_detail);
+// The text as it fits into a width at a scale: its end, after "...", when it is too long
+// (a folder is told by its last parts).
+std::string fit_from_left(const std::string& text, float scale, float width);
 
 // Grid cell (column j, row i) under a window point; false outside the 13 x 13 cells.
 bool grid_cell_at(float px, float py, int* j, int* i);
@@ -106,6 +175,18 @@ constexpr int EDITOR_KEY_PAGE_UP = 4;
 constexpr int EDITOR_KEY_PAGE_DOWN = 5;
 constexpr int EDITOR_KEY_LEFT_BRACKET = 6;
 constexpr int EDITOR_KEY_RIGHT_BRACKET = 7;
+constexpr int EDITOR_KEY_UNDO = 8; // Ctrl+Z
+constexpr int EDITOR_KEY_REDO = 9; // Ctrl+Y or Ctrl+Shift+Z
+
+extern const char* const EDITOR_TITLE;
+extern const char* const DISCARD_PROMPT;
+extern const char* const SAVED_DISCONNECTED;
+
+// Requests that throw away unsaved cubes and so ask to be repeated first.
+constexpr int DISCARD_NONE = 0;
+constexpr int DISCARD_CLOSE = 1;
+constexpr int DISCARD_CLEAR = 2;
+constexpr int DISCARD_RELOAD = 3;
 
 // The editor window's state and how each input changes it. Times are milliseconds from the
 // program's clock, handed in by the caller; the caller turns platform text input on and off
@@ -124,8 +205,14 @@ public:
     int drag_y;
     bool editing_name;         // the name field has keyboard focus
     std::string status_text;   // message line
+    std::string status_detail; // a second, smaller line under it; empty for none
     unsigned int status_until; // the message shows while the clock is below this
     bool running;
+    EditHistory history;
+    std::vector<Cube> saved_cubes; // the model as last loaded or saved
+    std::string saved_name;
+    int pending_discard;       // DISCARD_* request waiting for its repeat
+    unsigned int discard_until; // the repeat counts while the clock is below this
 
     EditorScreen();
     EditorScreen(const EditorScreen&) = delete;
@@ -136,10 +223,17 @@ public:
     void set_status(const char* text, unsigned int now);
     bool status_shown(unsigned int now) const;
 
+    // A quit the user cannot be asked about (a signal): ends at once.
     void quit();
+    // The window's close button: closes, or first asks when there are unsaved changes.
+    void request_close(unsigned int now);
+    // Cubes or name differ from the file as last loaded or saved.
+    bool unsaved() const;
+    // "*" in front while there are unsaved changes.
+    std::string window_title() const;
     void resize(int w, int h);
     void text_input(const char* text);
-    void key_down(int key);
+    void key_down(int key, unsigned int now = 0);
     void mouse_wheel(int mx, int steps);
     void mouse_down(int mx, int my, unsigned int now);
     void mouse_up();
@@ -147,8 +241,24 @@ public:
 
     void layer_up();
     void layer_down();
+    void save(unsigned int now);
+    void reload(unsigned int now);
+    void clear_all(unsigned int now);
+    void undo(unsigned int now);
+    void redo(unsigned int now);
     // Width of the 3D view; it is drawn only when this exceeds 1.
     int view_width() const;
+    // Milliseconds from now until the picture changes by itself (the status line ends, the
+    // caret blinks); -1 when it stays as it is until the next input.
+    int ms_until_change(unsigned int now) const;
+
+private:
+    void mark_saved();
+    // True when the request may go ahead: nothing unsaved, or this is the repeat of the same
+    // request in time. Otherwise the request waits and the status line asks for the repeat.
+    bool confirm_discard(int request, unsigned int now);
+    // Any other input withdraws a waiting request.
+    void withdraw_discard(unsigned int now);
 };
 
 #endif

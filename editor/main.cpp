@@ -48,28 +48,8 @@ const Colour CUBE_ON_LAYER = {255, 255, 255};
 const Colour CUBE_OFF_LAYER = {150, 170, 220};
 const Colour CUBE_EDGES = {0, 230, 255};
 
-struct HelpLine {
-    const char* text;
-    float y;
-};
-
-const HelpLine HELP_LINES[] = {
-    {"LEFT GRID: CLICK TO", 400},
-    {"TOGGLE A CUBE ON THE", 418},
-    {"CURRENT LAYER.", 436},
-    {"RIGHT VIEW: DRAG TO", 462},
-    {"ORBIT, SCROLL TO ZOOM.", 480},
-    {"PGUP:PGDN CHANGE LAYER", 506},
-};
-
 const float FLOOR_Y = -14.0f;
-const unsigned int CARET_BLINK_MS = 500;
 const Uint32 MIN_FRAME_MS = 16;
-
-// The editor shows the same characters as the game's captions.
-int glyph_index(char ch) {
-    return hud_glyph(ch);
-}
 
 // Every character advances six cells, drawn or not.
 float text_width(const char* text, float scale) {
@@ -201,13 +181,15 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
 
     draw_rect_filled(NAME_FIELD, screen.editing_name ? FIELD_EDIT_FILL : FIELD_FILL);
     draw_rect_outline(NAME_FIELD, screen.editing_name ? FIELD_EDIT_LINE : FIELD_LINE);
-    const float name_scale = 1.2f;
-    bool caret = screen.editing_name && (now / CARET_BLINK_MS) % 2 == 0;
+    bool caret = screen.editing_name && (now / kCaretBlinkMillis) % 2 == 0;
     std::string shown = caret ? model.name + "_" : model.name;
-    // A name read from a file may be far longer than the field; it must not run over the grid.
+    // A full name and its caret fit the field at a slightly smaller size; a far longer one
+    // read from a file is cut at the field's border rather than run over it.
+    const float name_scale = name_text_scale(model.name.size());
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, static_cast<GLsizei>(kPanelWidth), screen.window_h);
-    draw_text(shown.c_str(), 26, 58, name_scale, 255, 255, 255, 255);
+    glScissor(static_cast<GLint>(NAME_FIELD.x + 1), static_cast<GLint>(screen.window_h - NAME_FIELD.y - NAME_FIELD.h + 1),
+              static_cast<GLsizei>(NAME_FIELD.w - 2), static_cast<GLsizei>(NAME_FIELD.h - 2));
+    draw_text(shown.c_str(), kNameTextX, name_text_y(name_scale), name_scale, 255, 255, 255, 255);
     glDisable(GL_SCISSOR_TEST);
 
     button_draw_and_hit(SAVE_BUTTON, false, mx, my);
@@ -225,10 +207,21 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
     bool connected = model.is_fully_connected();
     draw_text(connected ? "SHAPE: CONNECTED" : "SHAPE: DISCONNECTED", 20, 345, 1.1f, connected ? SHAPE_ONE : SHAPE_SPLIT);
 
-    for (const HelpLine& help : HELP_LINES) draw_text(help.text, 20, help.y, 1.0f, HELP_COLOUR);
-
-    if (screen.status_shown(now)) {
-        draw_text(screen.status_text.c_str(), 20, static_cast<float>(screen.window_h - 40), 1.2f, YELLOW);
+    bool status = screen.status_shown(now);
+    bool detail = status && !screen.status_detail.empty();
+    for (const HelpLine& help : HELP_LINES) {
+        // In a short window the status line would land on the help text: the lines it would
+        // cover wait until the message has gone.
+        if (!status || help_line_clear_of_status(help.y, screen.window_h, detail)) {
+            draw_text(help.text, 20, help.y, 1.0f, HELP_COLOUR);
+        }
+    }
+    if (status) {
+        draw_text(screen.status_text.c_str(), 20, status_line_y(screen.window_h), kStatusScale, YELLOW);
+    }
+    if (detail) {
+        std::string shown_detail = fit_from_left(screen.status_detail, kDetailScale, static_cast<float>(screen.window_w - 40));
+        draw_text(shown_detail.c_str(), 20, status_detail_y(screen.window_h), kDetailScale, YELLOW);
     }
 
     draw_rect_filled(GRID_RECT, GRID_BACK);
@@ -261,8 +254,12 @@ void draw_frame(const EditorScreen& screen, unsigned int now) {
     draw_overlay(screen, mx, my, now);
 }
 
-int editor_key(SDL_Keycode sym) {
-    switch (sym) {
+int editor_key(const SDL_Keysym& key) {
+    if (key.mod & KMOD_CTRL) {
+        if (key.sym == SDLK_z) return (key.mod & KMOD_SHIFT) ? EDITOR_KEY_REDO : EDITOR_KEY_UNDO;
+        if (key.sym == SDLK_y) return EDITOR_KEY_REDO;
+    }
+    switch (key.sym) {
     case SDLK_BACKSPACE: return EDITOR_KEY_BACKSPACE;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return EDITOR_KEY_RETURN;
@@ -278,18 +275,22 @@ int editor_key(SDL_Keycode sym) {
 void handle_event(EditorScreen& screen, const SDL_Event& ev) {
     switch (ev.type) {
     case SDL_QUIT:
+        // Only a signal gets here (closing the window is asked about below); nobody is there
+        // to answer a question.
         screen.quit();
         break;
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
             screen.resize(ev.window.data1, ev.window.data2);
+        } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+            screen.request_close(SDL_GetTicks());
         }
         break;
     case SDL_TEXTINPUT:
         screen.text_input(ev.text.text);
         break;
     case SDL_KEYDOWN:
-        screen.key_down(editor_key(ev.key.keysym.sym));
+        screen.key_down(editor_key(ev.key.keysym), SDL_GetTicks());
         break;
     case SDL_MOUSEWHEEL: {
         int mx = 0;
@@ -318,6 +319,8 @@ void handle_event(EditorScreen& screen, const SDL_Event& ev) {
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
+    // The close button only asks to close: unsaved cubes are confirmed first.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
@@ -356,24 +359,39 @@ int main(int argc, char** argv) {
     bool text_on = false;
     screen.start(get_executable_dir() + "/map.txt", SDL_GetTicks());
 
+    std::string title = screen.window_title();
+    SDL_SetWindowTitle(window, title.c_str());
+    // The picture changes only with input and the clock-driven bits (status line, caret);
+    // between those the loop sleeps in the event wait instead of redrawing the same frame.
+    bool redraw = true;
     while (screen.running) {
-        Uint32 frame_start = SDL_GetTicks();
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            handle_event(screen, ev);
-            if (screen.editing_name != text_on) {
-                text_on = screen.editing_name;
-                if (text_on) {
-                    SDL_StartTextInput();
-                } else {
-                    SDL_StopTextInput();
-                }
+        if (!redraw) {
+            int wait = screen.ms_until_change(SDL_GetTicks());
+            if (wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait)) handle_event(screen, ev);
+            redraw = true; // an event, or the clock reached the next change
+        }
+        while (SDL_PollEvent(&ev)) handle_event(screen, ev);
+        if (screen.editing_name != text_on) {
+            text_on = screen.editing_name;
+            if (text_on) {
+                SDL_StartTextInput();
+            } else {
+                SDL_StopTextInput();
             }
         }
-        draw_frame(screen, SDL_GetTicks());
+        if (!screen.running) break;
+        if (screen.window_title() != title) {
+            title = screen.window_title();
+            SDL_SetWindowTitle(window, title.c_str());
+        }
+        Uint32 frame_start = SDL_GetTicks();
+        draw_frame(screen, frame_start);
         SDL_GL_SwapWindow(window);
-        // Without vertical sync the swap returns at once; an editor that mostly waits for the
-        // user should not spin a whole core, so frames are held to about sixty a second.
+        redraw = false;
+        // Without vertical sync the swap returns at once; a drag sends many events, and
+        // drawing for every one of them would spin a whole core, so frames are held to about
+        // sixty a second.
         Uint32 spent = SDL_GetTicks() - frame_start;
         SDL_Delay(spent < MIN_FRAME_MS - 1 ? MIN_FRAME_MS - spent : 1);
     }

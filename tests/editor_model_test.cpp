@@ -140,6 +140,86 @@ TEST(MapEditorModel, Connectivity) {
     }
 }
 
+TEST(EditHistory, UndoAndRedoStepThroughTogglesClearsAndReloads) {
+    MapEditor m;
+    EditHistory h;
+    auto edit = [&](auto change) {
+        MapEditor before = m;
+        change();
+        h.record(before, m);
+    };
+    edit([&] { m.toggle_cube(0, 0, 0); });
+    m.layer = 4;
+    edit([&] { m.toggle_cube(2, 4, 0); });
+    edit([&] { m.toggle_cube(0, 0, 0); }); // off again: the order changes
+    edit([&] { m.clear(); });
+    edit([&] { // a reload brings a name and moves the layer
+        m.cubes = {Cube{8, -2, 8}};
+        m.name = "Loaded";
+        m.layer = -2;
+    });
+    EXPECT_EQ(h.undo_count(), 5);
+
+    const struct {
+        bool undo;
+        const char* cubes;
+        const char* name;
+        int layer;
+    } walk[] = {
+        {true, "", "Custom Stage", 4},    // before the reload
+        {true, "2,4,0;", "Custom Stage", 4}, // before the clear
+        {true, "0,0,0;2,4,0;", "Custom Stage", 4},
+        {true, "0,0,0;", "Custom Stage", 4},
+        {true, "", "Custom Stage", 0},
+        {false, "0,0,0;", "Custom Stage", 0},
+        {false, "0,0,0;2,4,0;", "Custom Stage", 4},
+    };
+    for (const auto& w : walk) {
+        EXPECT_TRUE(w.undo ? h.undo(m) : h.redo(m));
+        EXPECT_EQ(cube_list(m), w.cubes);
+        EXPECT_EQ(m.name, w.name);
+        EXPECT_EQ(m.layer, w.layer);
+    }
+    // Typing a name is not undone with the cubes.
+    m.name = "Typed";
+    h.undo(m);
+    EXPECT_EQ(m.name, "Typed");
+    for (int k = 0; k < 4; k++) h.redo(m);
+    EXPECT_EQ(m.name, "Loaded");
+    EXPECT_EQ(cube_list(m), "8,-2,8;");
+    EXPECT_FALSE(h.redo(m));
+    EXPECT_EQ(h.undo_count(), 5);
+
+    // A new edit after undoing forgets what was undone.
+    h.undo(m);
+    edit([&] { m.toggle_cube(12, 12, 12); });
+    EXPECT_EQ(h.redo_count(), 0);
+    EXPECT_FALSE(h.redo(m));
+    // An edit that changes nothing is not a step.
+    edit([&] {});
+    EXPECT_EQ(h.undo_count(), 5);
+}
+
+TEST(EditHistory, KeepsTheNewestStepsUpToItsDepth) {
+    MapEditor m;
+    EditHistory h;
+    EXPECT_FALSE(h.undo(m));
+    const int edits = kUndoDepth + 30;
+    for (int k = 0; k < edits; k++) {
+        MapEditor before = m;
+        m.toggle_cube(0, 0, 0);
+        h.record(before, m);
+    }
+    ASSERT_GE(kUndoDepth, 100);
+    EXPECT_EQ(h.undo_count(), kUndoDepth);
+    int undone = 0;
+    while (h.undo(m)) undone++;
+    EXPECT_EQ(undone, kUndoDepth);
+    // The oldest steps are gone: the state is the one after the first 30 toggles (an even count).
+    EXPECT_TRUE(m.cubes.empty());
+    EXPECT_EQ(h.redo_count(), kUndoDepth);
+}
+
 TEST(Rstrip, RemovesOnlyTrailingBlanksAndLineEnds) {
     const struct {
         const char* in;
@@ -250,7 +330,7 @@ TEST_F(EditorFileTest, ReaderSkipsWhatIsNotANameOrCube) {
                "\r\n"
                "cube=2,4\r\n"           // too few numbers
                "cube= 6, 8, 10\r\n"     // blanks before numbers are fine
-               "cube=1,2,3,4\r\n"       // extra number ignored
+               "cube=2,2,4,4\r\n"       // extra number ignored
                "Cube=9,9,9\r\n"         // case matters
                "name=\r\n"              // empty name keeps the old one
                "cube=99999999999,0,0\r\n" // does not fit
@@ -258,21 +338,60 @@ TEST_F(EditorFileTest, ReaderSkipsWhatIsNotANameOrCube) {
     MapEditor m;
     m.name = "Previous";
     ASSERT_TRUE(m.load(path));
-    EXPECT_EQ(cube_list(m), "6,8,10;1,2,3;");
+    EXPECT_EQ(cube_list(m), "6,8,10;2,2,4;");
     EXPECT_EQ(m.name, "Previous");
     EXPECT_EQ(m.layer, 8);
 }
 
 TEST_F(EditorFileTest, ReaderTakesTwentyCubesAndTheLastName) {
     std::string text = "name=First\n";
-    for (int k = 0; k < 21; k++) text += "cube=" + std::to_string(2 * k) + ",0,0\n";
+    for (int k = 0; k < 21; k++) text += "cube=" + std::to_string(2 * (k % 13) - 12) + "," + std::to_string(2 * (k / 13)) + ",0\n";
     text += "name=Second\n";
     write_file(path, text);
     MapEditor m;
-    ASSERT_TRUE(m.load(path));
+    int left_out = -1;
+    ASSERT_TRUE(m.load(path, &left_out));
     ASSERT_EQ(m.cubes.size(), 20u);
-    EXPECT_EQ(m.cubes.back().x, 38);
+    EXPECT_EQ(m.cubes.back().x, 0); // the twentieth line; the twenty-first is left out
+    EXPECT_EQ(m.cubes.back().y, 2);
     EXPECT_EQ(m.name, "Second");
+    EXPECT_EQ(left_out, 1);
+}
+
+// What the grid cannot show and toggle stays out of the model, and is counted.
+TEST_F(EditorFileTest, ReaderLeavesOutCubesOffTheGridAndRepeats) {
+    const struct {
+        const char* label;
+        const char* cubes;
+        const char* kept;
+        int left_out;
+    } cases[] = {
+        {"all on the grid", "cube=0,0,0\ncube=-12,12,12\n", "0,0,0;-12,12,12;", 0},
+        {"odd coordinates", "cube=1,0,0\ncube=0,-3,0\ncube=0,0,5\ncube=2,0,0\n", "2,0,0;", 3},
+        {"beyond 12", "cube=14,0,0\ncube=0,-14,0\ncube=0,0,100\ncube=12,-12,0\n", "12,-12,0;", 3},
+        {"repeated", "cube=0,0,0\ncube=2,0,0\ncube=0,0,0\ncube=0,0,0\n", "0,0,0;2,0,0;", 2},
+        {"a repeat of a cube that was left out counts again", "cube=3,0,0\ncube=3,0,0\ncube=0,0,0\n", "0,0,0;", 2},
+        {"extremes of int", "cube=-2147483648,0,0\ncube=2147483646,0,0\ncube=4,4,4\n", "4,4,4;", 2},
+    };
+    for (const auto& c : cases) {
+        write_file(path, std::string("name=Hand made\n") + c.cubes);
+        MapEditor m;
+        int left_out = -1;
+        ASSERT_TRUE(m.load(path, &left_out)) << c.label;
+        EXPECT_EQ(cube_list(m), c.kept) << c.label;
+        EXPECT_EQ(left_out, c.left_out) << c.label;
+        EXPECT_EQ(m.layer, m.cubes[0].y) << c.label;
+        for (const Cube& k : m.cubes) EXPECT_TRUE(cube_on_grid(k)) << c.label;
+    }
+
+    // Nothing the grid can show: no map, and the model stays as it was.
+    write_file(path, "cube=1,1,1\ncube=99,0,0\n");
+    MapEditor m;
+    m.toggle_cube(0, 0, 0);
+    int left_out = -1;
+    EXPECT_FALSE(m.load(path, &left_out));
+    EXPECT_EQ(left_out, 2);
+    EXPECT_EQ(cube_list(m), "0,0,0;");
 }
 
 TEST_F(EditorFileTest, OverlongLineIsReadInPieces) {

@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,30 +179,209 @@ TEST_F(EditorScreenTest, FileButtonsReportTheirOutcome) {
     EXPECT_EQ(screen.status_text, "Add at least one cube first");
     EXPECT_EQ(screen.status_until, 4500u);
 
-    // A shape in two parts is saved all the same.
+    // A shape in two parts is saved all the same, with a word that it is in parts; the second
+    // line names the folder the file went to.
     screen.model.toggle_cube(0, 0, 0);
     screen.model.toggle_cube(8, 0, 0);
     ASSERT_FALSE(screen.model.is_fully_connected());
     click(SAVE_BUTTON.rect, 3000);
-    EXPECT_EQ(screen.status_text, "Saved map.txt");
+    EXPECT_EQ(screen.status_text, "SAVED - NOT CONNECTED: SOME FACES CANNOT BE REACHED");
+    EXPECT_EQ(screen.status_detail, "map.txt went to " + dir);
     EXPECT_EQ(screen.status_until, 5500u);
+    EXPECT_FALSE(screen.unsaved());
+    screen.model.toggle_cube(8, 0, 0);
+    click(SAVE_BUTTON.rect, 3500);
+    EXPECT_EQ(screen.status_text, "Saved map.txt");
+    EXPECT_EQ(screen.status_detail, "map.txt went to " + dir);
 
-    click(CLEAR_BUTTON.rect, 4000);
+    click(CLEAR_BUTTON.rect, 4000); // nothing unsaved: at once
     EXPECT_EQ(screen.status_text, "Cleared");
+    EXPECT_TRUE(screen.status_detail.empty());
     EXPECT_TRUE(screen.model.cubes.empty());
 
-    click(RELOAD_BUTTON.rect, 5000);
+    click(RELOAD_BUTTON.rect, 5000); // the cleared cubes are unsaved: asks first
+    EXPECT_TRUE(screen.model.cubes.empty());
+    click(RELOAD_BUTTON.rect, 5100);
     EXPECT_EQ(screen.status_text, "Loaded map.txt");
-    EXPECT_EQ(screen.model.cubes.size(), 2u);
+    EXPECT_EQ(screen.model.cubes.size(), 1u);
 
     std::ofstream(dir + "/map.txt") << "name=No cubes here\n";
     click(RELOAD_BUTTON.rect, 6000);
     EXPECT_EQ(screen.status_text, "No valid map.txt found");
-    EXPECT_EQ(screen.model.cubes.size(), 2u);
+    EXPECT_EQ(screen.model.cubes.size(), 1u);
+
+    // A hand-made file: what the grid cannot hold is left out and counted, and a later save
+    // writes only what is on the grid.
+    std::ofstream(dir + "/map.txt") << "name=Hand\ncube=0,0,0\ncube=1,0,0\ncube=0,0,14\ncube=0,0,0\ncube=2,0,0\n";
+    click(RELOAD_BUTTON.rect, 6500);
+    EXPECT_EQ(screen.status_text, "Loaded map.txt");
+    EXPECT_EQ(screen.status_detail, "3 cubes of the file left out: not on the grid, repeated or over 20");
+    click(SAVE_BUTTON.rect, 6600);
+    std::ifstream in(dir + "/map.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\ncube=0,0,0\ncube=2,0,0\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cube=1,"), std::string::npos) << text;
+    EXPECT_EQ(text.find(",14"), std::string::npos) << text;
 
     screen.map_path = dir + "/missing/map.txt";
     click(SAVE_BUTTON.rect, 7000);
     EXPECT_EQ(screen.status_text, "Save failed (check permissions)");
+    EXPECT_EQ(screen.status_detail, "folder: " + dir + "/missing");
+}
+
+// Close, clear and reload throw unsaved cubes away only when asked twice within a few seconds.
+TEST_F(EditorScreenTest, DiscardingUnsavedWorkAsksForARepeat) {
+    const struct {
+        const char* label;
+        std::function<void(EditorScreen&, unsigned int)> request;
+        std::function<bool(const EditorScreen&)> done;
+    } requests[] = {
+        {"close", [](EditorScreen& s, unsigned int t) { s.request_close(t); },
+         [](const EditorScreen& s) { return !s.running; }},
+        {"clear", [](EditorScreen& s, unsigned int t) { s.mouse_down(cx(CLEAR_BUTTON.rect), cy(CLEAR_BUTTON.rect), t); },
+         [](const EditorScreen& s) { return s.model.cubes.empty(); }},
+        {"reload", [](EditorScreen& s, unsigned int t) { s.mouse_down(cx(RELOAD_BUTTON.rect), cy(RELOAD_BUTTON.rect), t); },
+         [](const EditorScreen& s) { return s.model.cubes.size() == 1 && s.model.cubes[0].x == 12; }},
+    };
+    std::ofstream(dir + "/map.txt") << "cube=12,0,12\n";
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.label);
+        EditorScreen s;
+        s.start(dir + "/map.txt", 0);
+        EXPECT_EQ(s.window_title(), "Brelion Custom Map Editor");
+        s.mouse_down(480, 250, 100); // a cube at the centre: unsaved
+        ASSERT_TRUE(s.unsaved());
+        EXPECT_EQ(s.window_title(), "*Brelion Custom Map Editor");
+
+        r.request(s, 1000);
+        EXPECT_FALSE(r.done(s));
+        EXPECT_EQ(s.status_text, "UNSAVED CHANGES - CLICK AGAIN TO DISCARD");
+        EXPECT_TRUE(s.status_shown(1000 + kDiscardMillis - 1));
+        // Too late: the repeat asks again.
+        r.request(s, 1000 + kDiscardMillis);
+        EXPECT_FALSE(r.done(s));
+        // Any other input in between withdraws the request and its message.
+        s.key_down(EDITOR_KEY_PAGE_UP, 6000);
+        EXPECT_FALSE(s.status_shown(6000));
+        r.request(s, 6100);
+        EXPECT_FALSE(r.done(s));
+        s.mouse_down(680, 600, 6200); // nothing there
+        r.request(s, 6300);
+        EXPECT_FALSE(r.done(s));
+        // The repeat in time goes ahead.
+        r.request(s, 6300 + kDiscardMillis - 1);
+        EXPECT_TRUE(r.done(s));
+    }
+    // Nothing unsaved: every request goes ahead at once.
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.label);
+        EditorScreen s;
+        s.start(dir + "/map.txt", 0);
+        r.request(s, 1000);
+        EXPECT_TRUE(r.done(s));
+    }
+}
+
+TEST_F(EditorScreenTest, UndoAndRedoKeysFollowTheEdits) {
+    screen.mouse_down(480, 250, 100);
+    screen.key_down(EDITOR_KEY_PAGE_UP, 200);
+    screen.mouse_down(300, 70, 300);
+    ASSERT_EQ(screen.model.cubes.size(), 2u);
+    screen.key_down(EDITOR_KEY_UNDO, 400);
+    EXPECT_EQ(screen.model.cubes.size(), 1u);
+    EXPECT_EQ(screen.model.layer, 2);
+    screen.key_down(EDITOR_KEY_UNDO, 500);
+    EXPECT_TRUE(screen.model.cubes.empty());
+    EXPECT_EQ(screen.model.layer, 0); // the layer of the undone cube comes into view
+    EXPECT_FALSE(screen.unsaved());
+    screen.key_down(EDITOR_KEY_UNDO, 600);
+    EXPECT_EQ(screen.status_text, "Nothing to undo");
+    screen.key_down(EDITOR_KEY_REDO, 700);
+    screen.key_down(EDITOR_KEY_REDO, 800);
+    EXPECT_EQ(screen.model.cubes.size(), 2u);
+    screen.key_down(EDITOR_KEY_REDO, 900);
+    EXPECT_EQ(screen.status_text, "Nothing to redo");
+
+    // A confirmed clear is undone too; while the name has focus the keys are the name's.
+    click(CLEAR_BUTTON.rect, 1000);
+    click(CLEAR_BUTTON.rect, 1100);
+    ASSERT_TRUE(screen.model.cubes.empty());
+    click(NAME_FIELD);
+    screen.key_down(EDITOR_KEY_UNDO, 1200);
+    EXPECT_TRUE(screen.model.cubes.empty());
+    screen.key_down(EDITOR_KEY_RETURN, 1300);
+    screen.key_down(EDITOR_KEY_UNDO, 1400);
+    EXPECT_EQ(screen.model.cubes.size(), 2u);
+}
+
+// The picture changes by itself only when the status line ends or the caret blinks.
+TEST_F(EditorScreenTest, NextChangeOfTheIdlePicture) {
+    EXPECT_EQ(screen.ms_until_change(1000), 2500);
+    EXPECT_EQ(screen.ms_until_change(3499), 1);
+    EXPECT_EQ(screen.ms_until_change(3500), -1);
+    click(NAME_FIELD, 10020);
+    EXPECT_EQ(screen.ms_until_change(10020), 480);
+    screen.set_status("Cleared", 10020);
+    EXPECT_EQ(screen.ms_until_change(10400), 100);
+    screen.key_down(EDITOR_KEY_RETURN, 10400);
+    EXPECT_EQ(screen.ms_until_change(10400), 2120);
+}
+
+// The name field, the status line and the help text keep clear of each other at any size,
+// and every text is drawn with a glyph of its own.
+TEST(EditorLayout, TextsStayInsideTheirPlaces) {
+    for (size_t length = 0; length <= 31; length++) {
+        float scale = name_text_scale(length);
+        // the text with its caret, each character six cells wide, inside the border
+        float right = kNameTextX + 6.0f * scale * static_cast<float>(length + 1);
+        EXPECT_LE(right, NAME_FIELD.x + NAME_FIELD.w - 1.0f) << length;
+        EXPECT_GE(scale, 1.0f) << length;
+        EXPECT_GE(name_text_y(scale) - 0.5f * scale, NAME_FIELD.y + 1.0f) << length;
+        EXPECT_LE(name_text_y(scale) + 5.5f * scale, NAME_FIELD.y + NAME_FIELD.h - 1.0f) << length;
+    }
+    EXPECT_FLOAT_EQ(name_text_scale(5), 1.2f);
+    EXPECT_FLOAT_EQ(name_text_y(1.2f), 58.0f);
+
+    EXPECT_FLOAT_EQ(status_line_y(800), 760.0f);
+    int hidden_at_800 = 0;
+    for (int h = 200; h <= 1000; h += 1) {
+        for (bool detail : {false, true}) {
+            float status_top = status_line_y(h) - 0.5f * kStatusScale;
+            float status_bottom = detail ? status_detail_y(h) + 5.5f * kDetailScale : status_line_y(h) + 5.5f * kStatusScale;
+            EXPECT_LE(status_bottom, static_cast<float>(h)) << h;
+            for (const HelpLine& line : HELP_LINES) {
+                if (!help_line_clear_of_status(line.y, h, detail)) {
+                    hidden_at_800 += h == 800;
+                    continue;
+                }
+                bool apart = line.y + 5.5f < status_top || line.y - 0.5f > status_bottom;
+                EXPECT_TRUE(apart) << "height " << h << " help line at " << line.y;
+            }
+        }
+    }
+    EXPECT_EQ(hidden_at_800, 0); // the full-size window shows both
+
+    EXPECT_EQ(fit_from_left("/home/user/games", 1.0f, 600.0f), "/home/user/games");
+    EXPECT_EQ(fit_from_left("/home/user/games", 1.0f, 60.0f), "...r/games"); // ten characters of room
+    EXPECT_EQ(fit_from_left("/home/user/games", 1.0f, 12.0f), "..");
+
+    std::vector<std::string> texts = {EDITOR_TITLE, DISCARD_PROMPT, SAVED_DISCONNECTED, "CURRENT LAYER (TOP-DOWN)",
+                                      "X -->", "LAYER Y = -12", "CUBES: 20 OF 20", "SHAPE: DISCONNECTED",
+                                      SAVE_BUTTON.label, RELOAD_BUTTON.label, CLEAR_BUTTON.label,
+                                      LAYER_UP_BUTTON.label, LAYER_DOWN_BUTTON.label, "Name_(it)! it's #1/2? +"};
+    for (const HelpLine& line : HELP_LINES) texts.push_back(line.text);
+    const int chevron_left = glyph_index('<');
+    const int chevron_right = glyph_index('>');
+    for (const std::string& text : texts) {
+        for (char c : text) {
+            if (c == ' ') continue;
+            EXPECT_GE(glyph_index(c), 0) << text << ": " << c;
+            if (c != '<' && c != '>') {
+                EXPECT_NE(glyph_index(c), chevron_left) << text << ": " << c;
+                EXPECT_NE(glyph_index(c), chevron_right) << text << ": " << c;
+            }
+        }
+    }
 }
 
 TEST_F(EditorScreenTest, WheelZoomsOnlyOverTheViewWithinLimits) {
@@ -249,7 +431,7 @@ TEST_F(EditorScreenTest, RandomInputKeepsEveryLimit) {
         case 1: screen.mouse_up(); break;
         case 2: screen.mouse_motion(mx, my); break;
         case 3: screen.mouse_wheel(mx, rand() % 21 - 10); break;
-        case 4: screen.key_down(rand() % 8); break;
+        case 4: screen.key_down(rand() % 10, static_cast<unsigned>(step)); break;
         case 5: screen.text_input(texts[rand() % 6]); break;
         default: screen.mouse_down(cx(NAME_FIELD), cy(NAME_FIELD), 0); break;
         }

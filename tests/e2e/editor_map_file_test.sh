@@ -117,9 +117,11 @@ cube=2,0,-2
 cube=2,2,-2"
 [ ! -e "$elsewhere/map.txt" ] || fail "map.txt was written to the working directory"
 
-# A cube far off on layer 2 splits the shape; it is shown but not saved.
+# A cube far off on layer 2 splits the shape; it is shown but not saved, and the window's
+# title says there is unsaved work.
 click_cell 0 0
 expect_cells "$SHOTS/editor-disconnected.png" "0 0 $CUBE_CELL" "7 5 $CUBE_CELL"
+[ "$(xdotool getwindowname "$win")" = "*Brelion Custom Map Editor" ] || fail "no unsaved mark in the title"
 
 # Hand edit of the cubes, then reload: the grid follows the file and moves to the first
 # cube's layer.
@@ -132,7 +134,10 @@ cube=0,4,0
 cube=0,2,0
 cube=0,0,0
 EOF
+# The cube clicked after the save is unsaved, so the first click only asks.
 click_at 130 173          # RELOAD MAP.TXT
+expect_cells "$SHOTS/editor-reload-asks.png" "0 0 $CUBE_CELL" "7 5 $CUBE_CELL"
+click_at 130 173
 expect_cells "$SHOTS/editor-reloaded.png" "0 0 $CUBE_CELL" "12 12 $CUBE_CELL" "6 6 $CUBE_CELL" \
     "7 6 $EMPTY_CELL" "7 5 $EMPTY_CELL" "12 0 $EMPTY_CELL" "0 12 $EMPTY_CELL"
 
