@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Unsaved work in the map editor, driven through the X server: the title's "*", Ctrl+Z and
+# Ctrl+Y, a close request that first asks and leaves the window open, the status after a save
+# of a shape in parts, and a short window where the status keeps off the help text.
+. "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
+
+E2E_SHOTS="$BRELION_BUILD_DIR/editor-e2e"
+mkdir -p "$E2E_SHOTS"
+editor_pid=""
+work=""
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null
+    e2e_stop_x
+    [ -n "$work" ] && rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+TITLE="Brelion Custom Map Editor"
+CUBE_CELL="0,220,255"
+EMPTY_CELL="26,26,30"
+YELLOW="rgb(255,255,0)"
+
+cell_x() { awk -v j="$1" 'BEGIN { s = 360 / 13; printf "%d", 300 + j * s + s / 2 }'; }
+cell_y() { awk -v i="$1" 'BEGIN { s = 360 / 13; printf "%d", 70 + i * s + s / 2 }'; }
+click_at() {
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.3
+}
+click_cell() { click_at "$(cell_x "$1")" "$(cell_y "$2")"; }
+pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+# crop <name> <w>x<h>+<x>+<y>: a part of the editor window as $E2E_SHOTS/<name>.png
+crop() {
+    timeout 20 import -window "$win" -crop "$2" +repage "$E2E_SHOTS/$1.png" || fail "no screenshot $1"
+}
+# until_true <what> <command...>: retries the command for up to ten seconds.
+until_true() {
+    local what=$1 try
+    shift
+    for try in $(seq 40); do
+        "$@" && return 0
+        sleep 0.25
+    done
+    fail "$what"
+}
+title_is() { [ "$(xdotool getwindowname "$win" 2>/dev/null)" = "$1" ]; }
+cell_is() {
+    timeout 20 import -window "$win" "$E2E_SHOTS/cell.png" 2>/dev/null &&
+        [ "$(pixel "$E2E_SHOTS/cell.png" "$(cell_x "$1")" "$(cell_y "$2")")" = "$3" ]
+}
+# yellow_in <name> <geometry>: the crop holds some of the status line's yellow
+yellow_in() { crop "$1" "$2" && [ "$(e2e_share "$1" "$YELLOW" 10%)" -gt 0 ]; }
+no_yellow_in() { crop "$1" "$2" && [ "$(e2e_share "$1" "$YELLOW" 10%)" -eq 0 ]; }
+
+start_editor() {
+    "$work/Brelion-CustomMaps" >"$work/editor.log" 2>&1 &
+    editor_pid=$!
+    win=$(e2e_wait_window "$TITLE") || fail "editor window never appeared"
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    sleep 0.5
+}
+
+e2e_start_x || exit 1
+work=$(e2e_workdir)
+cp "$BRELION_BIN_DIR/Brelion-CustomMaps" "$work/" || fail "editor not built"
+start_editor
+
+# A cube marks the work unsaved; undo takes it away and redo brings it back.
+click_cell 6 6
+until_true "no cube after the click" cell_is 6 6 "$CUBE_CELL"
+until_true "no unsaved mark in the title" title_is "*$TITLE"
+xdotool key --window "$win" ctrl+z
+until_true "Ctrl+Z left the cube" cell_is 6 6 "35,35,45"
+until_true "the title kept its mark after the undo" title_is "$TITLE"
+xdotool key --window "$win" ctrl+y
+until_true "Ctrl+Y did not bring the cube back" cell_is 6 6 "$CUBE_CELL"
+until_true "no unsaved mark after the redo" title_is "*$TITLE"
+
+# Closing with the cube unsaved: the first request only asks, the window stays.
+e2e_close_window "$win" || fail "could not send WM_DELETE_WINDOW"
+until_true "no discard prompt on the status line" yellow_in editor-discard-prompt "700x40+0+745"
+sleep 1
+kill -0 "$editor_pid" 2>/dev/null || fail "the editor closed on the first request with unsaved work"
+xdotool search --onlyvisible --name "^\*$TITLE\$" >/dev/null || fail "the window went away"
+crop editor-discard-prompt-window "1280x800+0+0"
+e2e_close_window "$win" || fail "could not send WM_DELETE_WINDOW"
+e2e_wait_exit "$editor_pid" 100
+status=$?
+editor_pid=""
+[ "$status" -eq 0 ] || fail "the confirmed close ended with $status"
+[ ! -e "$work/map.txt" ] || fail "closing wrote map.txt"
+
+# Without unsaved work one request closes.
+start_editor
+e2e_close_window "$win" || fail "could not send WM_DELETE_WINDOW"
+e2e_wait_exit "$editor_pid" 100 || fail "a clean editor did not close on one request"
+editor_pid=""
+
+# Two cubes apart save all the same; the status says the shape is in parts and where the file went.
+start_editor
+click_cell 0 0
+click_cell 12 12
+until_true "cubes not drawn" cell_is 12 12 "$CUBE_CELL"
+click_at 130 128          # SAVE MAP.TXT
+until_true "no status after the save" yellow_in editor-saved-disconnected "700x40+0+745"
+crop editor-saved-disconnected-window "1280x800+0+0"
+until_true "map.txt not written" test -f "$work/map.txt"
+grep -q '^cube=12,0,12$' "$work/map.txt" || fail "the shape in parts was not saved"
+until_true "the title kept its mark after the save" title_is "$TITLE"
+crop editor-layer-caption "400x30+290+38"
+
+# A short window: the status line goes on, the help lines it would cover wait for it to end.
+GREY="rgb(170,170,180)"
+help_in() { crop "$1" "$2" && [ "$(e2e_share "$1" "$GREY" 5%)" -gt 0 ]; }
+xdotool windowsize "$win" 1000 500
+sleep 1
+click_at 130 128
+until_true "no status in the short window" yellow_in editor-short-status "700x30+0+455"
+crop editor-short-window "1000x500+0+0"
+! help_in editor-short-status-band "260x26+0+456" || fail "help text drawn under the status line"
+no_yellow_in editor-short-help "260x58+0+395" || fail "the status line runs over the help text above it"
+help_in editor-short-help-above "260x58+0+395" || fail "the help lines clear of the status went away"
+until_true "the covered help lines did not come back" help_in editor-short-help-back "260x26+0+456"
+echo "screenshots in $E2E_SHOTS"
+exit 0
