@@ -7,16 +7,22 @@
 set -eo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
-prefix=${BRELION_PREFIX:-$HOME/.local/opt/brelion}
+# Absolute and without "." or ".." steps, so the messages show the folder plainly.
+prefix=$(realpath -m -- "${BRELION_PREFIX:-$HOME/.local/opt/brelion}")
 
 case "${1:-}" in
   uninstall)
     shift
-    if [ ! -x "$prefix/uninstall.sh" ]; then
-      echo "Brelion is not installed in $prefix" >&2
-      exit 1
+    if [ -x "$prefix/uninstall.sh" ]; then
+      exec "$prefix/uninstall.sh" "$@"
     fi
-    exec "$prefix/uninstall.sh" "$@"
+    # Uninstalled already, but the save file or map.txt was kept: the same script, from the
+    # sources, can still purge them.
+    if [ -e "$prefix/brelion_save.txt" ] || [ -e "$prefix/map.txt" ]; then
+      BRELION_UNINSTALL_DIR=$prefix exec sh data/uninstall.sh "$@"
+    fi
+    echo "Brelion is not installed in $prefix" >&2
+    exit 1
     ;;
   install)
     brelion_ensure_packages "${BRELION_BUILD_PACKAGES[@]}"
