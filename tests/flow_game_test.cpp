@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "camera.h"
+#include "custom_stage.h"
+#include "editor.h"
 #include "game_data.h"
 #include "miniature.h"
 #include "save_data.h"
@@ -279,6 +281,27 @@ TEST(flow_game, enemy_count_by_stage_and_difficulty) {
     EXPECT_EQ(g.ship_count, 30);
     EXPECT_TRUE(shows(g, BUTTON_ENEMIES, "29"));
     EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "twin"));
+}
+
+// The largest stage the editor saves, twenty cubes that touch nowhere, is played whole.
+TEST(flow_game, twenty_separate_cubes_from_the_editor_play_whole) {
+    MapEditor editor;
+    for (int k = 0; editor.cubes.size() < kMaxCubes; ++k)
+        ASSERT_TRUE(editor.toggle_cube(4 * (k % 7) - 12, 0, 8 * (k / 7) - 12));
+    ASSERT_TRUE(editor.save("map.txt"));
+    load_custom_stage();
+    ASSERT_TRUE(g_custom_stage.present);
+    ASSERT_EQ(g_custom_stage.count, 20);
+
+    brelion g(0, 0, 1, true, 100, false);
+    g.load_stage(26);
+    ASSERT_NE(g.stage_terrain, nullptr);
+    EXPECT_EQ(g.stage_terrain->count, 20 * 6);
+    // Each cube's six faces ring each other and nothing else.
+    for (int f = 0; f < g.stage_terrain->count; ++f)
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(g.stage_terrain->planes[f]->unions[s] / 6, f / 6) << f;
+    memset(&g_custom_stage, 0, sizeof g_custom_stage);
+    remove("map.txt");
 }
 
 TEST(flow_game, training_and_menu_fields) {
