@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
     SDL_Window* window = nullptr;
     // SDL's invisible offscreen fallback is no window for a person to work in.
     if (display_reached()) {
-        window = SDL_CreateWindow("Brelion Custom Map Editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
+        window = SDL_CreateWindow(EDITOR_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
                                   800, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     }
     if (!window) {
