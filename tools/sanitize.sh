@@ -43,6 +43,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa's software rasteriser draws on the calling thread: without its worker threads there
 # are none for LeakSanitizer to stop, or to die, while a process exits.
 export LP_NUM_THREADS=0
+# Nor its shader cache's writer thread: LeakSanitizer's thread stopper faults on it at exit
+# now and then (seen with the editor, which sleeps in its event wait while idle).
+export MESA_SHADER_CACHE_DISABLE=true
 # The random play test makes its one long run here: every seed twice its everyday length.
 export RELIABILITY_FRAMES=${RELIABILITY_FRAMES:-2000}
 brelion_headless

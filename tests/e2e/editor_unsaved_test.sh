@@ -15,6 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
+    [ -n "$work" ] && [ -s "$work/editor.log" ] && cat "$work/editor.log" >&2
     echo "FAIL: $*" >&2
     exit 1
 }
