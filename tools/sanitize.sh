@@ -56,6 +56,7 @@ cd "$dir"
 # the GL driver's threads dying at exit (see tools/sanitizer_retry.sh) runs once more, and
 # both of its runs are printed.
 log=Testing/sanitize.log
+mkdir -p Testing # ctest makes it only once it runs, and a fresh build folder has none yet
 rm -f Testing/Temporary/LastTestsFailed.log
 status=0
 ctest --output-on-failure -j "$(nproc)" --timeout 1800 "$@" 2>&1 | tee "$log" || status=$?
