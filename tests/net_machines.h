@@ -69,6 +69,7 @@ struct result {
     int slot_out[4] = {-1, -1, -1, -1};
     int own_slots = 0;                  // mask of the slots this machine's seats held
     char message[200] = {};
+    char over_message[200] = {};  // the message as the first match ended
 };
 
 inline const SDL_Keycode SEAT_KEYS[4] = {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8};
@@ -167,6 +168,8 @@ inline result play(const script& s) {
             handle_key_down(&game, presses[next_press++].key);
         if (pace_tick(true, (float)s.tick_ms, false, now, &last_tick) == TICK_RUN) game.main_loop();
         const net_match::counters& c = net_match::stats();
+        if (c.matches_over > 0 && !r.over_message[0])
+            std::snprintf(r.over_message, sizeof r.over_message, "%s", net_match::message());
         bool done = c.matches_over > 0 || left || (net_match::role() == net_match::ROLE_NONE && now - start > 200);
         if (done && over_at == 0) over_at = now;
         if (over_at && now - over_at >= s.linger_ms) break;

@@ -135,8 +135,9 @@ TEST(net_match, machines_that_see_different_matches_end_in_a_draw) {
         EXPECT_EQ(m.winner, -1) << describe(m);
         EXPECT_LE(m.ticks, (unsigned)(3 * net_match::CHECKSUM_EVERY)) << describe(m);
     }
-    EXPECT_STREQ(r[0].message, "MACHINE 2 SAW ANOTHER MATCH - IT ENDS IN A DRAW");
-    EXPECT_STREQ(r[1].message, "THE MACHINES SAW DIFFERENT MATCHES - IT ENDS IN A DRAW");
+    // what each said as the match ended: the other machine may leave while it lingers
+    EXPECT_STREQ(r[0].over_message, "MACHINE 2 SAW ANOTHER MATCH - IT ENDS IN A DRAW");
+    EXPECT_STREQ(r[1].over_message, "THE MACHINES SAW DIFFERENT MATCHES - IT ENDS IN A DRAW");
 }
 
 TEST(net_match, a_joining_machine_hears_why_it_cannot_join) {
