@@ -31,6 +31,7 @@ static int g_windowWidth = INITIAL_WINDOW_WIDTH;
 static int g_windowHeight = INITIAL_WINDOW_HEIGHT;
 static bool g_running = true;
 static int g_cheatProgress = 0;
+static bool g_windowVisible = true;
 
 static const char* const WINDOW_TITLE = "Brelion - 3D Lightcycle Grid";
 static const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
@@ -173,11 +174,13 @@ void catch_hangup()
 
 bool shell_running() { return g_running; }
 int shell_cheat_progress() { return g_cheatProgress; }
+bool shell_draws_frames() { return g_windowVisible; }
 
 void shell_reset_input()
 {
     g_running = true;
     g_cheatProgress = 0;
+    g_windowVisible = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -450,6 +453,15 @@ void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event)
     }
 }
 
+// A round left alone by its player (the window minimised or out of focus)
+// pauses as Escape would pause it; menus and every other state go on.
+static void pause_unwatched_round(brelion* game)
+{
+    if (game && game->status == STATUS_PLAYING && !game->paused && game->actual_stage != STAGE_MENU &&
+        game->actual_stage != STAGE_BROWSER)
+        controller_input::pause_round(game);
+}
+
 void dispatch_event(brelion* game, const SDL_Event& event)
 {
     switch (event.type) {
@@ -457,9 +469,27 @@ void dispatch_event(brelion* game, const SDL_Event& event)
         g_running = false;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_RESIZED:
             g_windowWidth = event.window.data1;
             g_windowHeight = event.window.data2;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            g_windowVisible = false;
+            pause_unwatched_round(game);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            g_windowVisible = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pause_unwatched_round(game);
+            break;
+        default:
+            break;
         }
         break;
     case SDL_KEYDOWN:
@@ -630,6 +660,14 @@ static void frame_loop(frame_pacer& pacer)
     unsigned int last_tick = SDL_GetTicks();
     while (g_running) {
         SDL_Event event;
+        if (!g_windowVisible) {
+            // Nobody can see the window: no ticks and no drawing, only a sleep
+            // until the next event. The tick reference then starts afresh.
+            if (SDL_WaitEvent(&event))
+                dispatch_event(g_game, event);
+            last_tick = SDL_GetTicks();
+            continue;
+        }
         while (SDL_PollEvent(&event))
             dispatch_event(g_game, event);
         net_match::poll(g_game, SDL_GetTicks());

@@ -90,7 +90,8 @@ void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event);
 // Shell state the dispatch changes.
 bool shell_running();          // false once a quit was requested
 int shell_cheat_progress();    // index of the next expected CHEAT_SEQUENCE key
-void shell_reset_input();      // running again, sequence progress 0
+bool shell_draws_frames();     // false while the window is minimised or hidden: the loop sleeps on events
+void shell_reset_input();      // running again, sequence progress 0, window visible
 
 // The scripted self-check against a freshly constructed game object.
 // Returns 0 when every check passed, 1 after printing the first failure.

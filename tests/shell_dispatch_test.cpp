@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +64,22 @@ protected:
         ASSERT_EQ(game->actual_stage, 1);
         ASSERT_NE(game->proton, nullptr);
         game->status = STATUS_PLAYING;
+    }
+
+    void start_training()
+    {
+        game->execute_action(ACTION_TRAINING);
+        game->status = STATUS_PLAYING;
+    }
+    void start_tutorial()
+    {
+        start_round();
+        game->status = STATUS_TUTORIAL;
+    }
+    void crash_round()
+    {
+        start_round();
+        game->status = STATUS_CRASHED;
     }
 
     void click(int button, Uint32 which = 0)
@@ -579,6 +596,74 @@ TEST_F(shell_dispatch, PointerRules)
     game->round_result = ROUND_RUNNING;
     click(SDL_BUTTON_LEFT);
     EXPECT_EQ(game->actual_stage, 2);
+}
+
+SDL_Event window_event(Uint8 what)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+}
+
+// A round nobody watches pauses as Escape would; a window nobody can see is
+// not drawn until it comes back. Menus and the other states carry on.
+TEST_F(shell_dispatch, UnwatchedWindow)
+{
+    struct {
+        const char* state;
+        std::function<void()> enter;
+        bool pauses;
+    } cases[] = {
+        {"main menu", [] {}, false},
+        {"round", [this] { start_round(); }, true},
+        {"training", [this] { start_training(); }, true},
+        {"tutorial", [this] { start_tutorial(); }, false},
+        {"crashed", [this] { crash_round(); }, false},
+    };
+    struct {
+        Uint8 away, back;
+        bool drawn_while_away;
+    } ways[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, true},
+        {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, false},
+        {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN, false},
+        {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_EXPOSED, false},
+    };
+    for (const auto& c : cases)
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(c.state) + ", window event " + std::to_string(w.away));
+            fresh();
+            c.enter();
+            const int status = game->status, stage = game->actual_stage;
+            dispatch_event(game, window_event(w.away));
+            EXPECT_EQ(game->paused, c.pauses);
+            EXPECT_EQ(game->status, status);
+            EXPECT_EQ(game->actual_stage, stage);
+            EXPECT_EQ(shell_draws_frames(), w.drawn_while_away);
+            // a second notice changes nothing more: the pause is not toggled back
+            dispatch_event(game, window_event(w.away));
+            EXPECT_EQ(game->paused, c.pauses);
+            dispatch_event(game, window_event(w.back));
+            EXPECT_TRUE(shell_draws_frames());
+            EXPECT_EQ(game->paused, c.pauses); // the player resumes, not the window
+            EXPECT_TRUE(shell_running());
+        }
+}
+
+TEST_F(shell_dispatch, PausedByFocusLossResumesAndLeavesLikeEscape)
+{
+    start_round();
+    dispatch_event(game, window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    ASSERT_TRUE(game->paused);
+    handle_key_down(game, SDLK_RETURN);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->actual_stage, 1);
+    dispatch_event(game, window_event(SDL_WINDOWEVENT_MINIMIZED));
+    dispatch_event(game, window_event(SDL_WINDOWEVENT_RESTORED));
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
 TEST_F(shell_dispatch, WindowAndQuitEvents)
