@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -121,6 +122,27 @@ public:
     int stage = DEATH_STAR;
 
     ~combat_scene() { delete game; }
+
+    // Every enemy engaged, trails not yet grown; srand(seed) first. The game
+    // object is made once and the stage loaded afresh each time.
+    void engage(unsigned seed) {
+        if (!game) game = new_game(HARD);
+        srand(seed);
+        game->status = game->change_stage(stage, false);
+        game->status = STATUS_PLAYING;
+        game->proton->state = SHIP_ACTIVE;
+        game->play_mode = PLAY_COMBAT;
+        game->round_result = 0;
+        game->destroyed_count = 0;
+        game->engaged_count = 0;
+        game->stage_terrain->combat_mode();
+        for (int i = 0; i <= game->ship_count - 2 && i < MAX_SHIPS; ++i)
+            if (game->eletrons[i]) {
+                game->eletrons[i]->state = SHIP_ACTIVE;
+                game->engaged_count += 1;
+            }
+        engaged = active_enemies(*game);
+    }
 
     void setup() {
         delete game;
@@ -234,7 +256,83 @@ private:
 // ---------------------------------------------------------------------------
 // Ticks
 
+// The first ticks after every enemy was engaged, with all of them still
+// racing. Enemies are placed at random, and on most seeds one of them crashes
+// into another's trail within the first ticks; so the seeds are picked
+// beforehand (untimed): those whose fight keeps every enemy racing for at
+// least MIN_HELD_TICKS. The benchmark then replays them in turn, counting only
+// the ticks that all enemies survive, each timed alone on the thread's CPU
+// clock so that loading the stage anew is left out.
+constexpr int FRESH_TICKS = 20;
+constexpr int MIN_HELD_TICKS = 8;
+constexpr int FIGHT_SEEDS = 12;
+constexpr unsigned SEEDS_TRIED = 400;
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Apart so that a profiler can count the measured ticks alone
+// (valgrind --tool=callgrind --toggle-collect='*measured_tick*').
+[[gnu::noinline]] void measured_tick(combat_scene& scene) { scene.tick(); }
+
+bool all_racing(const combat_scene& scene) {
+    return scene.game->status == STATUS_PLAYING && active_enemies(*scene.game) == scene.engaged;
+}
+
+// Seeds whose fights hold every enemy racing long enough to measure.
+std::vector<unsigned> fight_seeds(combat_scene& scene) {
+    std::vector<unsigned> seeds;
+    for (unsigned seed = SEED; seed < SEED + SEEDS_TRIED && seeds.size() < FIGHT_SEEDS; ++seed) {
+        scene.engage(seed);
+        int held = 0;
+        while (held < MIN_HELD_TICKS) {
+            scene.tick();
+            if (!all_racing(scene)) break;
+            ++held;
+        }
+        if (held == MIN_HELD_TICKS) seeds.push_back(seed);
+    }
+    return seeds;
+}
+
 void BM_CombatTick_DeathStarHard(benchmark::State& state) {
+    combat_scene scene;
+    const std::vector<unsigned> seeds = fight_seeds(scene);
+    if (seeds.empty()) return state.SkipWithError("no seed keeps every enemy racing");
+    size_t next = 0;
+    int ticks = FRESH_TICKS;
+    long held = 0;
+    for (auto _ : state) {
+        for (;;) {
+            if (ticks >= FRESH_TICKS || !all_racing(scene)) {
+                scene.engage(seeds[next++ % seeds.size()]);
+                ticks = 0;
+            }
+            const double t0 = thread_cpu_seconds();
+            measured_tick(scene);
+            const double spent = thread_cpu_seconds() - t0;
+            ++ticks;
+            if (all_racing(scene)) {
+                state.SetIterationTime(spent);
+                ++held;
+                break;
+            }
+        }
+    }
+    state.counters["enemies"] = scene.engaged;
+    state.counters["seeds"] = static_cast<double>(seeds.size());
+    state.counters["ticks_per_setup"] = static_cast<double>(held) / static_cast<double>(next);
+}
+// every set-up loads the stage anew, so a short measuring time already spans hundreds of them
+BENCHMARK(BM_CombatTick_DeathStarHard)->UseManualTime()->MinTime(0.05)->Unit(benchmark::kMicrosecond);
+
+
+// The same fight played on until its trails are long: by then about half of
+// the enemies have crashed.
+void BM_CombatTick_DeathStarHard_LongTrails(benchmark::State& state) {
     combat_scene scene;
     scene.setup();
     int resets = 0;
@@ -251,7 +349,7 @@ void BM_CombatTick_DeathStarHard(benchmark::State& state) {
     state.counters["trail_cells"] = trail_cells(scene.game->stage_terrain);
     state.counters["resets"] = resets;
 }
-BENCHMARK(BM_CombatTick_DeathStarHard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CombatTick_DeathStarHard_LongTrails)->Unit(benchmark::kMicrosecond);
 
 // The frame ends a crashed bot's explosion; without frames here, end it at once.
 void menu_tick(brelion* g) {

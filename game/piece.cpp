@@ -36,7 +36,16 @@ void piece::change_state(const int new_color[4], int new_state)
     taken = true;
     phase = PIECE_PHASE_LAID;
     state = new_state;
-    if (face)
+    // a cell that does not expire never ages: laying one (every trail cell of
+    // a fight) leaves the ager asleep, and set_expiring wakes it later if need be
+    if (face && expiring)
+        face->may_age = true;
+}
+
+void piece::set_expiring(bool on)
+{
+    expiring = on;
+    if (on && taken && face)
         face->may_age = true;
 }
 

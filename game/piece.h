@@ -41,6 +41,8 @@ public:
 
     // A ship lays its trail here; owner, expiring and age are the caller's to set.
     void change_state(const int new_color[4], int new_state);
+    // Sets `expiring`; a laid cell that starts to expire wakes its face's ager.
+    void set_expiring(bool on);
     // Back to an empty cell; index, position and `expiring` stay.
     void restart();
     // Draws the cell and advances its expiry or burst; the int is unused.

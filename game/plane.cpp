@@ -154,6 +154,8 @@ void plane::generate_positions(int a, int b, int c, int d)
     free_cells();
     cell_block = new piece[n * n];
     cell_block_cells = n * n;
+    // fresh cells hold no trail and no burst: nothing here ages until one is laid
+    may_age = false;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             const int k = i * n + j;
@@ -291,6 +293,51 @@ float plane::get_cam_position_z(int a) const
 
 int plane::free_run(int px, int py, int pz, int code) const
 {
+    // Every enemy asks this twice a tick, a row of cells each time: walk the
+    // grid in face coordinates rather than converting each point anew. Points
+    // that floats cannot hold exactly take the general walk below.
+    constexpr int EXACT = (1 << 24) - 2 * kMaxFaceSize;
+    const int n = cell_count();
+    const piece* origin = n > 0 ? pieces[0] : nullptr;
+    if (origin && px > -EXACT && px < EXACT && py > -EXACT && py < EXACT && pz > -EXACT && pz < EXACT) {
+        int sx = 0, sy = 0, sz = 0;
+        step_coords(code, sx, sy, sz);
+        int lv, u, v, dl, du, dv, lv0, u0, v0;
+        world_to_face(axis, px, py, pz, lv, u, v);
+        world_to_face(axis, sx, sy, sz, dl, du, dv);
+        world_to_face(axis, static_cast<int>(origin->x), static_cast<int>(origin->y), static_cast<int>(origin->z),
+                      lv0, u0, v0);
+        const int side = size < kMaxFaceSize ? size : kMaxFaceSize;
+        int run = 0;
+        for (int guard = 0; guard <= kMaxFaceSize; ++guard) {
+            // has_piece: the grid's cell at this point, lying exactly there
+            const long long i = static_cast<long long>(u) - u0, j = static_cast<long long>(v) - v0;
+            if (lv != lv0 || i < 0 || i >= side || j < 0 || j >= side)
+                break;
+            const int at = cell_index[i][j];
+            const piece* c = at >= 0 && at < n ? pieces[at] : nullptr;
+            if (!c || c->x != static_cast<float>(px) || c->y != static_cast<float>(py) ||
+                c->z != static_cast<float>(pz))
+                break;
+            // find_piece_index: the flattened grid from the face's origin
+            const long long e = 20 * (static_cast<long long>(u) - origin_u) + (static_cast<long long>(v) - origin_v);
+            if (e < 0 || e >= kMaxFaceCells)
+                break;
+            const int k = cell_index[e / 20][e % 20];
+            if (k < 0 || k >= kMaxFaceCells || !pieces[k] || pieces[k]->taken)
+                break;
+            ++run;
+            if (!is_step_code(code))
+                break;
+            px += sx;
+            py += sy;
+            pz += sz;
+            lv += dl;
+            u += du;
+            v += dv;
+        }
+        return run;
+    }
     int run = 0;
     // A run never leaves the face, so it is at most one row long; the bound
     // also stops a code that does not move from counting the same cell forever.

@@ -97,6 +97,8 @@ public:
     // Compares the free runs from (x, y, z) along the step codes `right` and
     // `left`: 1 right is longer, 0 left is longer, 2 equal.
     int longest_way(int px, int py, int pz, int right, int left) const;
+    // Free cells in a row from (x, y, z) along the step code, the start included.
+    int free_run(int px, int py, int pz, int code) const;
     // Cell numbers in use: min(size, kMaxFaceSize) squared, 0 for an empty face.
     int cell_count() const;
 
@@ -104,7 +106,6 @@ private:
     piece* cell_block = nullptr;        // the cells of the last generate_positions, in one allocation
     int cell_block_cells = 0;           // how many cells that block holds
 
-    int free_run(int px, int py, int pz, int code) const;
     // Frees every cell: the block, and any cell put into `pieces` from elsewhere.
     void free_cells();
 };

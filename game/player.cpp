@@ -58,7 +58,7 @@ int player::move(plane** faces, int play_mode) {
         // re-marking keeps the cell's age, so the tail still frees itself on its first schedule
         cell->change_state(color, PIECE_STATE_PLAYER);
         cell->owner = ship_id;
-        cell->expiring = true;
+        cell->set_expiring(true);
     } else {
         cell->change_state(color, PIECE_STATE_PLAYER);
         cell->owner = ship_id;
@@ -67,7 +67,7 @@ int player::move(plane** faces, int play_mode) {
             ++trail_count;
             cell->expiring = false;
         } else {
-            cell->expiring = true;
+            cell->set_expiring(true);
         }
     }
     step_and_follow(faces, k);
