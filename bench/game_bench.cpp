@@ -22,6 +22,7 @@
 #include <ctime>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "brelion.h"
@@ -522,6 +523,42 @@ void BM_Frame_SplitScreenFourPlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_SplitScreenFourPlayers)->Unit(benchmark::kMillisecond);
 
+// Pages the whole process (the rasteriser's threads too) has faulted in so far.
+long minor_faults() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
+}
+
+// The overview of "death star" after a fight played to its end, timed on the
+// game's own thread: with glibc's default heap settings this frame could fall
+// into a slow mode where the heap top went back to the kernel and was faulted
+// in again every frame (run with --untuned_heap to see the heap as glibc sets
+// it; by default the benchmark tunes it as the game does at start-up).
+void BM_Frame_DeathStarOverviewAfterRound(benchmark::State& state) {
+    if (!s_context) return state.SkipWithError("no OpenGL window");
+    combat_scene scene;
+    scene.setup();
+    for (int t = 0; t < 4 * MAX_GROWTH_TICKS && scene.game->status == STATUS_PLAYING; ++t) scene.tick();
+    scene.game->view_mode = VIEW_OVERVIEW;
+    draw_frame(scene.game); // the first one compiles what it draws
+    double slowest = 0.0;
+    const long faults_before = minor_faults();
+    for (auto _ : state) {
+        const double t0 = thread_cpu_seconds();
+        draw_frame(scene.game);
+        const double spent = thread_cpu_seconds() - t0;
+        state.SetIterationTime(spent);
+        if (spent > slowest) slowest = spent;
+    }
+    // the slow mode shows as the heap being faulted in again every frame
+    state.counters["page_faults_per_frame"] =
+        static_cast<double>(minor_faults() - faults_before) / static_cast<double>(state.iterations());
+    state.counters["slowest_ms"] = slowest * 1000.0;
+    state.counters["trail_cells"] = trail_cells(scene.game->stage_terrain);
+}
+BENCHMARK(BM_Frame_DeathStarOverviewAfterRound)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The floor under every frame above: clearing the window, then N layers of
 // the field's translucent face colour over all of it, depth-tested like the
 // faces. The menu field alone averages one to two such layers a frame, so
@@ -626,9 +663,11 @@ void remove_scratch_dir() {
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string dump_dir;
+    bool untuned_heap = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--dump_frames=", 14) == 0) dump_dir = argv[i] + 14;
+        else if (std::strcmp(argv[i], "--untuned_heap") == 0) untuned_heap = true;
         else args.push_back(argv[i]);
     }
     if (!dump_dir.empty()) {
@@ -638,6 +677,7 @@ int main(int argc, char** argv) {
             std::free(real);
         }
     }
+    if (!untuned_heap) tune_heap();
     enter_scratch_dir();
     if (!open_window()) std::fprintf(stderr, "frame benchmarks skipped: %s\n", SDL_GetError());
     int status = 0;

@@ -5,6 +5,10 @@
 #include <SDL_opengl.h>
 #include <GL/glu.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -169,6 +173,17 @@ void catch_hangup()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGHUP, &action, nullptr);
+#endif
+}
+
+void tune_heap()
+{
+#if defined(__GLIBC__)
+    // Mesa's software rasteriser allocates its scene memory afresh every frame;
+    // with glibc's default trim threshold the freed top of the heap goes back
+    // to the kernel each frame and is faulted in again the next.
+    mallopt(M_TRIM_THRESHOLD, HEAP_TRIM_THRESHOLD);
+    mallopt(M_TOP_PAD, HEAP_TOP_PAD);
 #endif
 }
 
@@ -693,6 +708,7 @@ static void frame_loop(frame_pacer& pacer)
 int game_main(int argc, char** argv)
 {
     bool self_check = has_test_flag(argc, argv);
+    tune_heap();
     net_match::request online;
     char online_error[160];
     if (!net_match::parse_args(argc, argv, online, online_error, sizeof online_error)) {

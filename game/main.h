@@ -61,6 +61,12 @@ public:
     double wait_ms(double now_ms);
 };
 
+// Heap kept by glibc's malloc rather than returned to the kernel and faulted
+// back in every frame (tune_heap, called first thing at start-up).
+constexpr int HEAP_TRIM_THRESHOLD = 32 * 1024 * 1024;
+constexpr int HEAP_TOP_PAD = 4 * 1024 * 1024;
+void tune_heap();
+
 // The OpenGL state the whole run keeps, set once after the context exists.
 void apply_fixed_gl_state();
 // One frame's drawing into the current context: viewport, clear, the 45 degree
