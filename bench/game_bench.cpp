@@ -6,10 +6,13 @@
 // LIBGL_ALWAYS_SOFTWARE=1 (tools/bench.sh does). Without a window the frame
 // benchmarks are skipped.
 //
+// --frame_size=WxH draws every frame at that size instead (e.g. 1920x1080,
+// a full screen); --untuned_heap leaves glibc's heap settings as they come.
+//
 // --dump_frames=DIR writes the first frame of every scene as DIR/<scene>.ppm
 // and exits, so that drawings can be compared byte for byte before and after
-// a change. Every scene starts from the same seed; only the main menu's
-// camera follows the clock and so differs from run to run.
+// a change. Every scene starts from the same seed, and the clock the main
+// menu's camera follows stands still meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 #include <sys/resource.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "brelion.h"
@@ -40,6 +44,17 @@
 #include "stage_interface.h"
 #include "terrain.h"
 
+// The main menu's camera follows SDL_GetTicks. For the frame dump the clock
+// stands still, so that every scene, the menu too, is the same from run to
+// run; otherwise this passes the call on to SDL.
+static bool s_clock_pinned = false;
+extern "C" Uint32 SDL_GetTicks(void) {
+    using ticks_fn = Uint32 (*)(void);
+    static const ticks_fn sdl = reinterpret_cast<ticks_fn>(dlsym(RTLD_NEXT, "SDL_GetTicks"));
+    if (s_clock_pinned || !sdl) return 100000;
+    return sdl();
+}
+
 namespace {
 
 constexpr unsigned SEED = 20261213;
@@ -49,6 +64,9 @@ constexpr int MAX_GROWTH_TICKS = 600;
 constexpr int SPLIT_PLAYERS = 4;
 
 SDL_Window* s_window = nullptr;
+// The frames' size: the game's first window unless --frame_size=WxH asks for another.
+int s_width = INITIAL_WINDOW_WIDTH;
+int s_height = INITIAL_WINDOW_HEIGHT;
 SDL_GLContext s_context = nullptr;
 bool s_pads = false;
 
@@ -444,7 +462,7 @@ bool open_window() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    s_window = SDL_CreateWindow("brelion bench", 0, 0, INITIAL_WINDOW_WIDTH, INITIAL_WINDOW_HEIGHT,
+    s_window = SDL_CreateWindow("brelion bench", 0, 0, s_width, s_height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (s_window) s_context = SDL_GL_CreateContext(s_window);
     if (!s_context) return false;
@@ -454,7 +472,7 @@ bool open_window() {
 
 // One frame as the shell draws it, finished.
 void draw_frame(brelion* g) {
-    const int w = INITIAL_WINDOW_WIDTH, h = INITIAL_WINDOW_HEIGHT;
+    const int w = s_width, h = s_height;
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -567,7 +585,7 @@ BENCHMARK(BM_Frame_DeathStarOverviewAfterRound)->UseManualTime()->Unit(benchmark
 void BM_Reference_TranslucentLayers(benchmark::State& state) {
     if (!s_context) return state.SkipWithError("no OpenGL window");
     const int layers = static_cast<int>(state.range(0));
-    const int w = INITIAL_WINDOW_WIDTH, h = INITIAL_WINDOW_HEIGHT;
+    const int w = s_width, h = s_height;
     for (auto _ : state) {
         glViewport(0, 0, w, h);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -596,7 +614,7 @@ BENCHMARK(BM_Reference_TranslucentLayers)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmar
 // Frame dump for before-and-after comparisons
 
 bool write_frame(const std::string& path) {
-    const int w = INITIAL_WINDOW_WIDTH, h = INITIAL_WINDOW_HEIGHT;
+    const int w = s_width, h = s_height;
     std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -668,6 +686,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--dump_frames=", 14) == 0) dump_dir = argv[i] + 14;
         else if (std::strcmp(argv[i], "--untuned_heap") == 0) untuned_heap = true;
+        else if (std::strncmp(argv[i], "--frame_size=", 13) == 0) {
+            int w = 0, h = 0;
+            if (std::sscanf(argv[i] + 13, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+                std::fprintf(stderr, "--frame_size wants WxH, e.g. 1920x1080\n");
+                return 1;
+            }
+            s_width = w;
+            s_height = h;
+        }
         else args.push_back(argv[i]);
     }
     if (!dump_dir.empty()) {
@@ -682,6 +709,7 @@ int main(int argc, char** argv) {
     if (!open_window()) std::fprintf(stderr, "frame benchmarks skipped: %s\n", SDL_GetError());
     int status = 0;
     if (!dump_dir.empty()) {
+        s_clock_pinned = true;
         status = dump_frames(dump_dir);
     } else {
         int n = static_cast<int>(args.size());

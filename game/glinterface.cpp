@@ -92,11 +92,10 @@ void glinterface::square(float x, float y, float z, int r, int g, int b, int a, 
 void glinterface::line(float x1, float y1, float z1, float x2, float y2, float z2, const int* color) {
     if (!color) return;
     const float v[6] = {x1, y1, z1, x2, y2, z2};
-    glPushMatrix();
+    // no matrix of its own: a push and pop would only have the rasteriser revalidate it
     set_color(color[0], color[1], color[2], color[3]);
     glVertexPointer(3, GL_FLOAT, 0, v);
     glDrawArrays(GL_LINES, 0, 2);
-    glPopMatrix();
 }
 
 void glinterface::cube_skeleton(float x, float y, float z, int r, int g, int b, int a, float half) {

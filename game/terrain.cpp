@@ -499,11 +499,12 @@ void terrain::draw_skeleton(bool revealed_only)
     const int used = faces_in_use();
     if (!gl)
         return;
+    // once for all faces: every state change costs the software rasteriser a revalidation
+    glLineWidth(2.5f);
     for (int f = 0; f < used; ++f) {
         const plane* p = planes[f];
         if (!p || p->axis < AXIS_X || p->axis > AXIS_Z)
             continue;
-        glLineWidth(2.5f);
         for (int k = 0; k < 4; ++k) {
             if (revealed_only && !reveal[f][k])
                 continue;
