@@ -36,6 +36,8 @@ export BRELION_BIN_DIR="$build/bin"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 status=0
 for b in "${benches[@]}"; do
+  # the bare window is the floor tools/measure_game.sh measures, not a benchmark: it runs until closed
+  [ "$b" = bare_gl_reference ] && continue
   echo "== $b"
   "$build/$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@" || status=1
 done

@@ -62,8 +62,8 @@ calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
 # startup <benchmark>: "first_frame_ms mapped_ms" of one start, watched through the X server.
 startup() {
-  "$build/startup_bench" --benchmark_filter="^$1\$" --benchmark_format=csv 2>/dev/null |
-    awk -F, -v name="\"$1\"" '$1 == name { printf "%.1f %.1f", $3, $NF; found = 1 } END { if (!found) print "-1 -1" }'
+  "$build/startup_bench" --benchmark_filter="^$1/" --benchmark_format=csv 2>/dev/null |
+    awk -F, -v name="\"$1/" 'index($1, name) == 1 { printf "%.1f %.1f", $3, $NF; found = 1 } END { if (!found) print "-1 -1" }'
 }
 
 ticks_per_second=$(getconf CLK_TCK)
