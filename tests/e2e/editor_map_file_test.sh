@@ -3,6 +3,7 @@
 # map.txt saved next to the editor and reloaded after a hand edit, and the stage then
 # found as stage 26 in the game started from the same folder.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
+. "$BRELION_SOURCE_DIR/tests/e2e/editor_grid.sh"
 
 SHOTS="$BRELION_BUILD_DIR/editor-e2e"
 mkdir -p "$SHOTS"
@@ -25,20 +26,6 @@ fail() {
     exit 1
 }
 
-# Window position of the centre of grid cell (column j, row i).
-cell_x() { awk -v j="$1" 'BEGIN { s = 360 / 13; printf "%d", 300 + j * s + s / 2 }'; }
-cell_y() { awk -v i="$1" 'BEGIN { s = 360 / 13; printf "%d", 70 + i * s + s / 2 }'; }
-
-click_at() {
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.3
-}
-click_cell() { click_at "$(cell_x "$1")" "$(cell_y "$2")"; }
-
-# Colour of one pixel of a screenshot, as "r,g,b".
-pixel() {
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
 
 shot() {
     import -window "$win" "$1" || fail "no screenshot $1"

@@ -3,6 +3,7 @@
 # Ctrl+Y, a close request that first asks and leaves the window open, the status after a save
 # of a shape in parts, and a short window where the status keeps off the help text.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
+. "$BRELION_SOURCE_DIR/tests/e2e/editor_grid.sh"
 
 E2E_SHOTS="$BRELION_BUILD_DIR/editor-e2e"
 mkdir -p "$E2E_SHOTS"
@@ -25,16 +26,6 @@ CUBE_CELL="0,220,255"
 EMPTY_CELL="26,26,30"
 YELLOW="rgb(255,255,0)"
 
-cell_x() { awk -v j="$1" 'BEGIN { s = 360 / 13; printf "%d", 300 + j * s + s / 2 }'; }
-cell_y() { awk -v i="$1" 'BEGIN { s = 360 / 13; printf "%d", 70 + i * s + s / 2 }'; }
-click_at() {
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.3
-}
-click_cell() { click_at "$(cell_x "$1")" "$(cell_y "$2")"; }
-pixel() {
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
 # crop <name> <w>x<h>+<x>+<y>: a part of the editor window as $E2E_SHOTS/<name>.png
 crop() {
     timeout 20 import -window "$win" -crop "$2" +repage "$E2E_SHOTS/$1.png" || fail "no screenshot $1"
@@ -85,10 +76,10 @@ until_true "no unsaved mark after the redo" title_is "*$TITLE"
 # Closing with the cube unsaved: the first request only asks, the window stays.
 e2e_close_window "$win" || fail "could not send WM_DELETE_WINDOW"
 until_true "no discard prompt on the status line" yellow_in editor-discard-prompt "700x40+0+745"
-sleep 1
+# the repeat must come while the prompt stands (4 s), so no more looks than needed here
+sleep 0.5
 kill -0 "$editor_pid" 2>/dev/null || fail "the editor closed on the first request with unsaved work"
 xdotool search --onlyvisible --name "^\*$TITLE\$" >/dev/null || fail "the window went away"
-crop editor-discard-prompt-window "1280x800+0+0"
 e2e_close_window "$win" || fail "could not send WM_DELETE_WINDOW"
 e2e_wait_exit "$editor_pid" 100
 status=$?
@@ -117,15 +108,25 @@ crop editor-layer-caption "400x30+290+38"
 
 # A short window: the status line goes on, the help lines it would cover wait for it to end.
 GREY="rgb(170,170,180)"
+# part <name> <from> <geometry>: a part of an earlier screenshot, so that several looks see
+# one moment and the status (2.5 s) cannot end between them on a busy machine
+part() { convert "$E2E_SHOTS/$2.png" -crop "$3" +repage "$E2E_SHOTS/$1.png"; }
+share_of() { part "$1" editor-short-window "$2" && e2e_share "$1" "$3" "$4"; }
+short_status_shown() {
+    crop editor-short-window "1000x500+0+0" &&
+        [ "$(share_of editor-short-status "700x30+0+455" "$YELLOW" 10%)" -gt 0 ]
+}
 help_in() { crop "$1" "$2" && [ "$(e2e_share "$1" "$GREY" 5%)" -gt 0 ]; }
 xdotool windowsize "$win" 1000 500
 sleep 1
 click_at 130 128
-until_true "no status in the short window" yellow_in editor-short-status "700x30+0+455"
-crop editor-short-window "1000x500+0+0"
-! help_in editor-short-status-band "260x26+0+456" || fail "help text drawn under the status line"
-no_yellow_in editor-short-help "260x58+0+395" || fail "the status line runs over the help text above it"
-help_in editor-short-help-above "260x58+0+395" || fail "the help lines clear of the status went away"
+until_true "no status in the short window" short_status_shown
+[ "$(share_of editor-short-status-band "260x26+0+456" "$GREY" 5%)" -eq 0 ] ||
+    fail "help text drawn under the status line"
+[ "$(share_of editor-short-help "260x58+0+395" "$YELLOW" 10%)" -eq 0 ] ||
+    fail "the status line runs over the help text above it"
+[ "$(share_of editor-short-help-above "260x58+0+395" "$GREY" 5%)" -gt 0 ] ||
+    fail "the help lines clear of the status went away"
 until_true "the covered help lines did not come back" help_in editor-short-help-back "260x26+0+456"
 echo "screenshots in $E2E_SHOTS"
 exit 0
