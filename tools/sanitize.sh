@@ -53,8 +53,8 @@ brelion_headless
 cd "$dir"
 . ../tools/sanitizer_retry.sh
 # One run, no blanket retries: a report fails its test. Only a test whose one failure is
-# the GL driver's threads dying at exit (see tools/sanitizer_retry.sh) runs once more, and
-# both of its runs are printed.
+# the GL driver's threads dying at exit (see tools/sanitizer_retry.sh) runs again, at most
+# twice and only while each run fails that same way; every run is printed.
 log=Testing/sanitize.log
 mkdir -p Testing # ctest makes it only once it runs, and a fresh build folder has none yet
 rm -f Testing/Temporary/LastTestsFailed.log
@@ -68,8 +68,19 @@ while IFS=: read -r number name; do
   if brelion_driver_death_at_exit Testing/first_run.log "$(cd .. && pwd)"; then
     echo "== $name died inside the GL driver at exit; its first run:"
     cat Testing/first_run.log
-    echo "== its second run:"
-    ctest --output-on-failure --timeout 1800 -I "$number,$number" || status=1
+    # On a busy machine the same death can come twice; a third is taken as a fault, and so
+    # is any other failure of a later run.
+    passed=0
+    for run in second third; do
+      echo "== its $run run:"
+      rc=0
+      ctest --output-on-failure --timeout 1800 -I "$number,$number" >Testing/retry.log 2>&1 || rc=$?
+      cat Testing/retry.log
+      if [ "$rc" -eq 0 ]; then passed=1; break; fi
+      brelion_test_output Testing/retry.log "$name" >Testing/first_run.log
+      brelion_driver_death_at_exit Testing/first_run.log "$(cd .. && pwd)" || break
+    done
+    [ "$passed" -eq 1 ] || status=1
   else
     echo "== $name failed; not retried" >&2
     status=1

@@ -1,4 +1,4 @@
-# Which failures of the sanitizer run may have a second run. Sourced by tools/sanitize.sh
+# Which failures of the sanitizer run may run again. Sourced by tools/sanitize.sh
 # (and by its test).
 #
 # Under the sanitizers the GL driver's own threads can die while the process exits, after
