@@ -94,7 +94,7 @@ bool crossed_bent_edge(const ship* s) {
 
 } // namespace
 
-brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, bool full)
+brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, bool full, bool load_sounds)
     : user_color(color), user_difficulty(difficulty), user_stage(stage), user_sound(sound), fullscreen(full) {
     // A hand-edited save may hold any number: keep the codes to the values the
     // rules, the menu and the colour table agree on.
@@ -107,7 +107,7 @@ brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, b
     scene_camera->up[1] = 1;
     scene_camera->up[2] = 0;
     interface = new stage_interface(user_color, user_difficulty, user_stage, user_sound);
-    mixer = new sound_mixer();
+    mixer = new sound_mixer(load_sounds);
     interface->stage_total = stage_count();
     mixer->set_enabled(user_sound);
     mixer->set_volume(volume);

@@ -153,8 +153,9 @@ public:
     int message_age = 0;              // ms of ticks since the message line last changed
     bool message_stays = false;       // the message line holds the loss text, which never fades
 
+    // load_sounds false leaves the samples to mixer->load_samples(), e.g. after the first frame.
     brelion(int user_color, int user_difficulty, int user_stage, bool user_sound, int user_volume,
-            bool fullscreen);
+            bool fullscreen, bool load_sounds = true);
     ~brelion();
     brelion(const brelion&) = delete;
     brelion& operator=(const brelion&) = delete;

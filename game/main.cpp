@@ -670,12 +670,27 @@ void draw_game_frame(brelion* game, int width, int height)
         game->print();
 }
 
-static void frame_loop(frame_pacer& pacer)
+// Reading the samples is a sizeable part of the start-up, and nothing plays
+// before the first frame is on screen: they are read just after it, and the
+// music starts with them.
+static void start_sounds(brelion* game)
+{
+    if (!game || !game->mixer)
+        return;
+    game->mixer->load_samples();
+    game->mixer->start_music();
+}
+
+static void frame_loop(frame_pacer& pacer, bool sounds_pending)
 {
     unsigned int last_tick = SDL_GetTicks();
     while (g_running) {
         SDL_Event event;
         if (!g_windowVisible) {
+            if (sounds_pending) {
+                sounds_pending = false;
+                start_sounds(g_game);
+            }
             // Nobody can see the window: no ticks and no drawing, only a sleep
             // until the next event. The tick reference then starts afresh.
             if (SDL_WaitEvent(&event))
@@ -697,6 +712,10 @@ static void frame_loop(frame_pacer& pacer)
 
         draw_game_frame(g_game, g_windowWidth, g_windowHeight);
         SDL_GL_SwapWindow(g_window);
+        if (sounds_pending) {
+            sounds_pending = false;
+            start_sounds(g_game);
+        }
         SDL_Delay(1);
 
         double wait = pacer.wait_ms(now_ms());
@@ -751,12 +770,11 @@ int game_main(int argc, char** argv)
         std::fprintf(stderr, "Warning: Unable to open audio: %s\n", SDL_GetError());
 
     g_game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound, save.user_volume,
-                         save.fullscreen);
+                         save.fullscreen, false);
     g_game->apply_save_data(save);
-    if (g_game->mixer)
-        g_game->mixer->start_music();
 
     if (self_check) {
+        start_sounds(g_game);
         if (run_self_check(g_game) == 0)
             quit_game(0);
         // a failed check leaves the save file as it was
@@ -779,7 +797,7 @@ int game_main(int argc, char** argv)
 
     frame_pacer pacer;
     pacer.start(display_refresh_hz(), vsync);
-    frame_loop(pacer);
+    frame_loop(pacer, true);
     quit_game(0);
 }
 

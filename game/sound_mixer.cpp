@@ -69,8 +69,17 @@ void travel_sweep_levels(int direction, int ticks_left, int length, int& left, i
         right = pan_level((1.0f + p) * (float)PAN_FULL);
 }
 
-sound_mixer::sound_mixer()
+sound_mixer::sound_mixer(bool load_now)
 {
+    if (load_now)
+        load_samples();
+}
+
+void sound_mixer::load_samples()
+{
+    if (samples_loaded)
+        return;
+    samples_loaded = true;
     // Without an open device SDL_mixer refuses to load, so the samples simply stay absent.
     travel_chunk = Mix_LoadWAV(TRAVEL_FILE_NAME);
     explosion_chunk = Mix_LoadWAV(EXPLOSION_FILE_NAME);

@@ -49,13 +49,17 @@ public:
     int duck_length = 0;                       // length of the dip in ticks
     int pan_left = PAN_FULL;                   // last panning given to the engine loop
     int pan_right = PAN_FULL;
+    bool samples_loaded = false;               // load_samples() has run
 
-    // Loads the three samples from the working directory; they stay absent without an open device.
-    sound_mixer();
+    // Loads the three samples from the working directory unless told to wait
+    // for load_samples(); they stay absent without an open device.
+    explicit sound_mixer(bool load_now = true);
     ~sound_mixer();
     sound_mixer(const sound_mixer&) = delete;
     sound_mixer& operator=(const sound_mixer&) = delete;
 
+    // Loads the samples the first time it is called; later calls do nothing.
+    void load_samples();
     bool has_audio_device() const;
     void set_enabled(bool on);
     void set_volume(int value);

@@ -52,10 +52,10 @@ public:
                 write_tone_wav(temp.file(name), 88200);
     }
     // The mixer loads its samples from the working directory.
-    sound_mixer* make_mixer() const
+    sound_mixer* make_mixer(bool load_now = true) const
     {
         sound_mixer* m = nullptr;
-        temp.run_inside([&] { m = new sound_mixer(); });
+        temp.run_inside([&] { m = new sound_mixer(load_now); });
         return m;
     }
 };
@@ -311,6 +311,25 @@ TEST_F(MixerTest, NoFreeChannelLeavesTheLoopsOff)
     Mix_AllocateChannels(8);
     mixer->start_travel();
     EXPECT_GE(mixer->travel_channel, 0);
+}
+
+// The game reads its samples only after its first frame: until then the
+// mixer is silent, and reading again later keeps the samples it has.
+TEST_F(MixerTest, SamplesLoadedLaterOnlyOnce)
+{
+    sound_mixer* later = sounds.make_mixer(false);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(nullptr, later->music_chunk);
+    later->start_music();
+    EXPECT_EQ(-1, later->music_channel);
+    sounds.temp.run_inside([&] { later->load_samples(); });
+    ASSERT_NE(nullptr, later->music_chunk);
+    Mix_Chunk* music = later->music_chunk;
+    sounds.temp.run_inside([&] { later->load_samples(); });
+    EXPECT_EQ(music, later->music_chunk);
+    later->start_music();
+    EXPECT_GE(later->music_channel, 0);
+    delete later;
 }
 
 TEST_F(MixerTest, MissingSampleFilesStaySilent)
