@@ -20,7 +20,8 @@ namespace {
 using namespace net_packet;
 using split_screen_menu::SLOT_COUNT;
 
-constexpr int SET_RING = 64;          // sets kept; a machine this far behind is dropped
+constexpr int SET_RING = 512;         // sets kept (half a minute of match); a machine this far behind is out
+constexpr int CATCH_UP_PER_FRAME = 8;
 constexpr int SUM_RING = 16;          // checksums kept per machine
 constexpr int PENDING_TURNS = 16;     // turns of one slot waiting for a set
 constexpr int CHANNELS = 1;           // one reliable, ordered channel for everything
@@ -1025,8 +1026,11 @@ void poll(brelion* game, unsigned now_ms) {
     if (s_role == ROLE_HOST) broadcast_lobby_if_changed(game);
     if (s_role == ROLE_CLIENT) {
         flush_turns();
-        // a machine two sets or more behind the host's pace catches up a tick per frame
-        if (s_running && game && game->status == STATUS_SPLIT_MATCH && s_next_set - s_next_run > (uint32_t)s_delay + 1)
+        // a machine behind the host's pace (a slow start, a slow frame) catches up a few
+        // ticks a frame, so that slow drawing cannot leave it ever further behind
+        for (int i = 0; i < CATCH_UP_PER_FRAME && s_running && game && game->status == STATUS_SPLIT_MATCH &&
+                        s_next_set - s_next_run > (uint32_t)s_delay + 1;
+             ++i)
             run_due_set(game);
     }
     if (s_host) enet_host_flush(s_host);
