@@ -49,6 +49,8 @@ struct script {
     unsigned vanish_at_tick = 0;        // ...or ends the process there without a word
     unsigned leave_at_tick = 0;         // ...or leaves with Escape
     unsigned corrupt_at_tick = 0;       // lays a stray trail cell, so this machine's match differs
+    unsigned slow_frame_ms = 0;         // once racing, every frame takes this long (still polling)...
+    unsigned slow_for_ms = 0;           // ...for this long
     unsigned linger_ms = 600;           // keeps serving after its match ended, so the others hear it
 };
 
@@ -138,6 +140,7 @@ inline result play(const script& s) {
     unsigned over_at = 0;
     size_t next_press = 0;
     bool stalled = false, left = false, corrupted = false;
+    unsigned slow_since = 0;
     while (now_ms() - start < s.give_up_ms) {
         unsigned now = now_ms();
         net_match::poll(&game, now);
@@ -160,6 +163,9 @@ inline result play(const script& s) {
             std::this_thread::sleep_for(std::chrono::milliseconds(s.stall_ms));
             continue;
         }
+        if (racing && s.slow_frame_ms && slow_since == 0) slow_since = now;
+        if (slow_since && now - slow_since < s.slow_for_ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.slow_frame_ms));
         if (racing && s.corrupt_at_tick && ran >= s.corrupt_at_tick && !corrupted) {
             corrupted = true;
             corrupt(game);

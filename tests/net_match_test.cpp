@@ -95,6 +95,24 @@ TEST(net_match, a_stalled_machine_is_put_out_and_the_rest_play_on) {
     EXPECT_NE(std::string(r[2].message).find("HOST"), std::string::npos) << describe(r[2]);
 }
 
+TEST(net_match, a_machine_with_slow_frames_catches_up_and_stays_in) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    // map 16 runs well over a hundred ticks without a turn; the slow joiner draws a frame
+    // every 120 ms for three seconds while the host runs a tick every 20 ms
+    script host = host_script(port, 1, 3);
+    host.map = 16;
+    script steady = guest_script(port, 1);
+    script slow = guest_script(port, 1);
+    slow.slow_frame_ms = 120;
+    slow.slow_for_ms = 3000;
+    std::vector<result> r = net_test::run_all({host, steady, slow});
+    expect_same_match(r[0], r[1]);
+    expect_same_match(r[0], r[2]);
+    EXPECT_GT(r[0].ticks, 100u) << describe(r[0]);
+    EXPECT_EQ(std::string(r[2].message).find("BEHIND"), std::string::npos) << describe(r[2]);
+}
+
 TEST(net_match, a_host_that_goes_ends_the_match_on_every_machine) {
     struct row {
         const char* how;
