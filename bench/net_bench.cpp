@@ -48,22 +48,26 @@ void report(benchmark::State& state, const std::vector<result>& r, int players) 
     if (!agree) state.SkipWithError("the machines disagree on the match");
 }
 
+// One pace and map for every machine of a measured match.
+script paced(script s, std::vector<press> presses) {
+    s.map = 16;
+    s.tick_ms = 55;
+    s.presses = std::move(presses);
+    return s;
+}
+
+std::vector<press> both(std::vector<press> a, const std::vector<press>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // Three machines, one player each.
 void BM_OnlineThreeMachines(benchmark::State& state) {
     for (auto _ : state) {
         int port = net_test::free_port();
-        script host;
-        host.role = net_match::ROLE_HOST;
-        host.port = port;
-        host.host_waits_for_slots = 3;
-        host.map = 16;
-        host.tick_ms = 55;
-        host.presses = zigzag(SDLK_LEFT, SDLK_RIGHT, 0);
-        script a = host;
-        a.role = net_match::ROLE_CLIENT;
-        a.presses = zigzag(SDLK_LEFT, SDLK_RIGHT, 1);
-        script b = a;
-        b.presses = zigzag(SDLK_LEFT, SDLK_RIGHT, 2);
+        script host = paced(net_test::host_script(port, 1, 3), zigzag(SDLK_LEFT, SDLK_RIGHT, 0));
+        script a = paced(net_test::guest_script(port, 1), zigzag(SDLK_LEFT, SDLK_RIGHT, 1));
+        script b = paced(net_test::guest_script(port, 1), zigzag(SDLK_LEFT, SDLK_RIGHT, 2));
         report(state, net_test::run_all({host, a, b}), 3);
     }
 }
@@ -73,19 +77,10 @@ BENCHMARK(BM_OnlineThreeMachines)->Iterations(1)->Unit(benchmark::kMillisecond)-
 void BM_OnlineTwoMachinesFourPlayers(benchmark::State& state) {
     for (auto _ : state) {
         int port = net_test::free_port();
-        script host;
-        host.role = net_match::ROLE_HOST;
-        host.port = port;
-        host.seats = 2;
-        host.host_waits_for_slots = 4;
-        host.map = 16;
-        host.tick_ms = 55;
-        host.presses = zigzag(SDLK_LEFT, SDLK_RIGHT, 0);
-        for (const press& p : zigzag(SDLK_a, SDLK_d, 1)) host.presses.push_back(p);
-        script guest = host;
-        guest.role = net_match::ROLE_CLIENT;
-        guest.presses = zigzag(SDLK_LEFT, SDLK_RIGHT, 2);
-        for (const press& p : zigzag(SDLK_a, SDLK_d, 0)) guest.presses.push_back(p);
+        script host = paced(net_test::host_script(port, 2, 4),
+                            both(zigzag(SDLK_LEFT, SDLK_RIGHT, 0), zigzag(SDLK_a, SDLK_d, 1)));
+        script guest = paced(net_test::guest_script(port, 2),
+                             both(zigzag(SDLK_LEFT, SDLK_RIGHT, 2), zigzag(SDLK_a, SDLK_d, 0)));
         report(state, net_test::run_all({host, guest}), 4);
     }
 }

@@ -54,6 +54,25 @@ struct script {
     unsigned linger_ms = 600;           // keeps serving after its match ended, so the others hear it
 };
 
+// A host bringing `seats` keyboard seats that starts once `waits_for` slots are taken.
+inline script host_script(int port, int seats, int waits_for) {
+    script s;
+    s.role = net_match::ROLE_HOST;
+    s.port = port;
+    s.seats = seats;
+    s.host_waits_for_slots = waits_for;
+    return s;
+}
+
+// A machine joining the host on this machine's port with `seats` keyboard seats.
+inline script guest_script(int port, int seats) {
+    script s;
+    s.role = net_match::ROLE_CLIENT;
+    s.port = port;
+    s.seats = seats;
+    return s;
+}
+
 // What a machine reports when it is done.
 struct result {
     int exit_code = -1;

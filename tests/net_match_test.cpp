@@ -15,23 +15,8 @@ namespace {
 using net_test::press;
 using net_test::result;
 using net_test::script;
-
-script host_script(int port, int seats, int waits_for) {
-    script s;
-    s.role = net_match::ROLE_HOST;
-    s.port = port;
-    s.seats = seats;
-    s.host_waits_for_slots = waits_for;
-    return s;
-}
-
-script guest_script(int port, int seats) {
-    script s;
-    s.role = net_match::ROLE_CLIENT;
-    s.port = port;
-    s.seats = seats;
-    return s;
-}
+using net_test::guest_script;
+using net_test::host_script;
 
 std::string describe(const result& r) {
     return "exit " + std::to_string(r.exit_code) + ", over " + std::to_string(r.matches_over) + ", winner " +
@@ -470,8 +455,8 @@ TEST(net_args, host_and_join_switches) {
         {{"brelion", "--host", "4000"}, true, net_match::ROLE_HOST, 4000, ""},
         {{"brelion", "--host", "--test"}, true, net_match::ROLE_HOST, 0, ""},
         {{"brelion", "--join"}, true, net_match::ROLE_CLIENT, 0, ""},
-        {{"brelion", "--join", "10.0.0.7"}, true, net_match::ROLE_CLIENT, 0, "10.0.0.7"},
-        {{"brelion", "--join", "box.lan:27500"}, true, net_match::ROLE_CLIENT, 27500, "box.lan"},
+        {{"brelion", "--join", "127.0.0.1"}, true, net_match::ROLE_CLIENT, 0, "127.0.0.1"},
+        {{"brelion", "--join", "localhost:27500"}, true, net_match::ROLE_CLIENT, 27500, "localhost"},
         {{"brelion", "--join", ":27500"}, true, net_match::ROLE_CLIENT, 27500, ""},
         {{"brelion", "--host", "0"}, false, 0, 0, ""},
         {{"brelion", "--host", "65536"}, false, 0, 0, ""},
