@@ -147,6 +147,27 @@ public:
     void engage(unsigned seed) {
         if (!game) game = new_game(HARD);
         srand(seed);
+        start_combat();
+    }
+
+    void setup() {
+        delete game;
+        game = new_game(HARD);
+        start_combat();
+        // counting the trail walks the whole field, so look only now and then
+        for (int t = 0; t < MAX_GROWTH_TICKS && running(); ++t) {
+            if (t % 10 == 0 && trail_cells(game->stage_terrain) >= LONG_TRAILS) break;
+            tick();
+        }
+    }
+
+    void tick() {
+        if (game->proton) steer_clear(game->proton, game->stage_terrain->planes);
+        game->main_loop();
+    }
+
+    // The stage loaded afresh, in combat, with every enemy engaged.
+    void start_combat() {
         game->status = game->change_stage(stage, false);
         game->status = STATUS_PLAYING;
         game->proton->state = SHIP_ACTIVE;
@@ -161,32 +182,6 @@ public:
                 game->engaged_count += 1;
             }
         engaged = active_enemies(*game);
-    }
-
-    void setup() {
-        delete game;
-        game = new_game(HARD);
-        game->status = game->change_stage(stage, false);
-        game->status = STATUS_PLAYING;
-        game->proton->state = SHIP_ACTIVE;
-        game->play_mode = PLAY_COMBAT;
-        game->stage_terrain->combat_mode();
-        for (int i = 0; i <= game->ship_count - 2 && i < MAX_SHIPS; ++i)
-            if (game->eletrons[i]) {
-                game->eletrons[i]->state = SHIP_ACTIVE;
-                game->engaged_count += 1;
-            }
-        engaged = active_enemies(*game);
-        // counting the trail walks the whole field, so look only now and then
-        for (int t = 0; t < MAX_GROWTH_TICKS && running(); ++t) {
-            if (t % 10 == 0 && trail_cells(game->stage_terrain) >= LONG_TRAILS) break;
-            tick();
-        }
-    }
-
-    void tick() {
-        if (game->proton) steer_clear(game->proton, game->stage_terrain->planes);
-        game->main_loop();
     }
 
     // Still a fight worth measuring: the player alive and most enemies racing.
