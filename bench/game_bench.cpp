@@ -572,15 +572,25 @@ void BM_Frame_DeathStarOverviewAfterRound(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_DeathStarOverviewAfterRound)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// CPU time of the whole process, the rasteriser's worker threads included.
+double process_cpu_seconds() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + 1e-6 * (r.ru_utime.tv_usec + r.ru_stime.tv_usec);
+}
+
 // The floor under every frame above: clearing the window, then N layers of
 // the field's translucent face colour over all of it, depth-tested like the
 // faces. The menu field alone averages one to two such layers a frame, so
 // this tells how much of a frame the machine's rasteriser spends on fill
-// that no change of code can remove without changing the picture.
+// that no change of code can remove without changing the picture. The
+// rasteriser fills on several threads at once: process_cpu_ms is what a
+// frame costs in CPU time, which is what the menu's CPU figure adds up.
 void BM_Reference_TranslucentLayers(benchmark::State& state) {
     if (!s_context) return state.SkipWithError("no OpenGL window");
     const int layers = static_cast<int>(state.range(0));
     const int w = s_width, h = s_height;
+    const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         glViewport(0, 0, w, h);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -602,6 +612,8 @@ void BM_Reference_TranslucentLayers(benchmark::State& state) {
         glFinish();
     }
     state.counters["pixels_per_layer"] = w * h;
+    state.counters["process_cpu_ms"] =
+        1000.0 * (process_cpu_seconds() - cpu_before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Reference_TranslucentLayers)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

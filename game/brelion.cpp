@@ -1308,8 +1308,10 @@ void brelion::print_stars() {
     if (!scene_camera || !scene_camera->gl) return;
     glPushMatrix();
     glinterface::begin_culling();
+    glinterface::begin_cube_batch();
     for (const star& s : stars)
         scene_camera->gl->solid_cube(s.x, s.y, s.z, s.red, s.green, s.blue, 200, s.size * 0.1f);
+    glinterface::end_cube_batch();
     glinterface::end_culling();
     glPopMatrix();
 }

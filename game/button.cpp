@@ -143,6 +143,10 @@ void draw_font_text(const char* text, float x, float y, float scale,
     if (!text || !filter) return;
     const float h = 0.5f * cell * scale;
     float pen = x;
+    // One primitive for the whole text: the quads are the same, in the same
+    // order, but the driver sets up one draw instead of one per lit cell.
+    glColor4ub((GLubyte)(r & 0xff), (GLubyte)(g & 0xff), (GLubyte)(b & 0xff), (GLubyte)(a & 0xff));
+    glBegin(GL_QUADS);
     for (const char* p = text; *p; p++, pen += advance * scale) {
         const int glyph = filter(*p);
         if (glyph < 0 || glyph >= FONT_GLYPHS) continue;
@@ -151,16 +155,14 @@ void draw_font_text(const char* text, float x, float y, float scale,
                 if (!FONT[glyph][row][col]) continue;
                 const float cx = pen + col * scale;
                 const float cy = y + row_step * row * scale;
-                glColor4ub((GLubyte)(r & 0xff), (GLubyte)(g & 0xff), (GLubyte)(b & 0xff), (GLubyte)(a & 0xff));
-                glBegin(GL_QUADS);
                 glVertex2f(cx - h, cy - h);
                 glVertex2f(cx + h, cy - h);
                 glVertex2f(cx + h, cy + h);
                 glVertex2f(cx - h, cy + h);
-                glEnd();
             }
         }
     }
+    glEnd();
 }
 
 void draw_hud_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <vector>
 
 bool g_animations_held = false;
 
@@ -44,7 +45,41 @@ bool outside_view(const view_volume& volume, float x, float y, float z, float ra
 namespace {
 bool s_culling = false;
 view_volume s_view;
+
+// The gathered cubes: corners moved to place, one colour per corner.
+struct cube_batch {
+    bool open = false;
+    std::vector<float> vertices;
+    std::vector<GLubyte> colors;
+    GLubyte last_color[4] = {255, 255, 255, 255};
+};
+cube_batch s_batch;
+// Sent in slices so that a field full of trails never grows the buffers without bound.
+constexpr size_t kBatchCubes = 2048;
+
+void flush_cube_batch() {
+    if (s_batch.vertices.empty()) return;
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, s_batch.colors.data());
+    glVertexPointer(3, GL_FLOAT, 0, s_batch.vertices.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(s_batch.vertices.size() / 3));
+    glDisableClientState(GL_COLOR_ARRAY);
+    // the current colour is left as the last cube's, as a draw of its own would leave it
+    glColor4ubv(s_batch.last_color);
+    s_batch.vertices.clear();
+    s_batch.colors.clear();
+}
 } // namespace
+
+void glinterface::begin_cube_batch() {
+    flush_cube_batch();
+    s_batch.open = true;
+}
+
+void glinterface::end_cube_batch() {
+    flush_cube_batch();
+    s_batch.open = false;
+}
 
 void glinterface::begin_culling() {
     float projection[16], modelview[16];
@@ -66,6 +101,7 @@ static void set_color(int r, int g, int b, int a) {
 // Vertex data lives only for the call; nothing is cached between primitives.
 // The shape is given as offsets from its centre.
 static void draw_shape(float x, float y, float z, int r, int g, int b, int a, GLenum mode, const float* v, int count) {
+    flush_cube_batch();
     glPushMatrix();
     glTranslatef(x, y, z);
     set_color(r, g, b, a);
@@ -91,6 +127,7 @@ void glinterface::square(float x, float y, float z, int r, int g, int b, int a, 
 
 void glinterface::line(float x1, float y1, float z1, float x2, float y2, float z2, const int* color) {
     if (!color) return;
+    flush_cube_batch();
     const float v[6] = {x1, y1, z1, x2, y2, z2};
     // no matrix of its own: a push and pop would only have the rasteriser revalidate it
     set_color(color[0], color[1], color[2], color[3]);
@@ -129,7 +166,19 @@ void glinterface::solid_cube(float x, float y, float z, int r, int g, int b, int
         for (int i = 0; i < 72; i++) v[i] = s[i] * h;
         last_half = h;
     }
-    draw_shape(x, y, z, r, g, b, a, GL_QUADS, v, 24);
+    if (!s_batch.open) {
+        draw_shape(x, y, z, r, g, b, a, GL_QUADS, v, 24);
+        return;
+    }
+    const GLubyte rgba[4] = {(GLubyte)(r & 0xff), (GLubyte)(g & 0xff), (GLubyte)(b & 0xff), (GLubyte)(a & 0xff)};
+    for (int i = 0; i < 24; i++) {
+        s_batch.vertices.push_back(v[3 * i] + x);
+        s_batch.vertices.push_back(v[3 * i + 1] + y);
+        s_batch.vertices.push_back(v[3 * i + 2] + z);
+        s_batch.colors.insert(s_batch.colors.end(), rgba, rgba + 4);
+    }
+    for (int k = 0; k < 4; k++) s_batch.last_color[k] = rgba[k];
+    if (s_batch.vertices.size() >= kBatchCubes * 72) flush_cube_batch();
 }
 
 void glinterface::cube(float x, float y, float z, int r, int g, int b, int a, float half) {

@@ -55,6 +55,14 @@ public:
     static void begin_culling();
     static void end_culling();
 
+    // Between these two calls solid cubes are gathered, already moved to
+    // their places, and sent as one draw in the order they were asked for:
+    // the software rasteriser pays far more per draw call than per cube.
+    // Only solid cubes may be drawn in between (any other primitive of this
+    // class sends the gathered cubes first); the matrices must not change.
+    static void begin_cube_batch();
+    static void end_cube_batch();
+
     void lookat(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy, float uz);
     void perspective(float fovy, float aspect, float znear, float zfar);
 };

@@ -458,9 +458,11 @@ int terrain::print(bool skeleton, int, bool opaque)
     }
     int drawn = 0;
     glinterface::begin_culling();
+    glinterface::begin_cube_batch();
     for (int f = 0; f < used; ++f)
         if (planes[f])
             drawn += planes[f]->print(opaque);
+    glinterface::end_cube_batch();
     glinterface::end_culling();
     return drawn;
 }

@@ -200,3 +200,45 @@ TEST_F(primitives_gl, wire_cube_draws_edges_only) {
     EXPECT_GE(edge_pixels, 2);
     EXPECT_LE(edge_pixels, 8);
 }
+
+// Gathered cubes are one draw; the picture must stay the one the cubes drew one
+// by one: same places, colours and order (translucent cubes over each other),
+// a square in the middle of the gathering drawn between the cubes before and
+// after it, and more cubes than one slice of the gathering holds.
+TEST_F(primitives_gl, gathered_cubes_draw_the_picture_of_single_ones) {
+    glinterface gl;
+    auto scene = [&gl](bool gathered) {
+        clear();
+        glLoadIdentity();
+        glTranslatef(-0.5f, 0.25f, -40.0f);
+        glRotatef(25, 1, 1, 0);
+        if (gathered) glinterface::begin_cube_batch();
+        for (int i = 0; i < 3000; i++) {
+            const float x = (float)(i % 23 - 11), y = (float)((i / 23) % 17 - 8), z = (float)(i % 7 - 3);
+            const float half = i % 3 == 0 ? 0.45f : 0.3f + 0.01f * (float)(i % 5);
+            gl.solid_cube(x, y, z, i * 37, i * 91, i * 53, 60 + i % 160, half);
+            if (i == 1500) gl.square(0, 0, 4, 255, 255, 255, 128, 3.0f);
+        }
+        if (gathered) glinterface::end_cube_batch();
+        std::vector<unsigned char> buf((size_t)GFX_WINDOW_W * GFX_WINDOW_H * 4);
+        glReadPixels(0, 0, GFX_WINDOW_W, GFX_WINDOW_H, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+        float current[4];
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        return std::make_pair(buf, std::vector<float>(current, current + 4));
+    };
+    const auto single = scene(false);
+    const auto gathered = scene(true);
+    size_t lit_pixels = 0, differing = 0;
+    for (size_t i = 0; i < single.first.size(); i += 4) {
+        lit_pixels += single.first[i] || single.first[i + 1] || single.first[i + 2] ? 1 : 0;
+        for (int k = 0; k < 3; k++)
+            if (single.first[i + k] != gathered.first[i + k]) {
+                differing++;
+                break;
+            }
+    }
+    EXPECT_GT(lit_pixels, 100000u);
+    // moving a corner before or after the matrix may round the odd edge pixel differently
+    EXPECT_LE(differing, 50u) << "of " << lit_pixels << " lit pixels";
+    for (int k = 0; k < 4; k++) EXPECT_FLOAT_EQ(gathered.second[k], single.second[k]) << "current colour " << k;
+}

@@ -112,10 +112,16 @@ for round in $(seq "$rounds"); do
   b_mapped+=("$b_mapped_ms"); b_frame+=("$b_frame_ms"); b_cpu+=("$b_cpu_s"); b_rss+=("$b_rss_mb")
 done
 
-# What one full-window layer of the field's translucent colour costs a frame here.
+# What one full-window layer of the field's translucent colour costs a frame
+# here in CPU time, summed over the rasteriser's threads (its wall time would
+# count a layer filled by two threads at once only half).
 layers_csv=$(DISPLAY=$DISPLAY "$build/game_bench" --benchmark_filter='BM_Reference_TranslucentLayers/[01]$' \
   --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null || true)
-layer_ms() { grep "^\"BM_Reference_TranslucentLayers/$1_median\"" <<<"$layers_csv" | awk -F, '{ print $3 }'; }
+layer_ms() {
+  awk -F, -v name="\"BM_Reference_TranslucentLayers/$1_median\"" '
+    /^name,/ { for (i = 1; i <= NF; i++) if ($i == "\"process_cpu_ms\"" || $i == "process_cpu_ms") col = i }
+    $1 == name && col { print $col }' <<<"$layers_csv"
+}
 layer_cost=$(calc %.2f "$(layer_ms 1) - $(layer_ms 0)")
 fill_s=$(calc %.2f "$layer_cost * $fill_layers * $frames_per_second * $menu_seconds / 1000")
 
@@ -126,7 +132,7 @@ cpu_allowed=$(calc %.2f "$fill_s + 0.5")
 
 echo
 echo "load average at the end: $(load)"
-echo "field's translucent fill: ${layer_cost} ms a full-window layer (BM_Reference_TranslucentLayers, median of 3);"
+echo "field's translucent fill: ${layer_cost} ms of CPU a full-window layer (BM_Reference_TranslucentLayers process_cpu_ms, median of 3);"
 echo "  $fill_layers layers a frame at $frames_per_second frames a second: $fill_s s of CPU per ${menu_seconds} s"
 echo
 printf '%-40s %14s %16s %18s %18s\n' "figure (median of $rounds rounds)" "game vs bare" "target" "game (range)" "bare (range)"
