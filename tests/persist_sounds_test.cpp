@@ -92,9 +92,11 @@ protected:
 
 TEST_F(ShippedSounds, FormatAndLength)
 {
+    // the device's own format, so the mixer holds each sound once, as made
     for (const pcm* s : {&music, &travel, &explosion}) {
         EXPECT_EQ(44100, s->rate);
         EXPECT_EQ(16, s->bits);
+        EXPECT_EQ(2, s->channels);
     }
     EXPECT_GE(music.frames(), 20u * 44100u);
     EXPECT_GE(travel.frames(), 44100u / 2);
@@ -128,6 +130,12 @@ TEST_F(ShippedSounds, TheMixerLoadsThem)
     for (const char* name : {MUSIC_FILE_NAME, TRAVEL_FILE_NAME, EXPLOSION_FILE_NAME}) {
         Mix_Chunk* chunk = Mix_LoadWAV(sound_path(name).c_str());
         EXPECT_NE(nullptr, chunk) << name << ": " << Mix_GetError();
+        pcm file;
+        if (chunk && read_wav(sound_path(name), file)) {
+            // nothing converted: the chunk holds the file's samples, byte for byte
+            ASSERT_EQ(file.samples.size() * 2, chunk->alen) << name;
+            EXPECT_EQ(0, std::memcmp(file.samples.data(), chunk->abuf, chunk->alen)) << name;
+        }
         if (chunk)
             Mix_FreeChunk(chunk);
     }

@@ -414,6 +414,21 @@ bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int
     return ok;
 }
 
+// The same sound on both sides. Every file is written in the format the game
+// opens the audio device with (44100 Hz, 16 bits, stereo): SDL_mixer then keeps
+// the file's samples as they are instead of converting a mono file into a
+// buffer four times its size, and plays them exactly as made here.
+std::vector<int16_t> both_sides(const std::vector<int16_t>& mono)
+{
+    std::vector<int16_t> out;
+    out.reserve(mono.size() * 2);
+    for (int16_t s : mono) {
+        out.push_back(s);
+        out.push_back(s);
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -426,7 +441,7 @@ int main(int argc, char** argv)
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
     bool ok = write_wav(dir + "music.wav", make_music(), 2);
-    ok = write_wav(dir + "travel.wav", make_travel(), 1) && ok;
-    ok = write_wav(dir + "explosion.wav", make_explosion(), 1) && ok;
+    ok = write_wav(dir + "travel.wav", both_sides(make_travel()), 2) && ok;
+    ok = write_wav(dir + "explosion.wav", both_sides(make_explosion()), 2) && ok;
     return ok ? 0 : 1;
 }
