@@ -106,8 +106,8 @@ for round in $(seq "$rounds"); do
   r_mapped+=("$(calc %.3f "$g_mapped / $b_mapped_ms")")
   r_frame+=("$(calc %.3f "$g_frame / $b_frame_ms")")
   r_cpu+=("$(calc %.2f "$g_cpu / ($b_cpu_s > 0 ? $b_cpu_s : 0.01)")")
-  r_cpu_extra+=("$(calc %.2f "$g_cpu - $b_cpu_s")")
-  r_rss_extra+=("$(calc %.1f "$g_rss - $b_rss_mb")")
+  r_cpu_extra+=("$(calc %+.2f "$g_cpu - $b_cpu_s")")
+  r_rss_extra+=("$(calc %+.1f "$g_rss - $b_rss_mb")")
   a_mapped+=("$g_mapped"); a_frame+=("$g_frame"); a_cpu+=("$g_cpu"); a_rss+=("$g_rss")
   b_mapped+=("$b_mapped_ms"); b_frame+=("$b_frame_ms"); b_cpu+=("$b_cpu_s"); b_rss+=("$b_rss_mb")
 done
