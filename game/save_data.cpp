@@ -317,48 +317,66 @@ bool write_save_data(const SaveData& data)
     return write_save_data_file(data, SAVE_FILE_NAME);
 }
 
+int open_small_regular_file(const char* path, size_t max_bytes)
+{
+    if (!path)
+        return -1;
+    int fd = open(path, BRELION_OPEN_READ_FLAGS);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            std::fprintf(stderr, "Warning: Ignoring %s: %s\n", path, std::strerror(errno));
+        return -1;
+    }
+    const char* problem = nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        problem = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = "not a regular file";
+    else if ((unsigned long long)st.st_size > max_bytes)
+        problem = "too large";
+    if (!problem)
+        return fd;
+    if (std::strcmp(problem, "too large") == 0)
+        std::fprintf(stderr, "Warning: Ignoring %s: larger than %llu bytes\n", path, (unsigned long long)max_bytes);
+    else
+        std::fprintf(stderr, "Warning: Ignoring %s: %s\n", path, problem);
+    close(fd);
+    return -1;
+}
+
 bool read_text_file(const char* path, size_t max_bytes, std::string* text)
 {
     if (!path || !text)
         return false;
     text->clear();
-    int fd = open(path, BRELION_OPEN_READ_FLAGS);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            std::fprintf(stderr, "Warning: Ignoring %s: %s\n", path, std::strerror(errno));
+    const int fd = open_small_regular_file(path, max_bytes);
+    if (fd < 0)
         return false;
-    }
     const char* problem = nullptr;
     char too_large[64];
     std::snprintf(too_large, sizeof too_large, "larger than %llu bytes", (unsigned long long)max_bytes);
+    // The size is only a hint (the file may grow while it is read): reading stops one
+    // byte past the limit, which is enough to know the file is too large.
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        problem = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = "not a regular file";
-    } else if ((unsigned long long)st.st_size > max_bytes) {
-        problem = too_large;
-    } else {
-        // The size is only a hint (the file may grow while it is read): reading stops one
-        // byte past the limit, which is enough to know the file is too large.
+    if (fstat(fd, &st) == 0)
         text->reserve((size_t)st.st_size);
-        char chunk[65536];
-        for (;;) {
-            size_t room = max_bytes + 1 - text->size();
-            int n = (int)read(fd, chunk, (unsigned)(room < sizeof chunk ? room : sizeof chunk));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                problem = std::strerror(errno);
-                break;
-            }
-            if (n == 0)
-                break;
-            text->append(chunk, (size_t)n);
-            if (text->size() > max_bytes) {
-                problem = too_large;
-                break;
-            }
+    char chunk[65536];
+    for (;;) {
+        size_t room = max_bytes + 1 - text->size();
+        int n = (int)read(fd, chunk, (unsigned)(room < sizeof chunk ? room : sizeof chunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            problem = std::strerror(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        text->append(chunk, (size_t)n);
+        if (text->size() > max_bytes) {
+            problem = too_large;
+            break;
         }
     }
     close(fd);

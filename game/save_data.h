@@ -73,6 +73,10 @@ std::string trim(const std::string& text);
 // one that cannot be read - would block, never end or waste the start-up, so it is treated as
 // missing, with one line on stderr naming it. A missing file is silent.
 bool read_text_file(const char* path, size_t max_bytes, std::string* text);
+// The opening half of read_text_file, for readers that take a descriptor: the open file
+// descriptor of the regular file at path when it holds at most max_bytes, else -1 after
+// the same one line on stderr (none for a missing file). The caller closes it.
+int open_small_regular_file(const char* path, size_t max_bytes);
 // The next piece of text from *pos, as fgets with a buffer of size bytes would read it from
 // the file: up to and including the next line end, at most size - 1 bytes. False at the end.
 bool next_line_piece(const std::string& text, size_t* pos, char* buffer, size_t size);

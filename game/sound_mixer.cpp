@@ -3,6 +3,11 @@
 
 #include <SDL_mixer.h>
 
+#include <cstdio>
+#include <unistd.h>
+
+#include "save_data.h"
+
 #include <cmath>
 
 namespace {
@@ -31,6 +36,27 @@ void halt(int& channel)
     if (channel >= 0)
         Mix_HaltChannel(channel);
     channel = -1;
+}
+
+// A sound file is opened here and handed to SDL_mixer as a stream, rather than by
+// name: a FIFO, a device or a folder under a sound's name would hold the game up or
+// never end, so it counts as missing, with one line on stderr, like the game's other files.
+Mix_Chunk* load_sample(const char* name)
+{
+    const int fd = open_small_regular_file(name, MAX_SOUND_FILE_BYTES);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (!stream) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return Mix_LoadWAV_RW(stream, 1);
 }
 
 void free_chunk(Mix_Chunk*& chunk)
@@ -81,9 +107,11 @@ void sound_mixer::load_samples()
         return;
     samples_loaded = true;
     // Without an open device SDL_mixer refuses to load, so the samples simply stay absent.
-    travel_chunk = Mix_LoadWAV(TRAVEL_FILE_NAME);
-    explosion_chunk = Mix_LoadWAV(EXPLOSION_FILE_NAME);
-    music_chunk = Mix_LoadWAV(MUSIC_FILE_NAME);
+    if (!has_audio_device())
+        return;
+    travel_chunk = load_sample(TRAVEL_FILE_NAME);
+    explosion_chunk = load_sample(EXPLOSION_FILE_NAME);
+    music_chunk = load_sample(MUSIC_FILE_NAME);
 }
 
 sound_mixer::~sound_mixer()

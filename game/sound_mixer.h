@@ -6,6 +6,8 @@ struct Mix_Chunk;
 constexpr const char* MUSIC_FILE_NAME = "music.wav";
 constexpr const char* TRAVEL_FILE_NAME = "travel.wav";
 constexpr const char* EXPLOSION_FILE_NAME = "explosion.wav";
+// A sound file larger than this is not one of ours and is left unread.
+constexpr unsigned long MAX_SOUND_FILE_BYTES = 32ul * 1024 * 1024;
 
 // Effect request numbers the game raises; no sample is bound to them.
 constexpr int EFFECT_MENU_MOVE = 2;       // the menu cursor moved

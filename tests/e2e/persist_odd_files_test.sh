@@ -3,7 +3,7 @@
 # a FIFO nobody writes to, a link to /dev/zero, a directory, a file far too large. Each program
 # still opens its window promptly, says once on stderr that it ignored the file, and ends with
 # 0 on SIGTERM (or SIGHUP). A controller mapping file of 50,000 lines does not hold the window
-# back either.
+# back either, and neither do odd things in place of the three sound files.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 
 pid=""
@@ -24,14 +24,17 @@ WINDOW_WAIT=600 # tenths of a second
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# put_in_place <kind> <path>: makes the odd thing at the path.
+# put_in_place <kind> <path>: makes the odd thing at the path, in place of what is there.
 put_in_place() {
+  rm -f "$2"
   case $1 in
   fifo) mkfifo "$2" ;;
   zero) ln -s /dev/zero "$2" ;;
   dir) mkdir "$2" ;;
   # well past the limits of 1 MB (save, map) and 4 MB (controller mappings)
   big) yes '# no line of this is used' | head -c $((6 * 1024 * 1024)) >"$2" ;;
+  # past the 32 MB a sound may have, without writing it
+  sparse) truncate -s 40M "$2" ;;
   mappings)
     # one mapping per line for this platform, each for its own controller
     awk 'BEGIN { for (i = 0; i < 50000; i++)
@@ -79,6 +82,12 @@ for kind in fifo zero dir big; do
   run_case editor map.txt "$kind" TERM 1
 done
 run_case game gamecontrollerdb.txt mappings TERM 1
+# The sounds are read just after the first frame: a stuck read would stop the game there.
+for kind in fifo zero dir sparse; do
+  run_case game music.wav "$kind" TERM 1
+done
+run_case game travel.wav fifo TERM 1
+run_case game explosion.wav fifo TERM 1
 run_case editor map.txt dir HUP 1
 
 exit $((failures > 0))
