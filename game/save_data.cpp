@@ -328,19 +328,19 @@ int open_small_regular_file(const char* path, size_t max_bytes)
         return -1;
     }
     const char* problem = nullptr;
+    char too_large[64];
     struct stat st;
-    if (fstat(fd, &st) != 0)
+    if (fstat(fd, &st) != 0) {
         problem = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
+    } else if (!S_ISREG(st.st_mode)) {
         problem = "not a regular file";
-    else if ((unsigned long long)st.st_size > max_bytes)
-        problem = "too large";
+    } else if ((unsigned long long)st.st_size > max_bytes) {
+        std::snprintf(too_large, sizeof too_large, "larger than %llu bytes", (unsigned long long)max_bytes);
+        problem = too_large;
+    }
     if (!problem)
         return fd;
-    if (std::strcmp(problem, "too large") == 0)
-        std::fprintf(stderr, "Warning: Ignoring %s: larger than %llu bytes\n", path, (unsigned long long)max_bytes);
-    else
-        std::fprintf(stderr, "Warning: Ignoring %s: %s\n", path, problem);
+    std::fprintf(stderr, "Warning: Ignoring %s: %s\n", path, problem);
     close(fd);
     return -1;
 }

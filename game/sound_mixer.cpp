@@ -2,13 +2,12 @@
 #include "sound_mixer.h"
 
 #include <SDL_mixer.h>
-
-#include <cstdio>
 #include <unistd.h>
 
-#include "save_data.h"
-
 #include <cmath>
+#include <cstdio>
+
+#include "save_data.h"
 
 namespace {
 
@@ -106,7 +105,8 @@ void sound_mixer::load_samples()
     if (samples_loaded)
         return;
     samples_loaded = true;
-    // Without an open device SDL_mixer refuses to load, so the samples simply stay absent.
+    // Without an open device SDL_mixer would refuse them anyway: the samples stay
+    // absent and no file is opened.
     if (!has_audio_device())
         return;
     travel_chunk = load_sample(TRAVEL_FILE_NAME);
