@@ -17,6 +17,7 @@
 #include <strings.h>
 
 #include "brelion.h"
+#include "command_line.h"
 #include "controller_input.h"
 #include "custom_stage.h"
 #include "net_match.h"
@@ -46,14 +47,6 @@ static const int DISPLAY_RETRY_MS = 200;
 
 // ---------------------------------------------------------------------------
 // Pure rules
-
-bool has_test_flag(int argc, char** argv)
-{
-    for (int i = 1; i < argc; i++)
-        if (argv[i] && std::strcmp(argv[i], "--test") == 0)
-            return true;
-    return false;
-}
 
 int pace_tick(bool has_game, float tick_interval, bool paused, unsigned int now, unsigned int* last_tick)
 {
@@ -726,14 +719,25 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
 
 int game_main(int argc, char** argv)
 {
-    bool self_check = has_test_flag(argc, argv);
-    tune_heap();
-    net_match::request online;
-    char online_error[160];
-    if (!net_match::parse_args(argc, argv, online, online_error, sizeof online_error)) {
-        std::fprintf(stderr, "%s\n", online_error);
-        return 1;
+    // answered before SDL starts, so --help and --version work without a display
+    const command_line args = parse_command_line(argc, argv);
+    switch (args.command) {
+    case COMMAND_HELP:
+        print_usage(stdout);
+        return 0;
+    case COMMAND_VERSION:
+        std::printf("Brelion %s\n", BRELION_VERSION);
+        return 0;
+    case COMMAND_REFUSED:
+        std::fprintf(stderr, "brelion: %s\n", args.error);
+        print_usage(stderr);
+        return USAGE_EXIT_STATUS;
+    default:
+        break;
     }
+    const bool self_check = args.self_check;
+    const net_match::request& online = args.online;
+    tune_heap();
 
     SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
     // Without any usable sound system the game still runs, silently: opening

@@ -29,9 +29,6 @@ constexpr int DEFAULT_REFRESH_HZ = 60;
 // Entry function of the game process; entry.cpp's main calls it.
 int game_main(int argc, char** argv);
 
-// True when any argument after the program name is exactly "--test".
-bool has_test_flag(int argc, char** argv);
-
 // The tick pacing rule of one frame, at SDL_GetTicks time now. Returns what
 // the frame does; TICK_RUN and TICK_HOLD also set *last_tick = now (set, not
 // advanced by the interval, so a late tick is never caught up). The unsigned

@@ -1,4 +1,4 @@
-// Tick pacing, frame pacing and the command-line scan of the game's shell.
+// Tick pacing and frame pacing of the game's shell.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,32 +148,6 @@ TEST(ShellFramePacer, VsyncIsTrustedOnlyWhenSwapsWait)
     paced_frames(granted_but_fast, 0.2, 1000.0);
     EXPECT_TRUE(granted_but_fast.active) << "swaps that return at once must be paced";
     EXPECT_NEAR(paced_frames(granted_but_fast, 0.2, 1000.0), 60, 1);
-}
-
-TEST(ShellTestFlag, ScansEveryArgumentExactly)
-{
-    struct {
-        std::vector<const char*> args;
-        bool expected;
-    } cases[] = {
-        {{"brelion"}, false},
-        {{"brelion", "--test"}, true},
-        {{"brelion", "--test", "x"}, true},
-        {{"brelion", "a", "--test", "b"}, true},
-        {{"brelion", "a", "b", "--test"}, true},
-        {{"brelion", "--TEST"}, false},
-        {{"brelion", "--test=1"}, false},
-        {{"brelion", " --test"}, false},
-        {{"brelion", "-test"}, false},
-        {{"--test"}, false},  // the program name is not an argument
-    };
-    for (const auto& c : cases) {
-        std::vector<char*> argv;
-        for (const char* a : c.args)
-            argv.push_back(const_cast<char*>(a));
-        argv.push_back(nullptr);
-        EXPECT_EQ(has_test_flag((int)c.args.size(), argv.data()), c.expected) << c.args.back();
-    }
 }
 
 } // namespace

@@ -38,4 +38,29 @@ status=$?
 [ "$status" = 0 ] || fail "offscreen asked for: exit status $status; stderr: $(cat err.txt)"
 grep -q '^Failed to create SDL window' err.txt && fail "offscreen asked for: window refused"
 
+# The switches are answered before SDL starts: no display is needed to read them,
+# and a line the game does not understand never starts it.
+rm -f brelion_save.txt
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$GAME" --help >out.txt 2>err.txt
+status=$?
+[ "$status" = 0 ] || fail "--help: exit status $status"
+for sw in --host --join --test --help --version; do
+  grep -q "^  $sw" out.txt || fail "--help: no line for $sw: $(cat out.txt)"
+done
+[ ! -s err.txt ] || fail "--help: wrote to standard error: $(cat err.txt)"
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$GAME" --version >out.txt 2>err.txt
+status=$?
+[ "$status" = 0 ] || fail "--version: exit status $status"
+grep -Eq '^Brelion [0-9]+\.[0-9]+' out.txt || fail "--version: $(cat out.txt)"
+for line in "--bogus" "--TEST" "stray" "--host 12x"; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$GAME" $line >out.txt 2>err.txt
+  status=$?
+  [ "$status" = 2 ] || fail "$line: exit status $status"
+  grep -q '^Usage: brelion' err.txt || fail "$line: no usage on standard error: $(cat err.txt)"
+  [ ! -s out.txt ] || fail "$line: wrote to standard output"
+  grep -q 'Failed to' err.txt && fail "$line: the game tried to start"
+done
+[ ! -e brelion_save.txt ] || fail "switches: a save file was written"
+
 exit $((failures > 0))
