@@ -145,6 +145,7 @@ int brelion::stage_count() const { return catalogue_stage_count(); }
 
 void brelion::main_loop() {
     age_message(tick_interval);
+    if (quit_prompt_ms > 0) quit_prompt_ms = status == STATUS_MENU ? quit_prompt_ms - (int)tick_interval : 0;
     tick_interval = TICK_MENU;
     age_terrain_pieces();
     if (status == STATUS_PLAYING) {
@@ -1183,7 +1184,7 @@ void brelion::print() {
             interface->print_staff(actual_stage);
         } else {
             interface->print_menu_interface(actual_stage, user_difficulty, user_sound, user_color,
-                                            mixer ? mixer->volume : 100, fullscreen);
+                                            mixer ? mixer->volume : 100, fullscreen, quit_prompt_ms > 0);
         }
         return;
     }

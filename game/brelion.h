@@ -152,6 +152,8 @@ public:
     bool touch_last = false;          // the latest input was a touch; written by the shell's dispatch
     int message_age = 0;              // ms of ticks since the message line last changed
     bool message_stays = false;       // the message line holds the loss text, which never fades
+    int quit_prompt_ms = 0;           // ms left of the main menu's "PRESS ESC AGAIN TO QUIT"; set by the
+                                      // shell's first Escape, withdrawn by any other input, run down by ticks
 
     // load_sounds false leaves the samples to mixer->load_samples(), e.g. after the first frame.
     brelion(int user_color, int user_difficulty, int user_stage, bool user_sound, int user_volume,

@@ -245,7 +245,11 @@ static void main_page_shortcuts(brelion* game, int k)
     stage_interface* ui = game->interface;
     int row = shortcut_row(k);
     if (k == SDLK_ESCAPE) {
-        g_running = false;
+        // one Escape too many after a round must not close the game: the first one asks
+        if (game->quit_prompt_ms > 0)
+            g_running = false;
+        else
+            game->quit_prompt_ms = QUIT_PROMPT_MS;
     } else if (row >= 0) {
         controller_input::activate_menu_option(game, row);
     } else if (is_confirm(k)) {
@@ -470,8 +474,29 @@ static void pause_unwatched_round(brelion* game)
         controller_input::pause_round(game);
 }
 
+// Any input but Escape itself takes the main menu's quit question back.
+static void withdraw_quit_prompt(brelion* game, const SDL_Event& event)
+{
+    if (!game || game->quit_prompt_ms <= 0)
+        return;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym != SDLK_ESCAPE)
+            game->quit_prompt_ms = 0;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_FINGERDOWN:
+        game->quit_prompt_ms = 0;
+        break;
+    default:
+        break;
+    }
+}
+
 void dispatch_event(brelion* game, const SDL_Event& event)
 {
+    withdraw_quit_prompt(game, event);
     switch (event.type) {
     case SDL_QUIT:
         g_running = false;
@@ -501,6 +526,9 @@ void dispatch_event(brelion* game, const SDL_Event& event)
         }
         break;
     case SDL_KEYDOWN:
+        // a held Escape is one press: its repeats would answer the quit question at once
+        if (event.key.repeat && event.key.keysym.sym == SDLK_ESCAPE)
+            break;
         if (game)
             game->touch_last = false;
         handle_key_down(game, event.key.keysym.sym);

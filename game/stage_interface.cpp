@@ -302,7 +302,8 @@ int stage_interface::catch_tap(int x, int y, int tap_kind) {
     return NO_ACTION;
 }
 
-void stage_interface::print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen) {
+void stage_interface::print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
+                                           bool quit_prompt) {
     (void)stage;
     begin_2d();
     draw_hud_text("BRELION", 175, 255, 2.5f, 255, 255, 255, 255);
@@ -330,7 +331,11 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
         for (int i = 0; i < 7; i++) draw_menu_row(MAIN_ROWS[i], 190.0f - 19.0f * i, 1.6f, 1.6f, option == i);
     }
 
-    draw_hud_text("[ENTER : SPACE] SELECT   [UP:DOWN] NAVIGATE", 55, 48, 1.3f, 255, 255, 255, 220);
+    // the first Escape on the main page asks before the game closes
+    if (quit_prompt)
+        draw_hud_text(QUIT_PROMPT_TEXT, QUIT_PROMPT_X, 48, QUIT_PROMPT_SCALE, 255, 80, 80, 255);
+    else
+        draw_hud_text("[ENTER : SPACE] SELECT   [UP:DOWN] NAVIGATE", 55, 48, 1.3f, 255, 255, 255, 220);
     draw_hud_text("IN GAME: [A:D] STEER   [V] VIEW   [ESC] MENU", 40, 25, 1.2f, 200, 200, 200, 200);
     end_2d();
 }

@@ -72,6 +72,12 @@ constexpr float COUNT_SCALE = 4.0f;
 constexpr int COUNTDOWN_STEPS = 3;   // the count shows 3, 2, 1
 constexpr int COUNTDOWN_TICKS = 25;  // ticks of the countdown the count spreads over
 
+// The main menu's question after a first Escape, centred where the key hints stand.
+constexpr const char* QUIT_PROMPT_TEXT = "PRESS ESC AGAIN TO QUIT";
+constexpr float QUIT_PROMPT_SCALE = 1.6f;
+constexpr float QUIT_PROMPT_X = 240.0f - 0.5f * 23 * 5.5f * QUIT_PROMPT_SCALE;
+constexpr int QUIT_PROMPT_MS = 3000;  // how long a second Escape still quits
+
 // The number the count shows with this many ticks left: 3, 2, 1 in equal thirds.
 int countdown_number(int ticks_left);
 
@@ -98,7 +104,8 @@ public:
     int catch_key(int key_kind);
     int catch_tap(int x, int y, int tap_kind);
 
-    void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen);
+    void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
+                              bool quit_prompt = false);
     // countdown: ticks left before the round starts while status is 4; replay:
     // confirming the result screen plays the same stage again.
     void print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused,

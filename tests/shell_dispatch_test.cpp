@@ -207,7 +207,60 @@ TEST_F(shell_dispatch, EscapeQuitsOnlyFromTheMainPage)
     handle_key_down(game, SDLK_ESCAPE);
     EXPECT_TRUE(shell_running());
     EXPECT_EQ(cursor(), 0);
+    EXPECT_EQ(game->quit_prompt_ms, 0) << "leaving a page asks nothing";
     handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_TRUE(shell_running()) << "the first Escape on the main page only asks";
+    EXPECT_EQ(game->quit_prompt_ms, QUIT_PROMPT_MS);
+    handle_key_down(game, SDLK_ESCAPE);
+    EXPECT_FALSE(shell_running());
+}
+
+TEST_F(shell_dispatch, QuitQuestionIsWithdrawnByOtherInputAndByTime)
+{
+    auto escape = [&](bool repeat) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        e.key.repeat = repeat ? 1 : 0;
+        dispatch_event(game, e);
+    };
+    SDL_Event other[4] = {};
+    other[0].type = SDL_KEYDOWN;
+    other[0].key.keysym.sym = SDLK_DOWN;
+    other[1].type = SDL_MOUSEBUTTONDOWN;
+    other[1].button.button = SDL_BUTTON_RIGHT;  // a click the menu ignores still answers "no"
+    other[2].type = SDL_CONTROLLERBUTTONDOWN;
+    other[2].cbutton.button = SDL_CONTROLLER_BUTTON_X;
+    other[3].type = SDL_FINGERDOWN;
+    other[3].tfinger.x = 0.5f;
+    other[3].tfinger.y = 0.02f;
+    for (const SDL_Event& e : other) {
+        fresh();
+        escape(false);
+        ASSERT_GT(game->quit_prompt_ms, 0);
+        dispatch_event(game, e);
+        EXPECT_EQ(game->quit_prompt_ms, 0) << e.type;
+        if (game->status != STATUS_MENU)
+            continue;  // the touch chose something on the way
+        escape(false);
+        EXPECT_TRUE(shell_running()) << e.type << ": the next Escape asks again";
+    }
+
+    fresh();
+    escape(false);
+    escape(true);
+    EXPECT_TRUE(shell_running()) << "a held Escape is one press";
+
+    // unanswered, the question goes away by itself after a few seconds of ticks
+    int ticks = 0;
+    while (game->quit_prompt_ms > 0 && ticks < 1000) {
+        game->main_loop();
+        ticks++;
+    }
+    EXPECT_NEAR(ticks * game->tick_interval, QUIT_PROMPT_MS, 2 * game->tick_interval);
+    escape(false);
+    EXPECT_TRUE(shell_running());
+    escape(false);
     EXPECT_FALSE(shell_running());
 }
 

@@ -122,7 +122,9 @@ sleep 2
 shot 07-credits
 key Escape
 sleep 1
-key Escape     # quit from the main menu
+key Escape     # the main menu asks,
+sleep 0.3
+key Escape     # and quits
 for i in $(seq 50); do
   kill -0 "$GAME_PID" 2>/dev/null || break
   sleep 0.1

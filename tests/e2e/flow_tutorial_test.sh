@@ -64,7 +64,8 @@ differs step1 step2 || fail "Return did not change the tutorial text (step 2)"
 press Escape            # leave the tutorial for the menu
 sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "game ended on leaving the tutorial"
-press Escape            # Escape on the main menu quits
+press Escape            # Escape on the main menu asks,
+press Escape            # and a second one quits
 for i in $(seq 100); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$GAME_PID" 2>/dev/null && fail "game still running after Escape on the menu"
 wait "$GAME_PID"

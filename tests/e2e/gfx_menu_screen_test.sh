@@ -52,6 +52,8 @@ wait_for "300x40+310+50" cyan || fail "no credits title"
 xdotool key --window "$WIN" Escape
 sleep 0.5
 xdotool key --window "$WIN" Escape
+sleep 0.3
+xdotool key --window "$WIN" Escape  # the second Escape on the main menu quits
 for i in $(seq 50); do kill -0 "$GAME" 2>/dev/null || break; sleep 0.1; done
 wait "$GAME"
 status=$?

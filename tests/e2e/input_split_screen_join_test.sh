@@ -42,7 +42,8 @@ e2e_until_shown slot1_left '[ "$(cyan slot1_left)" -eq 0 ]' $SLOT1 || fail "slot
 
 e2e_press Escape                 # back to the main menu
 kill -0 "$GAME_PID" 2>/dev/null || fail "game ended on leaving the join screen"
-e2e_press Escape                 # Escape on the main menu quits
+e2e_press Escape                 # Escape on the main menu asks,
+e2e_press Escape                 # and a second one quits
 for i in $(seq 100); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$GAME_PID" 2>/dev/null && fail "game still running after Escape on the menu"
 wait "$GAME_PID"

@@ -62,6 +62,8 @@ pid=$!
 win=$(e2e_wait_window "Brelion - 3D Lightcycle Grid") || { kill $pid 2>/dev/null; cat "$logs/out.txt" >&2; fail "no game window"; }
 sleep 1
 xdotool key --window "$win" Escape
+sleep 0.3
+xdotool key --window "$win" Escape  # the first Escape on the main menu only asks
 e2e_wait_exit $pid; status=$?
 [ $status -ne 124 ] || { kill $pid; fail "game did not quit on Escape"; }
 [ $status -eq 0 ] || { cat "$logs/out.txt"; fail "exit status $status"; }

@@ -26,7 +26,8 @@ run_and_quit() {
     return 1
   fi
   sleep 1
-  for key in "$@" Escape; do
+  # the first Escape on the main menu asks, the second quits
+  for key in "$@" Escape Escape; do
     xdotool key --window "$win" "$key"
     sleep 0.3
   done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Quitting the game the ways a player can: Escape on the main menu, closing
+# Quitting the game the ways a player can: Escape twice on the main menu, closing
 # the window, SIGTERM, SIGINT and SIGHUP (the terminal closed, the session
 # ended). Each must save progress and exit with 0.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
@@ -29,7 +29,7 @@ wait_exit() {
 
 # run_case HOW [KEYS...]: the keys are pressed first, to be somewhere other than the main menu.
 run_case() {
-  local how=$1 dir pid win k
+  local how=$1 dir pid win k i n asked
   shift
   dir=$(e2e_workdir)
   (cd "$dir" && exec "$GAME") >"$dir/out.txt" 2>"$dir/err.txt" &
@@ -46,7 +46,26 @@ run_case() {
   done
   [ $# -gt 0 ] && sleep 1.5
   case $how in
-    escape) xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --window "$win" Escape ;;
+    escape)
+      # the first Escape only asks; any other key takes the question back
+      xdotool windowfocus --sync "$win" 2>/dev/null
+      xdotool key --window "$win" Escape
+      asked=0
+      for i in $(seq 30); do
+        sleep 0.2
+        timeout 20 import -window "$win" "$dir/asked.png" 2>/dev/null || continue
+        # the question is drawn in red where the key hints stand, 448..480 px down
+        n=$(convert "$dir/asked.png" -crop 960x40+0+440 +repage txt:- 2>/dev/null | grep -ci '#FF5050')
+        [ "${n:-0}" -gt 100 ] && { asked=1; break; }
+      done
+      [ $asked = 1 ] || fail "escape: no \"PRESS ESC AGAIN TO QUIT\" on screen"
+      kill -0 "$pid" 2>/dev/null || fail "escape: the first Escape closed the game"
+      xdotool key --window "$win" Down
+      sleep 0.5
+      xdotool key --window "$win" Escape
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || fail "escape: Escape after another key closed the game at once"
+      xdotool key --window "$win" Escape ;;
     close) e2e_close_window "$win" || { fail "close: could not send WM_DELETE_WINDOW"; kill -KILL "$pid"; } ;;
     term) kill -TERM "$pid" ;;
     int) kill -INT "$pid" ;;

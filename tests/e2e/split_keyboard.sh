@@ -78,10 +78,12 @@ split_crash_all_but() {
   return 1
 }
 
-# Escape leaves the match for the menu, Escape there quits; the game must end with 0.
+# Escape leaves the match for the menu, two Escapes there quit; the game must end with 0.
 split_quit() {
   e2e_press Escape
   kill -0 "$E2E_GAME_PID" 2>/dev/null || { echo "game ended on leaving the match" >&2; return 1; }
+  e2e_press Escape
+  kill -0 "$E2E_GAME_PID" 2>/dev/null || { echo "the first Escape on the menu quit" >&2; return 1; }
   e2e_press Escape
   e2e_wait_exit "$E2E_GAME_PID" 100
   local status=$?
