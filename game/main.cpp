@@ -37,6 +37,8 @@ static int g_windowHeight = INITIAL_WINDOW_HEIGHT;
 static bool g_running = true;
 static int g_cheatProgress = 0;
 static bool g_windowVisible = true;
+static int g_windowedWidth = INITIAL_WINDOW_WIDTH;   // the window's size outside full screen
+static int g_windowedHeight = INITIAL_WINDOW_HEIGHT;
 
 static const char* const WINDOW_TITLE = "Brelion - 3D Lightcycle Grid";
 static const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
@@ -106,12 +108,41 @@ double frame_pacer::wait_ms(double now_ms)
 // ---------------------------------------------------------------------------
 // Services for the rest of the game
 
+// The drawing size is asked of the window every frame: entering and leaving full
+// screen does not always send a resize event (leaving it without a window manager
+// sends none), and a stale size would crop the picture until the next restart.
+static void sync_window_size()
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(g_window, &w, &h);
+    if (w > 0 && h > 0) {
+        g_windowWidth = w;
+        g_windowHeight = h;
+    }
+}
+
+// Leaving full screen puts the window back at the size it had before. Without a
+// window manager (or with one that ignores the request) SDL still believes in the
+// full-screen size afterwards, so the window is given its old size explicitly.
+static void set_fullscreen(bool on)
+{
+    if (on) {
+        if (!(SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN))
+            SDL_GetWindowSize(g_window, &g_windowedWidth, &g_windowedHeight);
+        SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(g_window, 0);
+        SDL_SetWindowSize(g_window, g_windowedWidth, g_windowedHeight);
+    }
+    sync_window_size();
+}
+
 void app_toggle_fullscreen()
 {
     if (!g_game || !g_window)
         return;
     g_game->fullscreen = !g_game->fullscreen;
-    SDL_SetWindowFullscreen(g_window, g_game->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    set_fullscreen(g_game->fullscreen);
     g_game->save_progress();
 }
 
@@ -504,6 +535,7 @@ void dispatch_event(brelion* game, const SDL_Event& event)
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             g_windowWidth = event.window.data1;
             g_windowHeight = event.window.data2;
             break;
@@ -731,6 +763,7 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
                       &last_tick) == TICK_RUN)
             g_game->main_loop();
 
+        sync_window_size();
         draw_game_frame(g_game, g_windowWidth, g_windowHeight);
         SDL_GL_SwapWindow(g_window);
         if (sounds_pending) {
@@ -794,7 +827,7 @@ int game_main(int argc, char** argv)
         quit_game(1);
     }
     if (save.fullscreen)
-        SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        set_fullscreen(true);
     bool vsync = SDL_GL_SetSwapInterval(1) == 0;
     apply_fixed_gl_state();
 
