@@ -169,13 +169,18 @@ void print_button(button* b, float size, float x, float y) {
     b->print_2D(x, y, 0.0f);
 }
 
+// A button's text centred on x = cx.
+void print_button_centred(button* b, float size, float cx, float y) {
+    if (!b) return;
+    int glyphs = 0;
+    while (glyphs <= BUTTON_TEXT_MAX && b->glyphs[glyphs] >= 0) glyphs++;
+    print_button(b, size, cx - 0.5f * glyphs * b->advance * size, y);
+}
+
 // A round's message line, centred on the screen; nothing while it is faded out.
 void print_message_line(button* b) {
     if (!b || (b->color[3] <= 0 && !b->fading)) return;
-    int glyphs = 0;
-    while (glyphs <= BUTTON_TEXT_MAX && b->glyphs[glyphs] >= 0) glyphs++;
-    const float width = glyphs * b->advance * MESSAGE_LINE_SIZE;
-    print_button(b, MESSAGE_LINE_SIZE, 240.0f - 0.5f * width, MESSAGE_LINE_Y);
+    print_button_centred(b, MESSAGE_LINE_SIZE, 240.0f, MESSAGE_LINE_Y);
 }
 
 // The count before a round, big in the middle of the screen.
@@ -359,8 +364,8 @@ void stage_interface::print_game_interface(int stage, int status, int round_resu
         draw_pause_lines();
     } else if (round_result == 1) {
         draw_hud_text("YOU LOSE", 180, 160, 2.5f, 255, 50, 50, 255);
-        print_button(buttons[BUTTON_RETRY], 1.6f, 240, 125);
-        draw_hud_text("PRESS [ESC] FOR MENU", 135, 90, 1.5f, 200, 200, 200, 220);
+        print_button_centred(buttons[BUTTON_RETRY], 1.6f, 240, 125);
+        draw_hud_text(LOSS_KEYS_TEXT, LOSS_KEYS_X, 90, 1.5f, 200, 200, 200, 220);
     } else if (status == 8 || status == 3) {
         if (new_high_score)
             draw_hud_text("NEW HIGH SCORE!", 150, 165, 2.5f, 255, 255, 50, 255);

@@ -72,6 +72,10 @@ constexpr float COUNT_SCALE = 4.0f;
 constexpr int COUNTDOWN_STEPS = 3;   // the count shows 3, 2, 1
 constexpr int COUNTDOWN_TICKS = 25;  // ticks of the countdown the count spreads over
 
+// The lost round's keys, centred under its "try again" button.
+constexpr const char* LOSS_KEYS_TEXT = "[ENTER] TRY AGAIN   [ESC] MENU";
+constexpr float LOSS_KEYS_X = 240.0f - 0.5f * 30 * 5.5f * 1.5f;
+
 // The main menu's question after a first Escape, centred where the key hints stand.
 constexpr const char* QUIT_PROMPT_TEXT = "PRESS ESC AGAIN TO QUIT";
 constexpr float QUIT_PROMPT_SCALE = 1.6f;

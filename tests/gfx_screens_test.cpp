@@ -315,8 +315,11 @@ TEST_F(screens_gl, hud_message_is_the_first_that_applies) {
     }
     clear();
     si.print_game_interface(1, 1, 1, false, false);
-    EXPECT_EQ(read_text(240, 125, 1.6f, 9, 4.5f), "TRY AGAIN");
-    EXPECT_EQ(read_text(135, 90, 1.5f, 20), "PRESS <ESC> FOR MENU");
+    // the button's text is centred, and the line under it names both keys
+    const float retry_x = 240 - 0.5f * 9 * 4.5f * 1.6f;
+    EXPECT_EQ(read_text(retry_x, 125, 1.6f, 9, 4.5f), "TRY AGAIN");
+    EXPECT_EQ(read_text(LOSS_KEYS_X, 90, 1.5f, 30), "<ENTER> TRY AGAIN   <ESC> MENU");
+    EXPECT_NEAR(LOSS_KEYS_X + 0.5f * 30 * 5.5f * 1.5f, 240.0f, 0.01f);
 }
 
 TEST_F(screens_gl, training_and_tutorial_overlays) {
