@@ -14,6 +14,7 @@
 #include "net_packet.h"
 #include "split_screen_match.h"
 #include "split_screen_menu.h"
+#include "text_backdrop.h"
 
 namespace {
 
@@ -1196,13 +1197,17 @@ void print_overlay(brelion* game) {
     char line[MESSAGE_SIZE];
     if (status == STATUS_SPLIT_JOIN && game->actual_stage == STAGE_MENU) {
         begin_2d();
+        // over the menu battle, like the rest of the join screen
+        backed_text lines;
         if (s_role == ROLE_NONE) {
-            draw_hud_text("[H] HOST AN ONLINE GAME   [N] JOIN ONE ON THE LAN", 60, 205, 1.1f, 255, 255, 0, 220);
+            lines.add("[H] HOST AN ONLINE GAME   [N] JOIN ONE ON THE LAN", 60, 205, 1.1f, 255, 255, 0, 220);
         } else {
             session_line(game, line, sizeof line);
-            draw_hud_text(line, 60, 205, 1.1f, 0, 255, 255, 240);
+            lines.add(line, 60, 205, 1.1f, 0, 255, 255, 240);
         }
-        if (s_message[0]) draw_hud_text(s_message, 10, 6, 1.1f, 255, 120, 120, 240);
+        lines.next_panel();
+        if (s_message[0]) lines.add(s_message, 10, 6, 1.1f, 255, 120, 120, 240);
+        lines.draw();
         end_2d();
         return;
     }

@@ -11,6 +11,7 @@
 #include "game_data.h"
 #include "miniature.h"
 #include "net_match.h"
+#include "text_backdrop.h"
 #include "split_screen_match.h"
 
 namespace split_screen_menu {
@@ -255,26 +256,31 @@ void update_map_select(brelion* game) {
 
 void print_join_screen(brelion*) {
     begin_2d();
-    draw_text("SPLIT SCREEN", 160, 250, 2.0f, 255, 255, 255, 255);
-    draw_text("UP TO 4 PLAYERS - JOIN WITH KEYBOARD OR A CONTROLLER", 25, 222, 1.0f, 200, 200, 200, 220);
+    // the menu battle runs behind the join screen: every line stands on a dark backdrop
+    backed_text screen;
+    screen.add("SPLIT SCREEN", 160, 250, 2.0f, 255, 255, 255, 255);
+    screen.add("UP TO 4 PLAYERS - JOIN WITH KEYBOARD OR A CONTROLLER", 25, 222, 1.0f, 200, 200, 200, 220);
+    screen.next_panel();
     char line[NAME_BUFFER];
     for (int i = 0; i < SLOT_COUNT; ++i) {
         float y = 185.0f - 30.0f * i;
         slot_caption(i, line, sizeof line);
-        if (s_slot_source[i] == SOURCE_EMPTY) draw_text(line, 90, y, 1.5f, 140, 140, 140, 200);
-        else draw_text(line, 90, y, 1.5f, SLOT_COLORS[i][0], SLOT_COLORS[i][1], SLOT_COLORS[i][2], 255);
+        if (s_slot_source[i] == SOURCE_EMPTY) screen.add(line, 90, y, 1.5f, 140, 140, 140, 200);
+        else screen.add(line, 90, y, 1.5f, SLOT_COLORS[i][0], SLOT_COLORS[i][1], SLOT_COLORS[i][2], 255);
     }
+    screen.next_panel();
     // Each keyboard seat's join key, two seats to a line.
     char legend[LEGEND_BUFFER];
     for (int k = 0; k < KEYBOARD_SEAT_COUNT; k += 2) {
         std::snprintf(legend, sizeof legend, "[%s] JOIN/LEAVE %s   [%s] JOIN/LEAVE %s", KEYBOARD_SEATS[k].join_name,
                       KEYBOARD_SEATS[k].keys_name, KEYBOARD_SEATS[k + 1].join_name, KEYBOARD_SEATS[k + 1].keys_name);
-        draw_text(legend, 60, 70.0f - 7.5f * k, 1.2f, 255, 255, 0, 220);
+        screen.add(legend, 60, 70.0f - 7.5f * k, 1.2f, 255, 255, 0, 220);
     }
-    draw_text("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 40, 1.2f, 255, 255, 0, 220);
-    if (net_match::role() == net_match::ROLE_CLIENT) draw_text("THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
-    else if (occupied_slots() >= 2) draw_text("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
-    else draw_text("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);
+    screen.add("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 40, 1.2f, 255, 255, 0, 220);
+    if (net_match::role() == net_match::ROLE_CLIENT) screen.add("THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
+    else if (occupied_slots() >= 2) screen.add("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
+    else screen.add("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);
+    screen.draw();
     end_2d();
 }
 

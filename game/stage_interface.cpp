@@ -9,6 +9,7 @@
 #include "button.h"
 #include "game_data.h"
 #include "glinterface.h"
+#include "text_backdrop.h"
 
 // The title written point by point: "BRE" centred on the top line, "LION"
 // filling the bottom one, each letter stroke by stroke as a pen would.
@@ -154,12 +155,12 @@ void draw_pause_lines() {
 }
 
 // A highlighted row is yellow with the cursor before it.
-void draw_menu_row(const char* text, float y, float scale, float cursor_scale, bool highlighted) {
+void add_menu_row(backed_text& page, const char* text, float y, float scale, float cursor_scale, bool highlighted) {
     if (highlighted) {
-        draw_hud_text(">", 115, y, cursor_scale, 255, 255, 0, 255);
-        draw_hud_text(text, 135, y, scale, 255, 255, 0, 255);
+        page.add(">", 115, y, cursor_scale, 255, 255, 0, 255);
+        page.add(text, 135, y, scale, 255, 255, 0, 255);
     } else {
-        draw_hud_text(text, 135, y, scale, 255, 255, 255, 220);
+        page.add(text, 135, y, scale, 255, 255, 255, 220);
     }
 }
 
@@ -311,8 +312,10 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
                                            bool quit_prompt) {
     (void)stage;
     begin_2d();
-    draw_hud_text("BRELION", 175, 255, 2.5f, 255, 255, 255, 255);
-    draw_hud_text("3D LIGHTCYCLE COMBAT", 125, 230, 1.4f, 255, 255, 255, 220);
+    // the menu battle runs behind every line of the page
+    backed_text page;
+    page.add("BRELION", 175, 255, 2.5f, 255, 255, 255, 255);
+    page.add("3D LIGHTCYCLE COMBAT", 125, 230, 1.4f, 255, 255, 255, 220);
 
     const int option = actual_option;
     if (option >= OPTION_SETUP_FIRST && option <= OPTION_SETUP_LAST) {
@@ -321,27 +324,33 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
         std::snprintf(rows[1], sizeof rows[1], "2. PLAYER COLOR: %s", color_name(color));
         std::snprintf(rows[2], sizeof rows[2], "3. DIFFICULTY: %s", difficulty ? "HARD" : "EASY");
         std::snprintf(rows[3], sizeof rows[3], "4. BACK TO MAIN MENU");
-        draw_hud_text("SETUP & OPTIONS", 155, 205, 1.6f, 255, 255, 255, 255);
-        for (int i = 0; i < 4; i++) draw_menu_row(rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
+        page.add("SETUP & OPTIONS", 155, 205, 1.6f, 255, 255, 255, 255);
+        page.next_panel();
+        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
     } else if (option >= OPTION_GRAPHICS_FIRST && option <= OPTION_GRAPHICS_LAST) {
         char rows[4][32];
         std::snprintf(rows[0], sizeof rows[0], "1. SOUND: %s", on_off(sound));
         std::snprintf(rows[1], sizeof rows[1], "2. VOLUME: %d%%", volume);
         std::snprintf(rows[2], sizeof rows[2], "3. FULLSCREEN: %s", on_off(fullscreen));
         std::snprintf(rows[3], sizeof rows[3], "4. BACK");
-        draw_hud_text("GRAPHICS,SOUND", 150, 205, 1.6f, 255, 255, 255, 255);
-        for (int i = 0; i < 4; i++) draw_menu_row(rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_GRAPHICS_FIRST == i);
-        draw_hud_text("[LEFT:RIGHT] ADJUST VOLUME", 110, 65, 1.3f, 200, 200, 200, 200);
+        page.add("GRAPHICS,SOUND", 150, 205, 1.6f, 255, 255, 255, 255);
+        page.next_panel();
+        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_GRAPHICS_FIRST == i);
+        page.next_panel();
+        page.add("[LEFT:RIGHT] ADJUST VOLUME", 110, 65, 1.3f, 200, 200, 200, 200);
     } else {
-        for (int i = 0; i < 7; i++) draw_menu_row(MAIN_ROWS[i], 190.0f - 19.0f * i, 1.6f, 1.6f, option == i);
+        page.next_panel();
+        for (int i = 0; i < 7; i++) add_menu_row(page, MAIN_ROWS[i], 190.0f - 19.0f * i, 1.6f, 1.6f, option == i);
+        page.next_panel();
     }
 
     // the first Escape on the main page asks before the game closes
     if (quit_prompt)
-        draw_hud_text(QUIT_PROMPT_TEXT, QUIT_PROMPT_X, 48, QUIT_PROMPT_SCALE, 255, 80, 80, 255);
+        page.add(QUIT_PROMPT_TEXT, QUIT_PROMPT_X, 48, QUIT_PROMPT_SCALE, 255, 80, 80, 255);
     else
-        draw_hud_text("[ENTER : SPACE] SELECT   [UP:DOWN] NAVIGATE", 55, 48, 1.3f, 255, 255, 255, 220);
-    draw_hud_text("IN GAME: [A:D] STEER   [V] VIEW   [ESC] MENU", 40, 25, 1.2f, 200, 200, 200, 200);
+        page.add("[ENTER : SPACE] SELECT   [UP:DOWN] NAVIGATE", 55, 48, 1.3f, 255, 255, 255, 220);
+    page.add("IN GAME: [A:D] STEER   [V] VIEW   [ESC] MENU", 40, 25, 1.2f, 200, 200, 200, 200);
+    page.draw();
     end_2d();
 }
 
@@ -424,15 +433,19 @@ void stage_interface::print_solo_interface(int stage) {
 void stage_interface::print_staff(int stage) {
     (void)stage;
     begin_2d();
-    draw_hud_text("BRELION CREDITS", 160, 240, 1.8f, 0, 255, 255, 255);
+    backed_text lines;
+    lines.add("BRELION CREDITS", 160, 240, 1.8f, 0, 255, 255, 255);
+    lines.next_panel();
     const int page = credits_page;
     if (page >= 0 && page <= 5) {
-        draw_hud_text(credit_lines[page], 80, 160, 1.5f, 255, 255, 100, 240);
-        draw_hud_text(credit_lines[page + 7], 80, 120, 1.6f, 100, 255, 255, 255);
+        lines.add(credit_lines[page], 80, 160, 1.5f, 255, 255, 100, 240);
+        lines.add(credit_lines[page + 7], 80, 120, 1.6f, 100, 255, 255, 255);
     } else if (page == 6) {
-        for (const credit_caption& c : CLOSING_PAGE) draw_hud_text(c.text, c.x, c.y, c.scale, c.r, c.g, c.b, c.a);
+        for (const credit_caption& c : CLOSING_PAGE) lines.add(c.text, c.x, c.y, c.scale, c.r, c.g, c.b, c.a);
     }
-    draw_hud_text("PRESS [ESC] OR [ENTER] FOR MENU", 100, 30, 1.3f, 200, 200, 200, 220);
+    lines.next_panel();
+    lines.add("PRESS [ESC] OR [ENTER] FOR MENU", 100, 30, 1.3f, 200, 200, 200, 220);
+    lines.draw();
     end_2d();
 }
 

@@ -1,13 +1,16 @@
 // The stage interface: its button lookups and every 2D screen, drawn and read back.
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "button.h"
 #include "game_data.h"
 #include "gfx_gl_fixture.h"
 #include "glinterface.h"
+#include "split_screen_menu.h"
 #include "stage_interface.h"
 
 namespace {
@@ -420,6 +423,78 @@ TEST_F(screens_gl, intro_writes_the_title_point_by_point) {
                 EXPECT_TRUE(is(p, INTRO_GREEN)) << i << ": " << p.r << "," << p.g << "," << p.b;
             } else {
                 EXPECT_TRUE(is(p, WHITE)) << i;
+            }
+        }
+    }
+}
+
+// A trail of the menu battle can run behind any line of a menu screen: every line
+// must still read, so inside each line's box a pixel is either the text itself or
+// darkened well below it, whatever colour the trail has.
+TEST_F(screens_gl, menu_text_reads_over_a_trail_behind_it) {
+    stage_interface si(0, 0, 1, true);
+    split_screen_menu::reset(nullptr);
+    struct screen {
+        const char* name;
+        int option;            // -1: the split-screen join screen
+        bool quit_prompt;
+        std::vector<std::pair<float, float>> rows;  // y of each line checked, and its scale
+    };
+    std::vector<std::pair<float, float>> main_rows, option_rows, join_rows;
+    for (int i = 0; i < 7; i++) main_rows.push_back({190.0f - 19.0f * i, 1.6f});
+    main_rows.push_back({48.0f, QUIT_PROMPT_SCALE});
+    for (int i = 0; i < 4; i++) option_rows.push_back({170.0f - 24.0f * i, 1.5f});
+    option_rows.push_back({65.0f, 1.3f});
+    for (int i = 0; i < 4; i++) join_rows.push_back({185.0f - 30.0f * i, 1.5f});
+    const screen screens[] = {
+        {"main page", 0, true, main_rows},
+        {"graphics and sound", 31, false, option_rows},
+        {"join screen", -1, false, join_rows},
+    };
+    const rgba trails[] = {{255, 40, 40, 255}, {255, 255, 255, 255}, {0, 255, 255, 255}};
+    for (const screen& s : screens) {
+        for (const rgba& trail : trails) {
+            SCOPED_TRACE(std::string(s.name) + ", trail " + std::to_string(trail.r) + "," + std::to_string(trail.g) +
+                         "," + std::to_string(trail.b));
+            clear();
+            // the trail fills the whole screen, so it stands behind every line
+            begin_2d();
+            glColor4ub((GLubyte)trail.r, (GLubyte)trail.g, (GLubyte)trail.b, 255);
+            glBegin(GL_QUADS);
+            glVertex2f(0, 0);
+            glVertex2f(480, 0);
+            glVertex2f(480, 272);
+            glVertex2f(0, 272);
+            glEnd();
+            end_2d();
+            si.actual_option = s.option < 0 ? 0 : s.option;
+            if (s.option < 0)
+                split_screen_menu::print_join_screen(nullptr);
+            else
+                si.print_menu_interface(1000, 0, true, 0, 100, false, s.quit_prompt);
+            for (const auto& row : s.rows) {
+                SCOPED_TRACE("line at y " + std::to_string(row.first));
+                const float top = row.first + 0.4f * row.second, bottom = row.first - 5.4f * row.second;
+                // inside every checked line, whose backdrop reaches at least from x 130 to 200
+                const int px0 = 140 * GFX_WINDOW_W / 480, px1 = 190 * GFX_WINDOW_W / 480;
+                const int py0 = (int)(bottom * GFX_WINDOW_H / 272.0f) + 1, py1 = (int)(top * GFX_WINDOW_H / 272.0f);
+                std::vector<unsigned char> buf((size_t)(px1 - px0) * (py1 - py0) * 4);
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(px0, py0, px1 - px0, py1 - py0, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+                int text = 0, muddy = 0;
+                for (size_t i = 0; i < buf.size(); i += 4) {
+                    const int hi = std::max(buf[i], std::max(buf[i + 1], buf[i + 2]));
+                    if (hi >= 100) text++;  // an empty slot's grey is the dimmest text
+                    else if (hi > 80) muddy++;
+                }
+                EXPECT_GT(text, 0) << "no text";
+                EXPECT_EQ(muddy, 0) << "background pixels too bright to read the text over";
+                // and the trail itself is not left at full strength anywhere in the line
+                int bright_trail = 0;
+                for (size_t i = 0; i < buf.size(); i += 4)
+                    if (std::abs(buf[i] - trail.r) + std::abs(buf[i + 1] - trail.g) + std::abs(buf[i + 2] - trail.b) < 20)
+                        bright_trail++;
+                EXPECT_EQ(bright_trail, 0);
             }
         }
     }
