@@ -145,7 +145,7 @@ int brelion::stage_count() const { return catalogue_stage_count(); }
 
 void brelion::main_loop() {
     age_message(tick_interval);
-    if (quit_prompt_ms > 0) quit_prompt_ms = status == STATUS_MENU ? quit_prompt_ms - (int)tick_interval : 0;
+    if (quit_prompt_ms > 0) quit_prompt_ms -= (int)tick_interval;
     tick_interval = TICK_MENU;
     age_terrain_pieces();
     if (status == STATUS_PLAYING) {
@@ -352,6 +352,7 @@ void brelion::execute_action(int code) {
     case ACTION_TURN_RIGHT:
         if (proton) proton->change_direction(code == ACTION_TURN_LEFT ? TURN_LEFT : TURN_RIGHT);
         if (mixer) mixer->trigger_turn_duck();
+        if (status == STATUS_TUTORIAL) tutorial_turned(code == ACTION_TURN_LEFT ? TURN_LEFT : TURN_RIGHT);
         break;
     case ACTION_NEW_GAME:
     case ACTION_NEW_GAME_ALT:
@@ -1052,7 +1053,7 @@ const tutorial_line TUTORIAL_LINES[20] = {
     {"ok, good. practice a bit ...", nullptr},                           // 7
     {"navigation mode done, let's see combat mode", nullptr},            // 8
     {"now i will load an enemy. press <enter> to do it", "now i will load an enemy. tap next to do it"}, // 9
-    {"the enemy's face is colored ...", nullptr},                        // 10
+    {"drive onto the colored face, the enemy waits there", nullptr},     // 10
     {"there it is, he also has a tail ...", nullptr},                    // 11
     {"his tail is growing, and so is yours ...", nullptr},               // 12
     {nullptr, nullptr},                                                  // 13: never shown
@@ -1065,6 +1066,18 @@ const tutorial_line TUTORIAL_LINES[20] = {
 };
 
 } // namespace
+
+// Steps 5 and 6 wait for the turn they ask for, 10 for the enemy's face, 16 for the fight's end.
+bool tutorial_takes_next(int step) {
+    return step != TUTORIAL_STEP_TURN_LEFT && step != TUTORIAL_STEP_TURN_RIGHT && step != TUTORIAL_STEP_MEET_ENEMY &&
+           step != TUTORIAL_STEP_FIGHT;
+}
+
+void brelion::tutorial_turned(int turn) {
+    if ((tutorial_step == TUTORIAL_STEP_TURN_LEFT && turn == TURN_LEFT) ||
+        (tutorial_step == TUTORIAL_STEP_TURN_RIGHT && turn == TURN_RIGHT))
+        step_tutorial();
+}
 
 const char* tutorial_text(int step, int round_result, bool touch) {
     if (step == 17) return round_result == ROUND_LOST ? "you lose, better luck next time" : "you win, congratulations";
@@ -1090,7 +1103,12 @@ void brelion::step_tutorial() {
             proton->draw_alpha = 0.0f;
         }
         break;
-    case 10: load_new_enemy(); break;
+    case TUTORIAL_STEP_MEET_ENEMY:
+        load_new_enemy();
+        // the enemy's face is out of sight behind the chase camera: the overview shows where it is
+        tutorial_view_before = view_mode;
+        view_mode = VIEW_OVERVIEW;
+        break;
     case 18: restart(); break;
     case 19:
         tutorial_active = false;
@@ -1109,7 +1127,7 @@ void brelion::tutorial() {
     plane** faces = stage_terrain->planes;
     switch (tutorial_step) {
     case 0: case 1: case 11: case 14: case 15: case 17: case 18: return;
-    case 16: {
+    case TUTORIAL_STEP_FIGHT: {
         tick_interval = tick_for(user_difficulty);
         bool crashed = false;
         int r = proton->move(faces, play_mode);
@@ -1143,13 +1161,14 @@ void brelion::tutorial() {
     proton->move(faces, play_mode);
     corner_sound(mixer, proton, false);
     enemy* e = eletrons[0];
-    if (tutorial_step == 10 && e) {
+    if (tutorial_step == TUTORIAL_STEP_MEET_ENEMY && e) {
         if (e->face == proton->face && e->state == SHIP_DORMANT) {
             play_mode = PLAY_COMBAT;
             stage_terrain->combat_mode();
             stage_terrain->change_color(e->color[0], e->color[1], e->color[2], 255);
             e->state = SHIP_ACTIVE;
             play(mixer, EFFECT_COMBAT_BEGIN);
+            view_mode = tutorial_view_before;
         }
         if (e->state == SHIP_ACTIVE) {
             e->move(faces, proton->orientation);
@@ -1202,7 +1221,8 @@ void brelion::print() {
     if (!interface) return;
     if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused, status, countdown);
     else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage);
-    else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step);
+    else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step,
+                                                                                  tutorial_takes_next(tutorial_step));
     else
         interface->print_game_interface(actual_stage, status, round_result, new_high_score, paused, countdown,
                                         browser_pick && round_result != ROUND_LOST);

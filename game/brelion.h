@@ -53,6 +53,12 @@ constexpr int PLAY_COMBAT = 1;
 constexpr int VIEW_CHASE = 0;
 constexpr int VIEW_OVERVIEW = 1;
 
+// tutorial steps that wait for the player's driving rather than for "next"
+constexpr int TUTORIAL_STEP_TURN_LEFT = 5;
+constexpr int TUTORIAL_STEP_TURN_RIGHT = 6;
+constexpr int TUTORIAL_STEP_MEET_ENEMY = 10;
+constexpr int TUTORIAL_STEP_FIGHT = 16;
+
 // menu_move directions
 constexpr int MENU_PREVIOUS = 0;
 constexpr int MENU_NEXT = 1;
@@ -102,6 +108,9 @@ void overview_view(const int extent[3], float eye[3], float target[3]);
 // The tutorial's words for a step: keyboard hints unless the latest input was
 // a touch; step 17 tells how the fight ended. Null when the step says nothing.
 const char* tutorial_text(int step, int round_result, bool touch);
+// False for the tutorial steps that end by what the player does on the field
+// (a turn, reaching the enemy, the fight) rather than by "next".
+bool tutorial_takes_next(int step);
 
 class brelion {
 public:
@@ -120,6 +129,7 @@ public:
     bool tutorial_active = false;
     int tutorial_step = 0;            // -1 = no tutorial
     int tutorial_timer = 0;
+    int tutorial_view_before = VIEW_CHASE; // the view to go back to once the enemy's face is reached
     int countdown = 10;               // status 4 wait; also the credits page timer
     int fly_in_step = 0;
     int outro_step = 0;
@@ -219,6 +229,8 @@ public:
     // tutorial
     void tutorial();
     void step_tutorial();
+    // A turn during the tutorial: the steps that ask for one go on when it is made.
+    void tutorial_turned(int turn);
 
     // drawing; the only methods that touch GL
     void print();

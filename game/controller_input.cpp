@@ -25,8 +25,6 @@ constexpr int DIRECTION_RIGHT = 3;
 const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
 constexpr int INTRO_LAST_TICK = 93;
 // Tutorial steps that wait for the game (the enemy reached, the first crash), not for "next".
-constexpr int TUTORIAL_STEP_MEET_ENEMY = 10;
-constexpr int TUTORIAL_STEP_FIGHT = 16;
 
 void open_slot(int device_index) {
     // SDL also announces the controllers that init() has already opened; a
@@ -349,7 +347,7 @@ void confirm_result(brelion* game) {
 
 void next_tutorial_step(brelion* game) {
     if (!game) return;
-    if (game->tutorial_step != TUTORIAL_STEP_MEET_ENEMY && game->tutorial_step != TUTORIAL_STEP_FIGHT)
+    if (tutorial_takes_next(game->tutorial_step))
         game->step_tutorial();
 }
 

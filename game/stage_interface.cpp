@@ -403,15 +403,17 @@ void stage_interface::print_train_interface(int stage, bool paused, int status, 
     end_2d();
 }
 
-void stage_interface::print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step) {
+void stage_interface::print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next) {
     (void)stage;
     (void)tutorial_active;
+    (void)tutorial_step;
     begin_2d();
     draw_hud_text("TUTORIAL", 195, 255, 1.6f, 0, 255, 255, 255);
-    print_button(buttons[BUTTON_MESSAGE], 1.4f, 30, 150);
-    // these steps wait for the player to act, not for Enter
-    if (tutorial_step != 10 && tutorial_step != 16) draw_hud_text("[ENTER] NEXT", 160, 60, 1.4f, 255, 255, 0, 255);
-    draw_hud_text("[A:D] STEER   [V] VIEW   [ESC] MENU", 75, 25, 1.3f, 200, 200, 200, 220);
+    // centred at the top and the bottom: the player's cube stands in the middle of the screen
+    print_button_centred(buttons[BUTTON_MESSAGE], TUTORIAL_LINE_SCALE, 240, TUTORIAL_LINE_Y);
+    // the steps that wait for the player to act say nothing about Enter
+    if (takes_next) draw_hud_text(TUTORIAL_NEXT_TEXT, TUTORIAL_NEXT_X, TUTORIAL_NEXT_Y, TUTORIAL_NEXT_SCALE, 255, 255, 0, 255);
+    draw_hud_text(TUTORIAL_KEYS_TEXT, TUTORIAL_KEYS_X, 25, 1.3f, 200, 200, 200, 220);
     end_2d();
 }
 

@@ -1,6 +1,8 @@
 // stage_interface.h - every 2D screen laid over the scene, the 40 buttons and the menu cursor.
 #pragma once
 
+#include <string>
+
 class glinterface;
 class button;
 
@@ -72,14 +74,30 @@ constexpr float COUNT_SCALE = 4.0f;
 constexpr int COUNTDOWN_STEPS = 3;   // the count shows 3, 2, 1
 constexpr int COUNTDOWN_TICKS = 25;  // ticks of the countdown the count spreads over
 
+// Where a caption drawn at this scale starts so that it is centred on the screen.
+constexpr float hud_centred_x(const char* text, float scale) {
+    return 240.0f - 0.5f * 5.5f * scale * (float)std::char_traits<char>::length(text);
+}
+
+// The tutorial's lines, centred: what the step says under the title, the "next"
+// key (a tap there is "next" too) and the keys at the bottom.
+constexpr float TUTORIAL_LINE_Y = 232.0f;
+constexpr float TUTORIAL_LINE_SCALE = 1.4f;
+constexpr const char* TUTORIAL_NEXT_TEXT = "[ENTER] NEXT";
+constexpr float TUTORIAL_NEXT_SCALE = 1.4f;
+constexpr float TUTORIAL_NEXT_Y = 60.0f;
+constexpr float TUTORIAL_NEXT_X = hud_centred_x(TUTORIAL_NEXT_TEXT, TUTORIAL_NEXT_SCALE);
+constexpr const char* TUTORIAL_KEYS_TEXT = "[A:D] STEER   [V] VIEW   [ESC] MENU";
+constexpr float TUTORIAL_KEYS_X = hud_centred_x(TUTORIAL_KEYS_TEXT, 1.3f);
+
 // The lost round's keys, centred under its "try again" button.
 constexpr const char* LOSS_KEYS_TEXT = "[ENTER] TRY AGAIN   [ESC] MENU";
-constexpr float LOSS_KEYS_X = 240.0f - 0.5f * 30 * 5.5f * 1.5f;
+constexpr float LOSS_KEYS_X = hud_centred_x(LOSS_KEYS_TEXT, 1.5f);
 
 // The main menu's question after a first Escape, centred where the key hints stand.
 constexpr const char* QUIT_PROMPT_TEXT = "PRESS ESC AGAIN TO QUIT";
 constexpr float QUIT_PROMPT_SCALE = 1.6f;
-constexpr float QUIT_PROMPT_X = 240.0f - 0.5f * 23 * 5.5f * QUIT_PROMPT_SCALE;
+constexpr float QUIT_PROMPT_X = hud_centred_x(QUIT_PROMPT_TEXT, QUIT_PROMPT_SCALE);
 constexpr int QUIT_PROMPT_MS = 3000;  // how long a second Escape still quits
 
 // The number the count shows with this many ticks left: 3, 2, 1 in equal thirds.
@@ -115,7 +133,8 @@ public:
     void print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused,
                               int countdown = 0, bool replay = false);
     void print_train_interface(int stage, bool paused, int status = 0, int countdown = 0);
-    void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step);
+    // takes_next: the step goes on with "next", and the screen says so.
+    void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next);
     void print_solo_interface(int stage);
     void print_staff(int stage);
     void print_intro(int counter);

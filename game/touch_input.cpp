@@ -73,7 +73,8 @@ void touch_round(brelion* game, float x, float y) {
 void touch_tutorial(brelion* game, float x, float y) {
     if (inside(x, y, 236.0f, 307.0f, 10.0f, 42.0f)) {
         game->execute_action(ACTION_QUIT_TO_MENU);
-    } else if (inside(x, y, 150.0f, 228.0f, 48.0f, 76.0f)) {
+    } else if (inside(x, y, TUTORIAL_NEXT_X - 10.0f, 480.0f - TUTORIAL_NEXT_X + 10.0f,
+                      TUTORIAL_NEXT_Y - 12.0f, TUTORIAL_NEXT_Y + 16.0f)) {
         controller_input::next_tutorial_step(game);
     } else {
         turn_by_half(game, x);

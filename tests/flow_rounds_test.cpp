@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "camera.h"
+#include "controller_input.h"
 #include "miniature.h"
 #include "save_data.h"
 #include "sound_mixer.h"
@@ -253,6 +254,39 @@ TEST(flow_rounds, autoload_of_nothing) {
 // ---------------------------------------------------------------------------
 // Tutorial
 
+// The steps that ask for a turn wait for that turn: "next" does nothing there, nor
+// does the other turn; the one asked for goes on at once.
+TEST(flow_tutorial, turn_steps_wait_for_the_turn_they_ask_for) {
+    brelion g(0, 0, 1, true, 100, false);
+    g.execute_action(ACTION_NEW_GAME);
+    for (int t = 0; t < 400 && g.status != STATUS_TUTORIAL; ++t) g.main_loop();
+    ASSERT_EQ(g.status, STATUS_TUTORIAL);
+    while (g.tutorial_step < 4) g.step_tutorial();
+    const struct {
+        int step;
+        int asked, other;
+    } steps[] = {{TUTORIAL_STEP_TURN_LEFT, ACTION_TURN_LEFT, ACTION_TURN_RIGHT},
+                 {TUTORIAL_STEP_TURN_RIGHT, ACTION_TURN_RIGHT, ACTION_TURN_LEFT}};
+    controller_input::next_tutorial_step(&g);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        ASSERT_EQ(g.tutorial_step, s.step);
+        EXPECT_FALSE(tutorial_takes_next(s.step));
+        controller_input::next_tutorial_step(&g);
+        for (int t = 0; t < 5; ++t) g.main_loop();
+        EXPECT_EQ(g.tutorial_step, s.step) << "\"next\" and driving do not end a turn step";
+        g.execute_action(s.other);
+        EXPECT_EQ(g.tutorial_step, s.step) << "the other turn does not end it";
+        g.execute_action(s.asked);
+        EXPECT_EQ(g.tutorial_step, s.step + 1);
+    }
+    EXPECT_TRUE(tutorial_takes_next(g.tutorial_step));
+    // outside their steps turns never move the tutorial on
+    g.execute_action(ACTION_TURN_LEFT);
+    g.execute_action(ACTION_TURN_RIGHT);
+    EXPECT_EQ(g.tutorial_step, TUTORIAL_STEP_TURN_RIGHT + 1);
+}
+
 TEST(flow_tutorial, step_sequence) {
     brelion g(0, 0, 1, true, 100, false);
     g.execute_action(ACTION_NEW_GAME);
@@ -279,11 +313,13 @@ TEST(flow_tutorial, step_sequence) {
     ASSERT_NE(g.eletrons[0], nullptr);
     EXPECT_EQ(g.ship_count, 2);
     EXPECT_NE(g.eletrons[0]->face, g.proton->face);
-    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "the enemy's face is colored ..."));
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "drive onto the colored face, the enemy waits there"));
+    EXPECT_EQ(g.view_mode, VIEW_OVERVIEW) << "the overview shows where the enemy's face is";
     g.main_loop();
     EXPECT_EQ(g.tutorial_step, 10);  // waits for the player to reach the enemy
     g.place_enemy(g.eletrons[0], g.proton->face);
     g.main_loop();
+    EXPECT_EQ(g.view_mode, VIEW_CHASE) << "back to the view the player had once the face is reached";
     EXPECT_EQ(g.play_mode, PLAY_COMBAT);
     EXPECT_EQ(g.eletrons[0]->state, SHIP_ACTIVE);
     EXPECT_EQ(g.tutorial_step, 10);

@@ -335,14 +335,17 @@ TEST_F(screens_gl, training_and_tutorial_overlays) {
     EXPECT_EQ(read_text(195, 160, 2.5f, 6), "PAUSED");
 
     si.buttons[BUTTON_MESSAGE]->load_text("turn left", -1);
-    for (int step : {0, 9, 10, 11, 16, 19}) {
-        SCOPED_TRACE(step);
+    for (bool takes_next : {true, false}) {
+        SCOPED_TRACE(takes_next);
         clear();
-        si.print_tutorial_interface(1, true, step);
+        si.print_tutorial_interface(1, true, 5, takes_next);
         EXPECT_EQ(read_text(195, 255, 1.6f, 8), "TUTORIAL");
-        EXPECT_EQ(read_text(30, 150, 1.4f, 9, 4.5f), "TURN LEFT");
-        const bool hint = step != 10 && step != 16;
-        EXPECT_EQ(read_text(160, 60, 1.4f, 12), hint ? "<ENTER> NEXT" : "");
+        // every line is centred, and none crosses the middle of the screen where the player's cube stands
+        const float line_x = 240 - 0.5f * 9 * 4.5f * TUTORIAL_LINE_SCALE;
+        EXPECT_EQ(read_text(line_x, TUTORIAL_LINE_Y, TUTORIAL_LINE_SCALE, 9, 4.5f), "TURN LEFT");
+        EXPECT_EQ(read_text(TUTORIAL_NEXT_X, TUTORIAL_NEXT_Y, TUTORIAL_NEXT_SCALE, 12), takes_next ? "<ENTER> NEXT" : "");
+        EXPECT_EQ(read_text(TUTORIAL_KEYS_X, 25, 1.3f, 35), "<A:D> STEER   <V> VIEW   <ESC> MENU");
+        EXPECT_EQ(count_color(0, 90, 480, 200, WHITE, 60) + count_color(0, 90, 480, 200, YELLOW, 60), 0);
     }
 }
 

@@ -204,10 +204,10 @@ TEST_F(input_controller, a_and_start_after_a_round_and_in_the_tutorial) {
 
     start_round();
     game->status = STATUS_TUTORIAL;
-    game->tutorial_step = 5;
+    game->tutorial_step = 4;
     press(SDL_CONTROLLER_BUTTON_A);
-    EXPECT_EQ(game->tutorial_step, 6);
-    for (int waiting : {10, 16}) {
+    EXPECT_EQ(game->tutorial_step, 5);
+    for (int waiting : {5, 6, 10, 16}) {
         game->tutorial_step = waiting;
         press(SDL_CONTROLLER_BUTTON_A);
         EXPECT_EQ(game->tutorial_step, waiting);

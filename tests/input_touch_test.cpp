@@ -186,11 +186,12 @@ TEST_F(input_touch, tutorial_regions) {
     tap(200, 60);
     EXPECT_EQ(game->tutorial_step, 10);
 
+    // beside the centred "next", a tap turns by its half of the screen
     int left = turned(TURN_LEFT);
-    tap(238, 60);
+    tap(TUTORIAL_NEXT_X - 12, 60);
     EXPECT_EQ(game->proton->heading, left);
     int right = turned(TURN_RIGHT);
-    tap(250, 60);
+    tap(480 - TUTORIAL_NEXT_X + 12, 60);
     EXPECT_EQ(game->proton->heading, right);
 
     tap(250, 20);
