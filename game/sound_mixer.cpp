@@ -37,9 +37,29 @@ void halt(int& channel)
     channel = -1;
 }
 
+// What the sound in the stream becomes in the device's format, read from its decoded
+// samples; the stream is left at its start. 0 when it is no sound SDL can read.
+unsigned long long playback_bytes(SDL_RWops* stream)
+{
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(stream, 0, &spec, &samples, &length))
+        return 0;
+    SDL_FreeWAV(samples);
+    SDL_RWseek(stream, 0, RW_SEEK_SET);
+    int device_rate = 0, device_channels = 0;
+    Uint16 device_format = 0;
+    if (!Mix_QuerySpec(&device_rate, &device_format, &device_channels))
+        return 0;
+    return converted_sound_bytes(length, spec.freq, spec.channels, SDL_AUDIO_BITSIZE(spec.format), device_rate,
+                                 device_channels, SDL_AUDIO_BITSIZE(device_format));
+}
+
 // A sound file is opened here and handed to SDL_mixer as a stream, rather than by
 // name: a FIFO, a device or a folder under a sound's name would hold the game up or
 // never end, so it counts as missing, with one line on stderr, like the game's other files.
+// So does a sound that would swell past MAX_SOUND_PLAYBACK_BYTES in playback.
 Mix_Chunk* load_sample(const char* name)
 {
     const int fd = open_small_regular_file(name, MAX_SOUND_FILE_BYTES);
@@ -55,6 +75,13 @@ Mix_Chunk* load_sample(const char* name)
         std::fclose(file);
         return nullptr;
     }
+    const unsigned long long bytes = playback_bytes(stream);
+    if (bytes > MAX_SOUND_PLAYBACK_BYTES) {
+        std::fprintf(stderr, "Warning: Ignoring %s: it would take %llu MB in playback, more than %llu MB\n", name,
+                     bytes >> 20, MAX_SOUND_PLAYBACK_BYTES >> 20);
+        SDL_RWclose(stream);
+        return nullptr;
+    }
     return Mix_LoadWAV_RW(stream, 1);
 }
 
@@ -66,6 +93,18 @@ void free_chunk(Mix_Chunk*& chunk)
 }
 
 } // namespace
+
+unsigned long long converted_sound_bytes(unsigned long long bytes, int rate, int channels, int bits, int device_rate,
+                                         int device_channels, int device_bits)
+{
+    if (rate <= 0 || channels <= 0 || bits < 8 || device_rate <= 0 || device_channels <= 0 || device_bits < 8)
+        return 0;
+    const unsigned long long frames = bytes / ((unsigned long long)channels * (unsigned long long)(bits / 8));
+    // resampling rounds up, and the converter may hold a frame or so more
+    const unsigned long long device_frames = (frames * (unsigned long long)device_rate + (unsigned long long)rate - 1) /
+                                             (unsigned long long)rate;
+    return device_frames * (unsigned long long)device_channels * (unsigned long long)(device_bits / 8);
+}
 
 int mixer_volume_from_fraction(float fraction)
 {

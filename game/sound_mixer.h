@@ -8,6 +8,14 @@ constexpr const char* TRAVEL_FILE_NAME = "travel.wav";
 constexpr const char* EXPLOSION_FILE_NAME = "explosion.wav";
 // A sound file larger than this is not one of ours and is left unread.
 constexpr unsigned long MAX_SOUND_FILE_BYTES = 32ul * 1024 * 1024;
+// What a sound may become once converted to the device's format: a small file of a
+// low rate and few bits can grow hundreds of times over. Ours stay near their file size.
+constexpr unsigned long long MAX_SOUND_PLAYBACK_BYTES = 64ull * 1024 * 1024;
+
+// Bytes that `bytes` of decoded samples (rate in Hz, channels, bits per sample) take once
+// converted to the device's rate, channels and bits; 0 for a format that makes no sense.
+unsigned long long converted_sound_bytes(unsigned long long bytes, int rate, int channels, int bits, int device_rate,
+                                         int device_channels, int device_bits);
 
 // Effect request numbers the game raises; no sample is bound to them.
 constexpr int EFFECT_MENU_MOVE = 2;       // the menu cursor moved

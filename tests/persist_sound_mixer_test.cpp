@@ -41,6 +41,30 @@ void write_tone_wav(const std::string& path, int samples)
     std::fclose(f);
 }
 
+// A WAV file of silence in any PCM format: `bytes` of samples at `rate` Hz.
+void write_pcm_wav(const std::string& path, uint32_t rate, uint16_t channels, uint16_t bits, uint32_t bytes)
+{
+    auto u32 = [](FILE* f, uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [](FILE* f, uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(f, 36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(f, 16);
+    u16(f, 1);
+    u16(f, channels);
+    u32(f, rate);
+    u32(f, rate * channels * (bits / 8));
+    u16(f, (uint16_t)(channels * (bits / 8)));
+    u16(f, bits);
+    std::fwrite("data", 1, 4, f);
+    u32(f, bytes);
+    std::vector<uint8_t> silence(bytes, bits == 8 ? 128 : 0);
+    std::fwrite(silence.data(), 1, bytes, f);
+    std::fclose(f);
+}
+
 // A temporary working directory, optionally holding the three sound files.
 class SoundDir {
 public:
@@ -347,6 +371,48 @@ TEST_F(MixerTest, MissingSampleFilesStaySilent)
     EXPECT_EQ(-1, bare->travel_channel);
     EXPECT_EQ(0, Mix_Playing(-1));
     delete bare;
+}
+
+// A valid but tiny-rate music file would become gigabytes once converted for the
+// device: it is left unplayed like a missing one, and the other sounds still load.
+TEST_F(MixerTest, SoundsThatSwellInPlaybackAreRefused)
+{
+    SoundDir odd(true);
+    write_pcm_wav(odd.temp.file(MUSIC_FILE_NAME), 50, 1, 8, 1024 * 1024);
+    sound_mixer* m = odd.make_mixer();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(nullptr, m->music_chunk);
+    EXPECT_NE(nullptr, m->travel_chunk);
+    m->start_music();
+    EXPECT_EQ(-1, m->music_channel);
+    delete m;
+
+    // a sound at another rate, just under the bound once converted, still plays
+    write_pcm_wav(odd.temp.file(MUSIC_FILE_NAME), 22050, 1, 8, 4 * 1024 * 1024);
+    m = odd.make_mixer();
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(nullptr, m->music_chunk);
+    delete m;
+}
+
+TEST(ConvertedSoundBytes, FollowRateChannelsAndBits)
+{
+    struct {
+        unsigned long long bytes;
+        int rate, channels, bits;
+        unsigned long long expected;
+    } cases[] = {
+        {4 * 44100, 44100, 2, 16, 4 * 44100},             // the device's own format: unchanged
+        {44100, 44100, 1, 8, 4 * 44100},                  // 8-bit mono: four times over
+        {1024 * 1024, 50, 1, 8, 1024ull * 1024 * 882 * 4}, // 50 Hz: 882 times more frames again
+        {3, 44100, 2, 16, 0},                             // less than one frame
+        {100, 0, 2, 16, 0},                               // formats that make no sense
+        {100, 44100, 0, 16, 0},
+        {100, 44100, 2, 4, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(converted_sound_bytes(c.bytes, c.rate, c.channels, c.bits, 44100, 2, 16), c.expected)
+            << c.bytes << " bytes at " << c.rate << " Hz, " << c.channels << " channels, " << c.bits << " bits";
 }
 
 TEST(MixerWithoutDeviceTest, EveryOperationIsHarmless)
