@@ -67,8 +67,11 @@ for t in "${run[@]}"; do
   [ "$t" = net_packets ] && dict=$src/tests/fuzz/net_packets.dict
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
   echo "== $t: $seconds s"
+  # libFuzzer stops at a corpus folder that is not there; a target without regressions yet has none
+  inputs=("$out/corpus/$t" "$src/tests/fuzz/corpus/$t")
+  [ -d "$src/tests/fuzz/regressions/$t" ] && inputs+=("$src/tests/fuzz/regressions/$t")
   rc=0
-  "$out/${t}_fuzzer" "$out/corpus/$t" "$src/tests/fuzz/corpus/$t" "$src/tests/fuzz/regressions/$t" \
+  "$out/${t}_fuzzer" "${inputs[@]}" \
     -dict="$dict" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$out/artifacts/$t/" >"$out/$t.log" 2>&1 || rc=$?
   grep -E '^#[0-9]+[[:space:]]+INITED|^Done [0-9]+ runs|stat::|ERROR|SUMMARY|fuzz target failed|Test unit written' "$out/$t.log" || :
