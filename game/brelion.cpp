@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -476,6 +477,12 @@ void brelion::menu_move(int direction) {
 // Stage loading and the browser
 
 static const char* stage_name_of_slot(int slot) { return catalogue_stage_name(slot); }
+
+// The key a slot's record is saved under: the custom stage's never meets a catalogue stage's.
+static std::string save_key_of_slot(int slot) {
+    if (slot == kCustomStageIndex) return save_key_for_custom_stage(g_custom_stage.name);
+    return save_key_for_stage_name(stage_name_of_slot(slot));
+}
 
 void brelion::load_stage(int stage, bool flag) {
     actual_stage = stage;
@@ -1334,15 +1341,41 @@ void brelion::save_progress() {
     data.user_volume = mixer ? mixer->volume : 100;
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
-        if (miniatures[i]) data.scores[save_key_for_stage_name(stage_name_of_slot(i))] = miniatures[i]->best_score;
+        if (miniatures[i]) data.scores[save_key_of_slot(i)] = miniatures[i]->best_score;
     write_save_data(data);
+}
+
+static bool is_catalogue_key(const std::string& key) {
+    for (const stage_entry& entry : LEVEL_TABLE)
+        if (key == save_key_for_stage_name(entry.name)) return true;
+    return false;
+}
+
+// The custom stage's record in a save: its own key; else a hand-written key that names it
+// as well; else, from saves written before the custom stage had keys of its own, the line
+// under its plain name, unless that name is a catalogue stage's, whose record it is.
+static const int* custom_record(const SaveData& data, const char* name) {
+    auto it = data.scores.find(save_key_for_custom_stage(name));
+    if (it != data.scores.end()) return &it->second;
+    std::string named;
+    for (const auto& score : data.scores)
+        if (custom_stage_name_from_key(score.first, &named) && named == name) return &score.second;
+    const std::string plain = save_key_for_stage_name(name);
+    if (is_catalogue_key(plain)) return nullptr;
+    it = data.scores.find(plain);
+    return it != data.scores.end() ? &it->second : nullptr;
 }
 
 void brelion::apply_save_data(const SaveData& data) {
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i) {
         if (!miniatures[i]) continue;
-        auto it = data.scores.find(save_key_for_stage_name(stage_name_of_slot(i)));
+        if (i == kCustomStageIndex) {
+            const int* record = custom_record(data, g_custom_stage.name);
+            if (record) miniatures[i]->best_score = *record;
+            continue;
+        }
+        auto it = data.scores.find(save_key_of_slot(i));
         if (it != data.scores.end()) miniatures[i]->best_score = it->second;
     }
 }

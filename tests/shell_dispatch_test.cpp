@@ -549,7 +549,7 @@ TEST_F(shell_custom_stage, BrowserKeysAndTapsReachTheCustomStage)
     game->status = STATUS_PLAYING;
     game->level_complete(nullptr);
     EXPECT_TRUE(game->new_high_score);
-    EXPECT_EQ(load_save_data().scores["my_tower"], 200000);
+    EXPECT_EQ(load_save_data().scores["custom:my%20tower"], 200000);
 }
 
 TEST_F(shell_dispatch, PointerRules)
