@@ -966,9 +966,13 @@ void brelion::level_complete(enemy* last) {
     }
     new_high_score = false;
     int i = actual_stage - 1;
-    if (i >= 0 && i < stage_count() && i < MINIATURE_SLOTS && miniatures[i] && miniatures[i]->best_score < score) {
-        miniatures[i]->best_score = score;
-        new_high_score = true;
+    miniature* m = i >= 0 && i < stage_count() && i < MINIATURE_SLOTS ? miniatures[i] : nullptr;
+    // The first clear sets the record: a plain "stage clear", there was nothing to beat.
+    // Only a later clear that beats it is a new high score.
+    const bool first = m && m->best_score == kNoBestScore;
+    if (m && (first || m->best_score < score)) {
+        m->best_score = score;
+        new_high_score = !first;
         save_progress();
     }
     show_message(new_high_score ? "new high score" : "stage clear", 255);
