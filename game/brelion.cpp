@@ -1211,7 +1211,7 @@ void brelion::print() {
     }
     if (!interface) return;
     if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused, status, countdown);
-    else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage);
+    else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage, browser_record());
     else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step);
     else
         interface->print_game_interface(actual_stage, status, round_result, new_high_score, paused, countdown,
@@ -1328,6 +1328,12 @@ void brelion::print_stars() {
 }
 
 void brelion::print_background() { print_stars(); }
+
+int brelion::browser_record() const {
+    const int i = map_cursor;
+    if (i < 0 || i >= stage_count() || i >= MINIATURE_SLOTS || !miniatures[i]) return kNoBestScore;
+    return miniatures[i]->best_score;
+}
 
 float brelion::intro_flythrough_distance() const { return 8.0f; }
 

@@ -191,6 +191,8 @@ public:
     void create_miniatures();
     void load_miniatures();
     void on_miniature_change();
+    // The best score of the browser's selection; kNoBestScore when it has none.
+    int browser_record() const;
     bool move_camera(camera* cam, float x, float y, float z, int speed);
     bool move_lookat(camera* cam, float x, float y, float z, int speed);
     void show_stage();

@@ -72,6 +72,9 @@ constexpr float COUNT_SCALE = 4.0f;
 constexpr int COUNTDOWN_STEPS = 3;   // the count shows 3, 2, 1
 constexpr int COUNTDOWN_TICKS = 25;  // ticks of the countdown the count spreads over
 
+// The browser's line for the selected stage's record, under its name; text hangs down from it.
+constexpr float BROWSER_RECORD_Y = 207.0f;
+
 // The number the count shows with this many ticks left: 3, 2, 1 in equal thirds.
 int countdown_number(int ticks_left);
 
@@ -105,7 +108,8 @@ public:
                               int countdown = 0, bool replay = false);
     void print_train_interface(int stage, bool paused, int status = 0, int countdown = 0);
     void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step);
-    void print_solo_interface(int stage);
+    // best_score: the selected stage's record, kNoBestScore when it has none.
+    void print_solo_interface(int stage, int best_score);
     void print_staff(int stage);
     void print_intro(int counter);
 };
