@@ -11,6 +11,7 @@
 
 #include "button.h"
 #include "camera.h"
+#include "custom_stage.h"
 #include "enemy.h"
 #include "game_data.h"
 #include "glinterface.h"
@@ -137,6 +138,8 @@ brelion::~brelion() {
         delete m;
         m = nullptr;
     }
+    delete custom_source;
+    custom_source = nullptr;
 }
 
 int brelion::stage_count() const { return catalogue_stage_count(); }
@@ -378,6 +381,7 @@ void brelion::execute_action(int code) {
         status = change_stage(actual_stage, true);
         break;
     case ACTION_BROWSER:
+        refresh_custom_stage();
         actual_stage = STAGE_BROWSER;
         load_miniatures();
         status = STATUS_BROWSER;
@@ -595,6 +599,29 @@ void brelion::create_miniatures() {
         m->view_eye[2] = m->view_target[2];
         miniatures[i] = m;
     }
+}
+
+bool brelion::refresh_custom_stage() {
+    if (!custom_source) return false;
+    // the custom stage in play keeps what it was started with; the next look takes the change
+    if (actual_stage == STAGE_CUSTOM) return false;
+    const bool had = g_custom_stage.present && miniatures[kCustomStageIndex];
+    const std::string old_name = g_custom_stage.name;
+    const int old_record = had ? miniatures[kCustomStageIndex]->best_score : kNoBestScore;
+    if (!reload_custom_stage(custom_source)) return false;
+    delete miniatures[kCustomStageIndex];
+    miniatures[kCustomStageIndex] = nullptr;
+    create_miniatures();
+    // the record belongs to the name: saved again under it the stage keeps it, renamed it starts afresh
+    miniature* m = miniatures[kCustomStageIndex];
+    if (m && had && old_name == g_custom_stage.name) m->best_score = old_record;
+    if (interface) interface->stage_total = stage_count();
+    return true;
+}
+
+void brelion::follow_custom_stage(const custom_stage_source& source) {
+    delete custom_source;
+    custom_source = new custom_stage_source(source);
 }
 
 void brelion::load_miniatures() {

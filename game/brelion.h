@@ -9,6 +9,7 @@ class player;
 class enemy;
 class miniature;
 class SaveData;
+struct custom_stage_source;
 
 // status codes: what the game is doing now
 constexpr int STATUS_PLAYING = 0;
@@ -135,6 +136,7 @@ public:
     enemy* eletrons[MAX_SHIPS] = {};  // slots 0..ship_count-2 are in use
     int menu_respawn_timers[2] = {-1, -1};
     miniature* miniatures[MINIATURE_SLOTS] = {};
+    custom_stage_source* custom_source = nullptr; // owned; the map file the stage lists follow, null: none
     int ship_count = 1;               // light-cycles on the field, the proton included
     int eletrons_left = 0;            // shown on the HUD; changed by enemy creation and destruction
     int engaged_count = 0;
@@ -191,6 +193,12 @@ public:
     void create_miniatures();
     void load_miniatures();
     void on_miniature_change();
+    // Before a stage list is shown: when the followed map file changed since it was read, the
+    // custom stage and its miniature are built anew from it (or go). Never while it is played.
+    // True when the custom stage changed.
+    bool refresh_custom_stage();
+    // The map file read at start-up, with what was read from it, is followed from now on.
+    void follow_custom_stage(const custom_stage_source& source);
     // The best score of the browser's selection; kNoBestScore when it has none.
     int browser_record() const;
     bool move_camera(camera* cam, float x, float y, float z, int speed);
