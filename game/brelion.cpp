@@ -37,6 +37,19 @@ constexpr int CUSTOM_MINIATURE_EYE_HEIGHT = -70;
 constexpr int MINIATURE_ROW_STEP = 16;
 constexpr int CUSTOM_MINIATURE_Y = -80;
 
+// The custom stage has the row below the wall to itself. However its cubes are
+// spread, it is shown like a catalogue stage: turning about (0, -80, 0), shrunk
+// until no box reaches further than this from there, and seen from 12 in front.
+// The reach keeps the whole model between the browser's captions and its key hints.
+constexpr float CUSTOM_PREVIEW_REACH = 2.8f;
+constexpr int CUSTOM_VIEW_DISTANCE = 12;
+
+// The browser camera glides at two tenths of a unit per tick on each axis, so
+// from one miniature to its neighbour in 80 ticks. A glide onto the custom stage,
+// or off it, takes no longer than that, however far apart the two stand.
+constexpr int BROWSER_GLIDE_SPEED = 2;
+constexpr int NEIGHBOUR_GLIDE_TICKS = MINIATURE_ROW_STEP * 10 / BROWSER_GLIDE_SPEED;
+
 // The stage start leaves the countdown at this many ticks before play.
 constexpr int START_COUNTDOWN = 25;
 constexpr int COUNTDOWN_RESET = 10;
@@ -578,25 +591,41 @@ void brelion::unload_stage() {
     show_enemies_left(this);
 }
 
+// Centres the custom stage's model on its place and shrinks it to the size of a
+// catalogue stage's; its view is then the same for every custom stage.
+static void frame_custom_preview(miniature* m) {
+    float centre[3];
+    m->turning_centre(centre);
+    m->move_to(m->offset[0] - (int)std::lround(centre[0]),
+               m->offset[1] + (int)std::lround(CUSTOM_MINIATURE_Y - centre[1]),
+               m->offset[2] - (int)std::lround(centre[2]));
+    const float reach = m->reach();
+    m->scale = reach > CUSTOM_PREVIEW_REACH ? CUSTOM_PREVIEW_REACH / reach : 1.0f;
+    const int eye[3] = {-CUSTOM_VIEW_DISTANCE, CUSTOM_MINIATURE_EYE_HEIGHT, 0};
+    const int target[3] = {0, CUSTOM_MINIATURE_Y, 0};
+    for (int k = 0; k < 3; ++k) {
+        m->view_eye[k] = eye[k];
+        m->view_target[k] = target[k];
+    }
+}
+
 void brelion::create_miniatures() {
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i) {
         if (miniatures[i]) continue;
         miniature* m;
-        int eye_height;
         if (i < kCatalogueStages) {
             const stage_entry& entry = LEVEL_TABLE[i];
             m = new miniature(entry.cubes, entry.cube_count, 0, -MINIATURE_ROW_STEP * (i / 5),
                               MINIATURE_ROW_STEP * (i % 5), entry.name);
-            eye_height = BROWSER_ROW_EYE_HEIGHT[i / 5];
+            m->view_eye[0] = m->bound_max[0] - 14;
+            m->view_eye[1] = BROWSER_ROW_EYE_HEIGHT[i / 5];
+            m->view_eye[2] = m->view_target[2];
         } else {
             m = new miniature(g_custom_stage.cubes, g_custom_stage.count, 0, CUSTOM_MINIATURE_Y, 0,
                               g_custom_stage.name);
-            eye_height = CUSTOM_MINIATURE_EYE_HEIGHT;
+            frame_custom_preview(m);
         }
-        m->view_eye[0] = m->bound_max[0] - 14;
-        m->view_eye[1] = eye_height;
-        m->view_eye[2] = m->view_target[2];
         miniatures[i] = m;
     }
 }
@@ -627,6 +656,8 @@ void brelion::follow_custom_stage(const custom_stage_source& source) {
 void brelion::load_miniatures() {
     create_miniatures();
     map_cursor = 0;
+    glide_cursor = 0;
+    glide_speed = BROWSER_GLIDE_SPEED;
     miniature* m = miniatures[0];
     if (m) {
         if (scene_camera)
@@ -641,10 +672,27 @@ void brelion::on_miniature_change() {
     int i = map_cursor;
     if (i < 0 || i >= stage_count() || i >= MINIATURE_SLOTS || !miniatures[i]) return;
     miniature* m = miniatures[i];
-    move_camera(scene_camera, m->view_eye[0], m->view_eye[1], m->view_eye[2], 2);
-    move_lookat(scene_camera, m->view_target[0], m->view_target[1], m->view_target[2], 2);
+    if (i != glide_cursor) {
+        glide_speed = glide_speed_between(glide_cursor, i);
+        glide_cursor = i;
+    }
+    move_camera(scene_camera, m->view_eye[0], m->view_eye[1], m->view_eye[2], glide_speed);
+    move_lookat(scene_camera, m->view_target[0], m->view_target[1], m->view_target[2], glide_speed);
     m->color[3] = 255;
     show_message(stage_name_of_slot(i), -1);
+}
+
+int brelion::glide_speed_between(int from, int to) const {
+    if (from != kCustomStageIndex && to != kCustomStageIndex) return BROWSER_GLIDE_SPEED;
+    const miniature* m = to >= 0 && to < MINIATURE_SLOTS ? miniatures[to] : nullptr;
+    if (!m || !scene_camera) return BROWSER_GLIDE_SPEED;
+    float gap = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        gap = std::fmax(gap, std::fabs(scene_camera->eye[k] - m->view_eye[k]));
+        gap = std::fmax(gap, std::fabs(scene_camera->target[k] - m->view_target[k]));
+    }
+    const int speed = (int)std::ceil(gap * 10.0f / NEIGHBOUR_GLIDE_TICKS);
+    return speed > BROWSER_GLIDE_SPEED ? speed : BROWSER_GLIDE_SPEED;
 }
 
 // One easing step of three coordinates toward a goal; true once all arrived.

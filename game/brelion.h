@@ -113,6 +113,8 @@ public:
     int score = 0;
     int round_result = ROUND_RUNNING;
     int map_cursor = 0;               // browser selection; -1 = random split-screen map
+    int glide_cursor = 0;             // the selection the browser camera last set out for
+    int glide_speed = 2;              // its glide, in tenths of a unit per tick on each axis
     int user_color = 0;
     int user_difficulty = 0;
     int user_stage = 1;               // highest stage reached; only grows
@@ -193,6 +195,8 @@ public:
     void create_miniatures();
     void load_miniatures();
     void on_miniature_change();
+    // Speed of a browser glide from one selection to another, by the camera's distance to go.
+    int glide_speed_between(int from, int to) const;
     // Before a stage list is shown: when the followed map file changed since it was read, the
     // custom stage and its miniature are built anew from it (or go). Never while it is played.
     // True when the custom stage changed.

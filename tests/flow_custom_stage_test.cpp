@@ -1,12 +1,15 @@
-// flow_custom_stage_test.cpp - the player's own stage in a running game: its records and a map saved while the game runs.
+// flow_custom_stage_test.cpp - the player's own stage in a running game: its records, a map saved while the game runs, and its preview in the browser.
 #include "flow_test_support.h"
+#include "gfx_gl_fixture.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "camera.h"
 #include "custom_stage.h"
 #include "game_data.h"
 #include "miniature.h"
@@ -183,4 +186,145 @@ TEST_F(custom_stage_game, the_split_screen_map_list_reads_the_map_too) {
     EXPECT_STREQ(split_screen_menu::map_name(kCustomStageIndex), "duel");
     ASSERT_NE(custom(), nullptr);
     split_screen_menu::reset(game);
+}
+
+// ---------------------------------------------------------------------------
+// The preview
+
+namespace {
+
+struct custom_shape {
+    const char* what;
+    std::vector<std::vector<int>> cubes;
+};
+
+// Twenty cubes over the whole room the editor gives, two layers apart.
+std::vector<std::vector<int>> spread_wide() {
+    std::vector<std::vector<int>> out;
+    for (int y : {-12, 12})
+        for (int x = -12; x <= 12; x += 6)
+            for (int z : {-12, 12}) out.push_back({x, y, z});
+    return out;
+}
+
+std::vector<std::vector<int>> column(int n) {
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < n; ++i) out.push_back({0, 2 * i - 12, 0});
+    return out;
+}
+
+const custom_shape SHAPES[] = {
+    {"one cube", {{0, 0, 0}}},
+    {"one cube far off", {{12, -12, 12}}},
+    {"two cubes side by side", {{0, 0, 0}, {0, 0, 2}}},
+    {"twenty spread wide", spread_wide()},
+    {"a column of thirteen", column(13)},
+};
+// Written by hand: a preview of two specks, but the camera comes and goes as for any other.
+const custom_shape FAR_APART = {"two corners of the reader's room", {{-1000, -1000, -1000}, {1000, 1000, 1000}}};
+
+void put_custom_stage(const custom_shape& shape) {
+    g_custom_stage = custom_stage_slot{};
+    g_custom_stage.present = true;
+    std::snprintf(g_custom_stage.name, sizeof g_custom_stage.name, "mine");
+    for (const auto& c : shape.cubes) {
+        int* slot = g_custom_stage.cubes[g_custom_stage.count++];
+        slot[0] = c[0];
+        slot[1] = c[1];
+        slot[2] = c[2];
+    }
+}
+
+bool same_view(const camera* a, const float eye[3], const float target[3]) {
+    for (int k = 0; k < 3; ++k)
+        if (a->eye[k] != eye[k] || a->target[k] != target[k]) return false;
+    return true;
+}
+
+// Browser ticks from a step off `from` until the camera stands still; -1 when it never does.
+int glide_ticks(brelion& g, int from, int action) {
+    g.map_cursor = from;
+    for (int t = 0; t < 3000; ++t) g.main_loop();
+    g.execute_action(action);
+    for (int t = 1; t < 3000; ++t) {
+        float eye[3], target[3];
+        for (int k = 0; k < 3; ++k) {
+            eye[k] = g.scene_camera->eye[k];
+            target[k] = g.scene_camera->target[k];
+        }
+        g.main_loop();
+        if (same_view(g.scene_camera, eye, target)) return t;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(custom_preview, the_glide_to_it_and_away_takes_a_step_between_neighbours) {
+    std::vector<custom_shape> shapes(std::begin(SHAPES), std::end(SHAPES));
+    shapes.push_back(FAR_APART);
+    for (const custom_shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        put_custom_stage(shape);
+        brelion g(0, 0, 1, true, 100, false, false);
+        g.execute_action(ACTION_BROWSER);
+        const int neighbours = glide_ticks(g, 1, ACTION_BROWSER_NEXT);
+        EXPECT_GT(neighbours, 60);
+        // with only the first stage reached the custom stage is its neighbour either way
+        EXPECT_NEAR(glide_ticks(g, 0, ACTION_BROWSER_NEXT), neighbours, 10);
+        EXPECT_EQ(g.map_cursor, kCustomStageIndex);
+        EXPECT_NEAR(glide_ticks(g, kCustomStageIndex, ACTION_BROWSER_NEXT), neighbours, 10);
+        EXPECT_NEAR(glide_ticks(g, 0, ACTION_BROWSER_PREV), neighbours, 10);
+        // with every stage open it follows the last one
+        g.all_stages_unlocked = true;
+        EXPECT_NEAR(glide_ticks(g, 24, ACTION_BROWSER_NEXT), neighbours, 10);
+        EXPECT_NEAR(glide_ticks(g, kCustomStageIndex, ACTION_BROWSER_NEXT), neighbours, 10);
+        // and the catalogue's own glides are as they were, the end of a row still the long way round
+        EXPECT_EQ(glide_ticks(g, 1, ACTION_BROWSER_NEXT), neighbours);
+        EXPECT_GT(glide_ticks(g, 4, ACTION_BROWSER_NEXT), 300);
+    }
+    g_custom_stage = custom_stage_slot{};
+}
+
+// The browser's captions end at the record line; its key hints start at y 45.
+constexpr float PREVIEW_TOP = BROWSER_RECORD_Y - FONT_SIZE * 1.4f;
+constexpr float PREVIEW_BOTTOM = 45.0f;
+
+class custom_preview_gl : public gl_test {};
+
+TEST_F(custom_preview_gl, stays_between_the_captions_and_the_key_hints_as_it_turns) {
+    std::vector<unsigned char> pixels((size_t)GFX_WINDOW_W * GFX_WINDOW_H * 4);
+    for (const custom_shape& shape : SHAPES) {
+        SCOPED_TRACE(shape.what);
+        put_custom_stage(shape);
+        brelion g(0, 0, 1, true, 100, false, false);
+        g.execute_action(ACTION_BROWSER);
+        g.execute_action(ACTION_BROWSER_PREV);
+        ASSERT_EQ(g.map_cursor, kCustomStageIndex);
+        for (int t = 0; t < 400; ++t) g.on_miniature_change();
+        miniature* m = g.miniatures[kCustomStageIndex];
+        for (int angle = 0; angle < 360; angle += 10) {
+            clear();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            g.scene_camera->locate();
+            m->angle = angle;
+            m->print();
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, GFX_WINDOW_W, GFX_WINDOW_H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            float low = 1e9f, high = -1e9f;
+            for (int row = 0; row < GFX_WINDOW_H; ++row)
+                for (int col = 0; col < GFX_WINDOW_W; ++col) {
+                    const unsigned char* p = &pixels[((size_t)row * GFX_WINDOW_W + col) * 4];
+                    if (!lit({p[0], p[1], p[2], p[3]})) continue;
+                    const float y = (row + 0.5f) * 272.0f / GFX_WINDOW_H;
+                    if (y < low) low = y;
+                    if (y > high) high = y;
+                }
+            ASSERT_LE(low, high) << "nothing drawn at " << angle;
+            EXPECT_GT(low, PREVIEW_BOTTOM) << angle;
+            EXPECT_LT(high, PREVIEW_TOP) << angle;
+        }
+    }
+    g_custom_stage = custom_stage_slot{};
 }
