@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 
 #include "button.h"
 #include "camera.h"
+#include "custom_stage.h"
 #include "enemy.h"
 #include "game_data.h"
 #include "glinterface.h"
@@ -34,6 +36,19 @@ const int BROWSER_ROW_EYE_HEIGHT[5] = {4, -12, -28, -42, -56};
 constexpr int CUSTOM_MINIATURE_EYE_HEIGHT = -70;
 constexpr int MINIATURE_ROW_STEP = 16;
 constexpr int CUSTOM_MINIATURE_Y = -80;
+
+// The custom stage has the row below the wall to itself. However its cubes are
+// spread, it is shown like a catalogue stage: turning about (0, -80, 0), shrunk
+// until no box reaches further than this from there, and seen from 12 in front.
+// The reach keeps the whole model between the browser's captions and its key hints.
+constexpr float CUSTOM_PREVIEW_REACH = 2.8f;
+constexpr int CUSTOM_VIEW_DISTANCE = 12;
+
+// The browser camera glides at two tenths of a unit per tick on each axis, so
+// from one miniature to its neighbour in 80 ticks. A glide onto the custom stage,
+// or off it, takes no longer than that, however far apart the two stand.
+constexpr int BROWSER_GLIDE_SPEED = 2;
+constexpr int NEIGHBOUR_GLIDE_TICKS = MINIATURE_ROW_STEP * 10 / BROWSER_GLIDE_SPEED;
 
 // The stage start leaves the countdown at this many ticks before play.
 constexpr int START_COUNTDOWN = 25;
@@ -136,6 +151,8 @@ brelion::~brelion() {
         delete m;
         m = nullptr;
     }
+    delete custom_source;
+    custom_source = nullptr;
 }
 
 int brelion::stage_count() const { return catalogue_stage_count(); }
@@ -379,6 +396,7 @@ void brelion::execute_action(int code) {
         status = change_stage(actual_stage, true);
         break;
     case ACTION_BROWSER:
+        refresh_custom_stage();
         actual_stage = STAGE_BROWSER;
         load_miniatures();
         status = STATUS_BROWSER;
@@ -479,6 +497,12 @@ void brelion::menu_move(int direction) {
 
 static const char* stage_name_of_slot(int slot) { return catalogue_stage_name(slot); }
 
+// The key a slot's record is saved under: the custom stage's never meets a catalogue stage's.
+static std::string save_key_of_slot(int slot) {
+    if (slot == kCustomStageIndex) return save_key_for_custom_stage(g_custom_stage.name);
+    return save_key_for_stage_name(stage_name_of_slot(slot));
+}
+
 void brelion::load_stage(int stage, bool flag) {
     actual_stage = stage;
     play_mode = PLAY_NAVIGATION;
@@ -569,32 +593,73 @@ void brelion::unload_stage() {
     show_enemies_left(this);
 }
 
+// Centres the custom stage's model on its place and shrinks it to the size of a
+// catalogue stage's; its view is then the same for every custom stage.
+static void frame_custom_preview(miniature* m) {
+    float centre[3];
+    m->turning_centre(centre);
+    m->move_to(m->offset[0] - (int)std::lround(centre[0]),
+               m->offset[1] + (int)std::lround(CUSTOM_MINIATURE_Y - centre[1]),
+               m->offset[2] - (int)std::lround(centre[2]));
+    const float reach = m->reach();
+    m->scale = reach > CUSTOM_PREVIEW_REACH ? CUSTOM_PREVIEW_REACH / reach : 1.0f;
+    const int eye[3] = {-CUSTOM_VIEW_DISTANCE, CUSTOM_MINIATURE_EYE_HEIGHT, 0};
+    const int target[3] = {0, CUSTOM_MINIATURE_Y, 0};
+    for (int k = 0; k < 3; ++k) {
+        m->view_eye[k] = eye[k];
+        m->view_target[k] = target[k];
+    }
+}
+
 void brelion::create_miniatures() {
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i) {
         if (miniatures[i]) continue;
         miniature* m;
-        int eye_height;
         if (i < kCatalogueStages) {
             const stage_entry& entry = LEVEL_TABLE[i];
             m = new miniature(entry.cubes, entry.cube_count, 0, -MINIATURE_ROW_STEP * (i / 5),
                               MINIATURE_ROW_STEP * (i % 5), entry.name);
-            eye_height = BROWSER_ROW_EYE_HEIGHT[i / 5];
+            m->view_eye[0] = m->bound_max[0] - 14;
+            m->view_eye[1] = BROWSER_ROW_EYE_HEIGHT[i / 5];
+            m->view_eye[2] = m->view_target[2];
         } else {
             m = new miniature(g_custom_stage.cubes, g_custom_stage.count, 0, CUSTOM_MINIATURE_Y, 0,
                               g_custom_stage.name);
-            eye_height = CUSTOM_MINIATURE_EYE_HEIGHT;
+            frame_custom_preview(m);
         }
-        m->view_eye[0] = m->bound_max[0] - 14;
-        m->view_eye[1] = eye_height;
-        m->view_eye[2] = m->view_target[2];
         miniatures[i] = m;
     }
+}
+
+bool brelion::refresh_custom_stage() {
+    if (!custom_source) return false;
+    // the custom stage in play keeps what it was started with; the next look takes the change
+    if (actual_stage == STAGE_CUSTOM) return false;
+    const bool had = g_custom_stage.present && miniatures[kCustomStageIndex];
+    const std::string old_name = g_custom_stage.name;
+    const int old_record = had ? miniatures[kCustomStageIndex]->best_score : kNoBestScore;
+    if (!reload_custom_stage(custom_source)) return false;
+    delete miniatures[kCustomStageIndex];
+    miniatures[kCustomStageIndex] = nullptr;
+    create_miniatures();
+    // the record belongs to the name: saved again under it the stage keeps it, renamed it starts afresh
+    miniature* m = miniatures[kCustomStageIndex];
+    if (m && had && old_name == g_custom_stage.name) m->best_score = old_record;
+    if (interface) interface->stage_total = stage_count();
+    return true;
+}
+
+void brelion::follow_custom_stage(const custom_stage_source& source) {
+    delete custom_source;
+    custom_source = new custom_stage_source(source);
 }
 
 void brelion::load_miniatures() {
     create_miniatures();
     map_cursor = 0;
+    glide_cursor = 0;
+    glide_speed = BROWSER_GLIDE_SPEED;
     miniature* m = miniatures[0];
     if (m) {
         if (scene_camera)
@@ -609,10 +674,27 @@ void brelion::on_miniature_change() {
     int i = map_cursor;
     if (i < 0 || i >= stage_count() || i >= MINIATURE_SLOTS || !miniatures[i]) return;
     miniature* m = miniatures[i];
-    move_camera(scene_camera, m->view_eye[0], m->view_eye[1], m->view_eye[2], 2);
-    move_lookat(scene_camera, m->view_target[0], m->view_target[1], m->view_target[2], 2);
+    if (i != glide_cursor) {
+        glide_speed = glide_speed_between(glide_cursor, i);
+        glide_cursor = i;
+    }
+    move_camera(scene_camera, m->view_eye[0], m->view_eye[1], m->view_eye[2], glide_speed);
+    move_lookat(scene_camera, m->view_target[0], m->view_target[1], m->view_target[2], glide_speed);
     m->color[3] = 255;
     show_message(stage_name_of_slot(i), -1);
+}
+
+int brelion::glide_speed_between(int from, int to) const {
+    if (from != kCustomStageIndex && to != kCustomStageIndex) return BROWSER_GLIDE_SPEED;
+    const miniature* m = to >= 0 && to < MINIATURE_SLOTS ? miniatures[to] : nullptr;
+    if (!m || !scene_camera) return BROWSER_GLIDE_SPEED;
+    float gap = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        gap = std::fmax(gap, std::fabs(scene_camera->eye[k] - m->view_eye[k]));
+        gap = std::fmax(gap, std::fabs(scene_camera->target[k] - m->view_target[k]));
+    }
+    const int speed = (int)std::ceil(gap * 10.0f / NEIGHBOUR_GLIDE_TICKS);
+    return speed > BROWSER_GLIDE_SPEED ? speed : BROWSER_GLIDE_SPEED;
 }
 
 // One easing step of three coordinates toward a goal; true once all arrived.
@@ -961,9 +1043,13 @@ void brelion::level_complete(enemy* last) {
     }
     new_high_score = false;
     int i = actual_stage - 1;
-    if (i >= 0 && i < stage_count() && i < MINIATURE_SLOTS && miniatures[i] && miniatures[i]->best_score < score) {
-        miniatures[i]->best_score = score;
-        new_high_score = true;
+    miniature* m = i >= 0 && i < stage_count() && i < MINIATURE_SLOTS ? miniatures[i] : nullptr;
+    // The first clear sets the record: a plain "stage clear", there was nothing to beat.
+    // Only a later clear that beats it is a new high score.
+    const bool first = m && m->best_score == kNoBestScore;
+    if (m && (first || m->best_score < score)) {
+        m->best_score = score;
+        new_high_score = !first;
         save_progress();
     }
     show_message(new_high_score ? "new high score" : "stage clear", 255);
@@ -1220,7 +1306,7 @@ void brelion::print() {
     }
     if (!interface) return;
     if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused, status, countdown);
-    else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage);
+    else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage, browser_record());
     else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step,
                                                                                   tutorial_takes_next(tutorial_step));
     else
@@ -1339,6 +1425,12 @@ void brelion::print_stars() {
 
 void brelion::print_background() { print_stars(); }
 
+int brelion::browser_record() const {
+    const int i = map_cursor;
+    if (i < 0 || i >= stage_count() || i >= MINIATURE_SLOTS || !miniatures[i]) return kNoBestScore;
+    return miniatures[i]->best_score;
+}
+
 float brelion::intro_flythrough_distance() const { return 8.0f; }
 
 // ---------------------------------------------------------------------------
@@ -1355,15 +1447,41 @@ void brelion::save_progress() {
     data.user_volume = mixer ? mixer->volume : 100;
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
-        if (miniatures[i]) data.scores[save_key_for_stage_name(stage_name_of_slot(i))] = miniatures[i]->best_score;
+        if (miniatures[i]) data.scores[save_key_of_slot(i)] = miniatures[i]->best_score;
     write_save_data(data);
+}
+
+static bool is_catalogue_key(const std::string& key) {
+    for (const stage_entry& entry : LEVEL_TABLE)
+        if (key == save_key_for_stage_name(entry.name)) return true;
+    return false;
+}
+
+// The custom stage's record in a save: its own key; else a hand-written key that names it
+// as well; else, from saves written before the custom stage had keys of its own, the line
+// under its plain name, unless that name is a catalogue stage's, whose record it is.
+static const int* custom_record(const SaveData& data, const char* name) {
+    auto it = data.scores.find(save_key_for_custom_stage(name));
+    if (it != data.scores.end()) return &it->second;
+    std::string named;
+    for (const auto& score : data.scores)
+        if (custom_stage_name_from_key(score.first, &named) && named == name) return &score.second;
+    const std::string plain = save_key_for_stage_name(name);
+    if (is_catalogue_key(plain)) return nullptr;
+    it = data.scores.find(plain);
+    return it != data.scores.end() ? &it->second : nullptr;
 }
 
 void brelion::apply_save_data(const SaveData& data) {
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i) {
         if (!miniatures[i]) continue;
-        auto it = data.scores.find(save_key_for_stage_name(stage_name_of_slot(i)));
+        if (i == kCustomStageIndex) {
+            const int* record = custom_record(data, g_custom_stage.name);
+            if (record) miniatures[i]->best_score = *record;
+            continue;
+        }
+        auto it = data.scores.find(save_key_of_slot(i));
         if (it != data.scores.end()) miniatures[i]->best_score = it->second;
     }
 }

@@ -9,6 +9,7 @@ class player;
 class enemy;
 class miniature;
 class SaveData;
+struct custom_stage_source;
 
 // status codes: what the game is doing now
 constexpr int STATUS_PLAYING = 0;
@@ -121,6 +122,8 @@ public:
     int score = 0;
     int round_result = ROUND_RUNNING;
     int map_cursor = 0;               // browser selection; -1 = random split-screen map
+    int glide_cursor = 0;             // the selection the browser camera last set out for
+    int glide_speed = 2;              // its glide, in tenths of a unit per tick on each axis
     int user_color = 0;
     int user_difficulty = 0;
     int user_stage = 1;               // highest stage reached; only grows
@@ -145,6 +148,7 @@ public:
     enemy* eletrons[MAX_SHIPS] = {};  // slots 0..ship_count-2 are in use
     int menu_respawn_timers[2] = {-1, -1};
     miniature* miniatures[MINIATURE_SLOTS] = {};
+    custom_stage_source* custom_source = nullptr; // owned; the map file the stage lists follow, null: none
     int ship_count = 1;               // light-cycles on the field, the proton included
     int eletrons_left = 0;            // shown on the HUD; changed by enemy creation and destruction
     int engaged_count = 0;
@@ -203,6 +207,16 @@ public:
     void create_miniatures();
     void load_miniatures();
     void on_miniature_change();
+    // Speed of a browser glide from one selection to another, by the camera's distance to go.
+    int glide_speed_between(int from, int to) const;
+    // Before a stage list is shown: when the followed map file changed since it was read, the
+    // custom stage and its miniature are built anew from it (or go). Never while it is played.
+    // True when the custom stage changed.
+    bool refresh_custom_stage();
+    // The map file read at start-up, with what was read from it, is followed from now on.
+    void follow_custom_stage(const custom_stage_source& source);
+    // The best score of the browser's selection; kNoBestScore when it has none.
+    int browser_record() const;
     bool move_camera(camera* cam, float x, float y, float z, int speed);
     bool move_lookat(camera* cam, float x, float y, float z, int speed);
     void show_stage();

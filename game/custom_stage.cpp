@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 void clear_slot()
@@ -94,13 +96,38 @@ void load_custom_stage()
     load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
 }
 
-bool load_custom_stage_file(const char* path)
+namespace {
+
+// Notes what stands at source->path now; the text is left as it was.
+void look_at_file(custom_stage_source* source)
+{
+    struct stat st;
+    source->found = stat(source->path.c_str(), &st) == 0;
+    if (!source->found) {
+        source->size = 0;
+        source->modified_ns = 0;
+        source->file_id = 0;
+        return;
+    }
+    source->size = (long long)st.st_size;
+#if defined(_WIN32)
+    source->modified_ns = (long long)st.st_mtime * 1000000000LL;
+#elif defined(__APPLE__)
+    source->modified_ns = (long long)st.st_mtimespec.tv_sec * 1000000000LL + st.st_mtimespec.tv_nsec;
+#else
+    source->modified_ns = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+#endif
+    source->file_id = (unsigned long long)st.st_ino;
+}
+
+bool same_look(const custom_stage_source& a, const custom_stage_source& b)
+{
+    return a.found == b.found && a.size == b.size && a.modified_ns == b.modified_ns && a.file_id == b.file_id;
+}
+
+bool read_into_slot(const std::string& text)
 {
     clear_slot();
-    std::string text;
-    if (!read_text_file(path, CUSTOM_STAGE_FILE_MAX_BYTES, &text))
-        return false;
-
     char line[CUSTOM_STAGE_LINE_BUFFER];
     size_t pos = 0;
     while (next_line_piece(text, &pos, line, sizeof line)) {
@@ -129,4 +156,40 @@ bool load_custom_stage_file(const char* path)
     }
     g_custom_stage.present = true;
     return true;
+}
+
+} // namespace
+
+bool load_custom_stage_file(const char* path, custom_stage_source* source)
+{
+    std::string text;
+    if (source) {
+        source->path = path ? path : "";
+        // looked at before the read: a save during the read shows as a change next time
+        look_at_file(source);
+    }
+    const bool read = read_text_file(path, CUSTOM_STAGE_FILE_MAX_BYTES, &text);
+    if (source) {
+        source->read = read;
+        source->text = text;
+    }
+    return read_into_slot(text);
+}
+
+bool reload_custom_stage(custom_stage_source* source)
+{
+    if (!source || source->path.empty())
+        return false;
+    custom_stage_source now = *source;
+    look_at_file(&now);
+    // what could not be read is looked at again only when it changed, and so warned about once
+    if (same_look(now, *source) && !source->read)
+        return false;
+    now.read = read_text_file(now.path.c_str(), CUSTOM_STAGE_FILE_MAX_BYTES, &now.text);
+    // touched or saved again with the same text: nothing to rebuild
+    const bool changed = now.text != source->text;
+    *source = now;
+    if (changed)
+        read_into_slot(now.text);
+    return changed;
 }

@@ -810,7 +810,8 @@ int game_main(int argc, char** argv)
     }
     catch_hangup();
     controller_input::init();
-    load_custom_stage();
+    custom_stage_source map_file;
+    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, &map_file);
     int save_state = SAVE_FILE_ABSENT;
     SaveData save = load_save_data_at_start(&save_state);
     // said once: a save of this run would otherwise cost the player that file
@@ -836,6 +837,7 @@ int game_main(int argc, char** argv)
 
     g_game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound, save.user_volume,
                          save.fullscreen, false);
+    g_game->follow_custom_stage(map_file);
     g_game->apply_save_data(save);
 
     if (self_check) {

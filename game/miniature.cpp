@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "glinterface.h"
 #include "plane.h"
 
@@ -22,7 +24,7 @@ int clamp_coord(int v)
 miniature::miniature(const int (*cube_list)[3], int count, int a, int b, int c, const char* stage_name)
     : color{255, 255, 255, 75}, cubes{}, world{}, bound_max{0, 0, 0}, bound_min{1000, 1000, 1000},
       offset{a, b, c}, view_eye{0, 0, 0}, view_target{0, b, 0}, cube_count(count),
-      gl(new glinterface()), best_score(kNoBestScore), angle(0), name(stage_name)
+      gl(new glinterface()), best_score(kNoBestScore), angle(0), name(stage_name), scale(1.0f)
 {
     const int kept = cube_list ? kept_cubes() : 0;
     for (int k = 0; k < kept; ++k) {
@@ -40,6 +42,20 @@ miniature::miniature(const int (*cube_list)[3], int count, int a, int b, int c, 
     if (!cube_list && count > 0)
         cube_count = 0;
     view_target[2] = count <= 0 ? c + 1000 : c + bound_max[2] / 2 + bound_min[2];
+}
+
+void miniature::move_to(int a, int b, int c)
+{
+    offset[0] = a;
+    offset[1] = b;
+    offset[2] = c;
+    const int kept = kept_cubes();
+    for (int k = 0; k < kept; ++k)
+        for (int e = 0; e < 3; ++e)
+            world[k][e] = cubes[k][e] + offset[e];
+    view_target[0] = 0;
+    view_target[1] = b;
+    view_target[2] = cube_count <= 0 ? c + 1000 : c + bound_max[2] / 2 + bound_min[2];
 }
 
 miniature::~miniature()
@@ -72,6 +88,32 @@ void miniature::pivot(int& px, int& py, int& pz) const
     pz = offset[2] + bound_min[2] + ((bound_max[2] - bound_min[2]) / 4) * 2;
 }
 
+void miniature::turning_centre(float centre[3]) const
+{
+    int px, py, pz;
+    pivot(px, py, pz);
+    centre[0] = static_cast<float>(px);
+    // boxes reach one unit either side of their cubes: bound_min - 1 .. bound_max - 1
+    centre[1] = kept_cubes() > 0 ? offset[1] + (bound_min[1] + bound_max[1] - 2) * 0.5f : static_cast<float>(py);
+    centre[2] = static_cast<float>(pz);
+}
+
+float miniature::reach() const
+{
+    if (kept_cubes() <= 0)
+        return 0.0f;
+    float centre[3];
+    turning_centre(centre);
+    float most[3];
+    for (int e = 0; e < 3; ++e) {
+        const float low = std::fabs(offset[e] + bound_min[e] - 1 - centre[e]);
+        const float high = std::fabs(offset[e] + bound_max[e] - 1 - centre[e]);
+        most[e] = low > high ? low : high;
+    }
+    // the farthest corner of the bounding box, whichever way the model has turned
+    return std::sqrt(most[0] * most[0] + most[1] * most[1] + most[2] * most[2]);
+}
+
 void miniature::print()
 {
     if (!gl)
@@ -82,6 +124,14 @@ void miniature::print()
     glTranslatef(static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz));
     glRotatef(static_cast<float>(angle), 0.0f, 1.0f, 0.0f);
     glTranslatef(static_cast<float>(-px), static_cast<float>(-py), static_cast<float>(-pz));
+    if (scale != 1.0f) {
+        // the centre lies on the turning line, so turning and scaling may come in either order
+        float centre[3];
+        turning_centre(centre);
+        glTranslatef(centre[0], centre[1], centre[2]);
+        glScalef(scale, scale, scale);
+        glTranslatef(-centre[0], -centre[1], -centre[2]);
+    }
     const int kept = kept_cubes();
     for (int k = 0; k < kept; ++k) {
         const float wx = static_cast<float>(world[k][0]);

@@ -23,6 +23,8 @@ public:
     int best_score;                     // stage record; loaded from and saved to the save file
     int angle;                          // degrees about the vertical axis, 0..359; advanced by the game object
     const char* name;                   // not copied
+    float scale;                        // drawn size about the turning centre: 1, or less for a
+                                        // custom stage too large for the browser's preview; set by the game object
 
     // Coordinates beyond +-kMaxCubeCoord are pulled onto that limit, so every
     // field built from a miniature stays well inside int and exact float range.
@@ -37,6 +39,12 @@ public:
     int kept_cubes() const;
     // The point the model turns about (a vertical line through it).
     void pivot(int& px, int& py, int& pz) const;
+    // The point of the turning line halfway up the boxes: the model is scaled about it.
+    void turning_centre(float centre[3]) const;
+    // How far the boxes reach from the turning centre at full size, as the model turns.
+    float reach() const;
+    // Stands the model at another place: offset, world and view_target follow as in the constructor.
+    void move_to(int a, int b, int c);
     // One face of one cube for field assembly; the caller owns the result.
     plane* convert_to_plane(int cube, int orientation, int number, int face_size) const;
 };

@@ -185,6 +185,53 @@ std::string save_key_for_stage_name(const char* name)
     return key;
 }
 
+std::string save_key_for_custom_stage(const char* name)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string key = SAVE_CUSTOM_KEY_PREFIX;
+    for (const char* p = name ? name : ""; *p; p++) {
+        unsigned char c = (unsigned char)*p;
+        if (c <= ' ' || c >= 0x7f || c == '%' || c == '=') {
+            key += '%';
+            key += HEX[c >> 4];
+            key += HEX[c & 15];
+        } else {
+            key += (char)c;
+        }
+    }
+    return key;
+}
+
+bool custom_stage_name_from_key(const std::string& key, std::string* name)
+{
+    const size_t start = std::strlen(SAVE_CUSTOM_KEY_PREFIX);
+    if (!name || key.compare(0, start, SAVE_CUSTOM_KEY_PREFIX) != 0)
+        return false;
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string out;
+    for (size_t i = start; i < key.size(); i++) {
+        if (key[i] != '%') {
+            out += key[i];
+            continue;
+        }
+        const int high = i + 2 < key.size() ? hex(key[i + 1]) : -1;
+        const int low = high >= 0 ? hex(key[i + 2]) : -1;
+        // a name ends at its first zero byte, so no name is written with one
+        if (low < 0 || (high == 0 && low == 0))
+            return false;
+        out += (char)(high * 16 + low);
+        i += 2;
+    }
+    *name = out;
+    return true;
+}
+
 SaveData load_save_data_file(const char* path)
 {
     SaveData data;

@@ -62,7 +62,18 @@ bool write_file_atomically(const char* path, const std::string& text);
 std::string format_save_data(const SaveData& data);
 
 // The stage name with spaces turned into "_" and every other byte lowered: "death star" -> "death_star".
+// The catalogue's stages are kept under these keys.
 std::string save_key_for_stage_name(const char* name);
+
+// The custom stage's records stand apart from the catalogue's: "custom:" and the name, whose
+// "%", "=", blanks, control bytes and bytes beyond ASCII are written as "%" and two upper-case
+// hex digits, so any name comes back whole and no name can take a catalogue stage's key:
+// "My Stage" -> "custom:My%20Stage".
+constexpr const char* SAVE_CUSTOM_KEY_PREFIX = "custom:";
+std::string save_key_for_custom_stage(const char* name);
+// The name a custom stage key stands for. False when the key is not a custom stage's or a "%"
+// is not followed by two hex digits (of either case) that make a byte other than 0.
+bool custom_stage_name_from_key(const std::string& key, std::string* name);
 
 // Removes spaces, tabs, carriage returns and line feeds from both ends.
 std::string trim(const std::string& text);

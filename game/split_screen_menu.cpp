@@ -91,6 +91,7 @@ int joined_keyboard_source() {
 
 void try_start_match(brelion* game, int source) {
     if (slot_of_source(source) < 0 || occupied_slots() < 2) return;
+    game->refresh_custom_stage();
     game->status = STATUS_SPLIT_MAP;
     game->actual_stage = STAGE_BROWSER;
     game->create_miniatures();

@@ -9,6 +9,7 @@
 #include "button.h"
 #include "game_data.h"
 #include "glinterface.h"
+#include "miniature.h"
 #include "text_backdrop.h"
 
 // The title written point by point: "BRE" centred on the top line, "LION"
@@ -417,7 +418,7 @@ void stage_interface::print_tutorial_interface(int stage, bool tutorial_active, 
     end_2d();
 }
 
-void stage_interface::print_solo_interface(int stage) {
+void stage_interface::print_solo_interface(int stage, int best_score) {
     (void)stage;
     begin_2d();
     char title[32];
@@ -427,6 +428,12 @@ void stage_interface::print_solo_interface(int stage) {
         draw_hud_text("STAGE NAME:", 130, 225, 1.4f, 255, 255, 255, 220);
         print_button(buttons[BUTTON_MESSAGE], 1.4f, 240, 225);
     }
+    // the record under the name, in the caption's style
+    char best[16];
+    if (best_score == kNoBestScore) std::snprintf(best, sizeof best, "NO RECORD YET");
+    else std::snprintf(best, sizeof best, "%06d", best_score);
+    draw_hud_text("BEST SCORE:", 130, BROWSER_RECORD_Y, 1.4f, 255, 255, 255, 220);
+    draw_hud_text(best, 240, BROWSER_RECORD_Y, 1.4f, 255, 255, 255, 255);
     draw_hud_text("[LEFT:RIGHT] BROWSE STAGES", 110, 45, 1.4f, 255, 255, 0, 255);
     draw_hud_text("[ENTER] PLAY STAGE   [ESC] BACK", 100, 22, 1.4f, 200, 200, 200, 220);
     end_2d();

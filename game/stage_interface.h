@@ -100,6 +100,9 @@ constexpr float QUIT_PROMPT_SCALE = 1.6f;
 constexpr float QUIT_PROMPT_X = hud_centred_x(QUIT_PROMPT_TEXT, QUIT_PROMPT_SCALE);
 constexpr int QUIT_PROMPT_MS = 3000;  // how long a second Escape still quits
 
+// The browser's line for the selected stage's record, under its name; text hangs down from it.
+constexpr float BROWSER_RECORD_Y = 207.0f;
+
 // The number the count shows with this many ticks left: 3, 2, 1 in equal thirds.
 int countdown_number(int ticks_left);
 
@@ -135,7 +138,8 @@ public:
     void print_train_interface(int stage, bool paused, int status = 0, int countdown = 0);
     // takes_next: the step goes on with "next", and the screen says so.
     void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next);
-    void print_solo_interface(int stage);
+    // best_score: the selected stage's record, kNoBestScore when it has none.
+    void print_solo_interface(int stage, int best_score);
     void print_staff(int stage);
     void print_intro(int counter);
 };

@@ -535,8 +535,6 @@ TEST(flow_actions, options_change_and_save_at_once) {
 }
 
 TEST(flow_actions, save_data_round_trip_of_records) {
-    custom_stage_scope custom;
-    snprintf(g_custom_stage.name, sizeof g_custom_stage.name, "Cube");
     brelion g(0, 0, 1, true, 100, false);
     SaveData data;
     data.scores["cube"] = 500;
@@ -544,14 +542,14 @@ TEST(flow_actions, save_data_round_trip_of_records) {
     data.scores["nothing"] = 7;
     g.apply_save_data(data);
     EXPECT_EQ(g.miniatures[0]->best_score, 500);
-    EXPECT_EQ(g.miniatures[25]->best_score, 500);
     EXPECT_EQ(g.miniatures[23]->best_score, 42);
     EXPECT_EQ(g.miniatures[1]->best_score, 111111);
-    g.miniatures[25]->best_score = 300;
+    g.miniatures[0]->best_score = 300;
     g.save_progress();
     SaveData saved = load_save_data();
+    EXPECT_EQ(saved.scores.size(), 25u);
     EXPECT_EQ(saved.scores.count("nothing"), 0u);
-    EXPECT_EQ(saved.scores["cube"], 300);  // the later stage with the same key wins
+    EXPECT_EQ(saved.scores["cube"], 300);
     EXPECT_EQ(saved.scores["death_star"], 42);
 }
 

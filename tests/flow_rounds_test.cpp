@@ -154,24 +154,42 @@ TEST(flow_rounds, last_engaged_enemy_down_returns_to_navigation) {
     EXPECT_EQ(g.eletrons_left, 1);
 }
 
-TEST(flow_rounds, clear_reports_a_record_only_when_beaten) {
-    for (int stored : {111111, 100}) {
+TEST(flow_rounds, clears_keep_the_best_score) {
+    // the clear ends with 2399 points
+    const struct {
+        const char* what;
+        int stored;
+        int record;
+        bool new_high;
+        bool saved;
+    } cases[] = {
+        {"no record yet: the first clear sets it", kNoBestScore, 2399, false, true},
+        {"a better clear", 100, 2399, true, true},
+        {"a worse clear", 5000, 5000, false, false},
+        {"an equal clear", 2399, 2399, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         remove(SAVE_FILE_NAME);
         brelion g(0, 0, 1, true, 100, false);
         play_stage(g, 1);
-        g.miniatures[0]->best_score = stored;
+        g.miniatures[0]->best_score = c.stored;
         set_enemies(g, {START_FACE});
         g.main_loop();
         block_cell_under(g, g.eletrons[0], PIECE_STATE_PLAYER);
         g.main_loop();
         EXPECT_EQ(g.status, STATUS_STAGE_OVER);
         EXPECT_EQ(g.score, 2399);
-        bool record = stored == 100;
-        EXPECT_EQ(g.new_high_score, record);
-        EXPECT_TRUE(shows(g, BUTTON_MESSAGE, record ? "new high score" : "stage clear"));
-        EXPECT_TRUE(g.mixer->effect_requests[record ? 9 : 8]);
-        EXPECT_EQ(g.miniatures[0]->best_score, record ? 2399 : 111111);
-        EXPECT_EQ(load_save_data().scores.count("cube"), record ? 1u : 0u);
+        EXPECT_EQ(g.new_high_score, c.new_high);
+        EXPECT_TRUE(shows(g, BUTTON_MESSAGE, c.new_high ? "new high score" : "stage clear"));
+        EXPECT_TRUE(g.mixer->effect_requests[c.new_high ? 9 : 8]);
+        EXPECT_EQ(g.miniatures[0]->best_score, c.record);
+        SaveData saved = load_save_data();
+        EXPECT_EQ(saved.scores.count("cube"), c.saved ? 1u : 0u);
+        if (c.saved) {
+            EXPECT_EQ(saved.scores["cube"], c.record);
+            EXPECT_EQ(saved.scores["tomb"], kNoBestScore) << "the other stages still have none";
+        }
         EXPECT_FLOAT_EQ(g.outro_target[1], g.eletrons[0]->y);
 
         for (int t = 0; t < 5000 && !g.over_buttons_shown; ++t) g.main_loop();

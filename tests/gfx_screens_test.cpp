@@ -10,6 +10,7 @@
 #include "game_data.h"
 #include "gfx_gl_fixture.h"
 #include "glinterface.h"
+#include "miniature.h"
 #include "split_screen_menu.h"
 #include "stage_interface.h"
 
@@ -349,15 +350,21 @@ TEST_F(screens_gl, training_and_tutorial_overlays) {
     }
 }
 
-TEST_F(screens_gl, browser_caption_counts_the_stages) {
+TEST_F(screens_gl, browser_caption_counts_the_stages_and_shows_the_record) {
     stage_interface si(0, 0, 1, true);
     si.buttons[BUTTON_MESSAGE]->load_text("keops", -1);
-    for (int total : {25, 26}) {
+    const struct {
+        int total, best;
+        const char* record;
+    } cases[] = {{25, kNoBestScore, "NO RECORD YET"}, {26, 4520, "004520"}, {25, 0, "000000"}};
+    for (const auto& c : cases) {
         clear();
-        si.stage_total = total;
-        si.print_solo_interface(3000);
-        EXPECT_EQ(read_text(115, 255, 1.6f, 24), as_read("SELECT STAGE (" + std::to_string(total) + " LEVELS)"));
+        si.stage_total = c.total;
+        si.print_solo_interface(3000, c.best);
+        EXPECT_EQ(read_text(115, 255, 1.6f, 24), as_read("SELECT STAGE (" + std::to_string(c.total) + " LEVELS)"));
         EXPECT_EQ(read_text(240, 225, 1.4f, 5, 4.5f), "KEOPS");
+        EXPECT_EQ(read_text(130, BROWSER_RECORD_Y, 1.4f, 11), as_read("BEST SCORE:"));
+        EXPECT_EQ(read_text(240, BROWSER_RECORD_Y, 1.4f, 13), as_read(c.record));
     }
 }
 

@@ -396,8 +396,72 @@ TEST(SaveKeyTest, StageNamesBecomeKeys)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.key, save_key_for_stage_name(c.name)) << (c.name ? c.name : "(null)");
-    // A custom stage named "Cube" shares the first catalogue stage's record.
-    EXPECT_EQ(save_key_for_stage_name(LEVEL_TABLE[0].name), save_key_for_stage_name("Cube"));
+}
+
+// Every name a map file can give comes back from the save file whole, under a key no
+// catalogue stage has.
+TEST_F(SaveFileTest, CustomStageKeysComeBackThroughTheFile)
+{
+    std::string longest_escaped; // the longest name a map file gives, all of it escaped
+    for (int i = 0; i < 31; i++)
+        longest_escaped += "%3D";
+    const struct {
+        std::string name;
+        std::string key;
+    } cases[] = {
+        {"Cube", "custom:Cube"},
+        {"cube", "custom:cube"},
+        {"death star", "custom:death%20star"},
+        {"a=b", "custom:a%3Db"},
+        {"=", "custom:%3D"},
+        {"100%", "custom:100%25"},
+        {"%3D", "custom:%253D"},
+        {" lead and trail ", "custom:%20lead%20and%20trail%20"},
+        {"tab	here", "custom:tab%09here"},
+        {"\x01\x1f\x7f", "custom:%01%1F%7F"},
+        {"\xC3\xA9t\xC3\xA9", "custom:%C3%A9t%C3%A9"},
+        {"#1 custom:x", "custom:#1%20custom:x"},
+        {"score.v=1", "custom:score.v%3D1"},
+        {std::string(31, '='), "custom:" + longest_escaped},
+    };
+    SaveData data;
+    int record = 1;
+    for (const auto& c : cases) {
+        const std::string key = save_key_for_custom_stage(c.name.c_str());
+        EXPECT_EQ(c.key, key) << c.name;
+        std::string back;
+        EXPECT_TRUE(custom_stage_name_from_key(key, &back)) << key;
+        EXPECT_EQ(c.name, back) << key;
+        for (const stage_entry& entry : LEVEL_TABLE)
+            EXPECT_NE(save_key_for_stage_name(entry.name), key);
+        data.scores[key] = record++;
+    }
+    ASSERT_TRUE(write_save_data_file(data, path.c_str()));
+    expect_same(data, load_save_data_file(path.c_str()), "through the file");
+}
+
+TEST(SaveKeyTest, CustomStageKeysThatNameNoStage)
+{
+    const struct {
+        const char* key;
+        bool named;
+        const char* name;
+    } cases[] = {
+        {"custom:a%3db", true, "a=b"},       // hand-written hex in lower case
+        {"custom:My Stage", true, "My Stage"}, // a blank written as itself
+        {"custom:", true, ""},
+        {"cube", false, ""},
+        {"Custom:x", false, ""},
+        {"custom:%", false, ""},
+        {"custom:%4", false, ""},
+        {"custom:x%G1", false, ""},
+        {"custom:%00", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string name = "unchanged";
+        EXPECT_EQ(c.named, custom_stage_name_from_key(c.key, &name)) << c.key;
+        EXPECT_EQ(c.named ? c.name : "unchanged", name) << c.key;
+    }
 }
 
 TEST(TrimTest, RemovesBlanksAtBothEnds)

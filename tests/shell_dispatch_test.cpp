@@ -598,11 +598,16 @@ TEST_F(shell_custom_stage, BrowserKeysAndTapsReachTheCustomStage)
     event_key(SDLK_RIGHT);
     event_key(SDLK_RETURN);
     ASSERT_EQ(game->actual_stage, STAGE_CUSTOM);
-    game->score = 200000;
+    game->score = 2000;
+    game->status = STATUS_PLAYING;
+    game->level_complete(nullptr);
+    EXPECT_FALSE(game->new_high_score) << "the first clear sets the record";
+    EXPECT_EQ(load_save_data().scores["custom:my%20tower"], 2000);
+    game->score = 2100;
     game->status = STATUS_PLAYING;
     game->level_complete(nullptr);
     EXPECT_TRUE(game->new_high_score);
-    EXPECT_EQ(load_save_data().scores["my_tower"], 200000);
+    EXPECT_EQ(load_save_data().scores["custom:my%20tower"], 2100);
 }
 
 TEST_F(shell_dispatch, PointerRules)

@@ -152,15 +152,15 @@ sleep 1
 xdotool key 4                           # stage browser
 sleep 1
 xdotool key Left                        # from the first stage back round to the last
-sleep 6                                 # the camera glides down to the last row
+sleep 6                                 # the camera glides down to the custom stage
 shot "$SHOTS/game-browser-stage26.png"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended while browsing"
 kill -TERM "$game_pid"
 e2e_wait_exit "$game_pid" 200 || fail "the game did not quit cleanly"
 game_pid=""
-# On quitting the game records every stage's best score under the stage's name, the
-# custom one included.
-grep -q '^score\.e2e_tower=' "$work/brelion_save.txt" || {
+# On quitting the game records every stage's best score, the custom one's under a key
+# of its own.
+grep -q '^score\.custom:E2E%20Tower=' "$work/brelion_save.txt" || {
     cat "$work/brelion_save.txt" >&2
     fail "the game did not take the custom stage"
 }

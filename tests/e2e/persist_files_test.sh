@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game's files in a real run: a hand-edited save and a custom stage named like a
-# catalogue stage are read at start-up and written back in the game's own format on quit;
+# catalogue stage are read at start-up and written back in the game's own format on quit,
+# the custom stage's record on a line of its own beside the catalogue stage's;
 # a save the player's user may not read or write is left untouched, with one line saying so.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 trap e2e_stop_x EXIT
@@ -56,6 +57,7 @@ run_and_quit "$dir"
   for key in angry_snake blender castle corner crazy_cross cross cube curve death_stairs death_star donut \
     double helix keops knot magnet piramid shoes snake stairs star tetris tomb tripod v; do
     if [ "$key" = cube ]; then echo "score.cube=321"; else echo "score.$key=111111"; fi
+    [ "$key" = curve ] && echo "score.custom:Cube=111111"
   done
 } >"$dir/expected.txt"
 if ! cmp -s "$dir/expected.txt" "$dir/brelion_save.txt"; then
