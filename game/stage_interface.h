@@ -69,11 +69,16 @@ constexpr float MESSAGE_LINE_SIZE = 1.4f;
 constexpr float COUNT_X = 232.0f;
 constexpr float COUNT_Y = 175.0f;
 constexpr float COUNT_SCALE = 4.0f;
+constexpr float COUNT_HALF = 2.5f * COUNT_SCALE; // from the digit's top-left cell to its middle
 constexpr int COUNTDOWN_STEPS = 3;   // the count shows 3, 2, 1
 constexpr int COUNTDOWN_TICKS = 25;  // ticks of the countdown the count spreads over
 
-// The number the count shows with this many ticks left: 3, 2, 1 in equal thirds.
-int countdown_number(int ticks_left);
+// The number the count shows with this many ticks left of a count `total_ticks` long:
+// 3, 2, 1 in equal thirds.
+int countdown_number(int ticks_left, int total_ticks = COUNTDOWN_TICKS);
+// The count's number for ticks_left of total_ticks, big and white, centred on (x, y) of
+// the 2D overlay; the round's count and the split-screen match's share it.
+void draw_count(int ticks_left, int total_ticks, float x, float y);
 
 class stage_interface {
 public:
