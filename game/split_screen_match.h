@@ -70,8 +70,8 @@ void put_out(brelion* game, int slot);
 // nothing outside the match and its result screen.
 void end_match(brelion* game, int winner);
 // A checksum of what decides the rest of the match: the count, every light-cycle's cell,
-// heading, face and whether it races, the crash flags, and every trail cell of the field. Nothing
-// that drawing changes (animations, the explosion's end) goes in.
+// heading, face and whether it races, the crash flags, and every trail cell of the field.
+// Nothing that drawing changes (animations, the explosion's end) goes in.
 uint32_t state_checksum(const brelion* game);
 
 // Deletes the match's light-cycles; for the end of the program.
