@@ -218,7 +218,7 @@ public:
             split_screen_menu::handle_controller_button_down(game, e);
         }
         split_screen_match::start_match(game, stage - 1);
-        for (int t = 0; t < 40 && running(); ++t) tick();
+        for (int t = 0; t < split_screen_match::COUNT_TICKS + 40 && running(); ++t) tick();
         return running();
     }
 
@@ -238,7 +238,7 @@ public:
 
     void retry() {
         split_screen_match::start_match(game, split_screen_match::MAP_RETRY);
-        for (int t = 0; t < 40 && running(); ++t) tick();
+        for (int t = 0; t < split_screen_match::COUNT_TICKS + 40 && running(); ++t) tick();
     }
 
 private:

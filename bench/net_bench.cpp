@@ -16,10 +16,12 @@ using net_test::press;
 using net_test::result;
 using net_test::script;
 
-// A turn every sixth tick, left and right by turns, so the light-cycles zigzag and live long.
+// A turn every sixth tick from the end of the count, left and right by turns, so the
+// light-cycles zigzag and live long.
 std::vector<press> zigzag(SDL_Keycode left, SDL_Keycode right, unsigned offset) {
     std::vector<press> p;
-    for (unsigned t = 2 + offset; t < 400; t += 6) p.push_back({t, ((t / 6) % 2) ? left : right});
+    for (unsigned t = net_test::GO + 2 + offset; t < net_test::GO + 400; t += 6)
+        p.push_back({t, ((t / 6) % 2) ? left : right});
     return p;
 }
 

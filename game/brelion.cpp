@@ -1295,7 +1295,7 @@ void brelion::print() {
     }
     if (actual_stage == STAGE_SPLIT) {
         split_screen_match::print_match(this);
-        if (status == STATUS_SPLIT_OVER) split_screen_match::print_match_over(this);
+        if (status == STATUS_SPLIT_OVER) split_screen_match::print_match_over(this, net_match::result_keys());
         net_match::print_overlay(this);
         return;
     }

@@ -1058,10 +1058,21 @@ int run_self_check(brelion* game)
         return check_failed("[TEST FAIL] Match started without both players spawned!\n");
     if (slot_crashed(0) || slot_crashed(1))
         return check_failed("[TEST FAIL] A player started already eliminated!\n");
+    // The count: nothing moves and a turn key is not taken; then the light-cycles race.
+    player* counted = split_screen_match::player_at_slot(0);
+    const float start_x = counted->x, start_y = counted->y, start_z = counted->z;
+    const int start_heading = counted->heading;
+    split_screen_match::handle_key_down(game, SDLK_LEFT);
+    for (int i = 0; i < split_screen_match::COUNT_TICKS; i++)
+        game->main_loop();
+    if (counted->x != start_x || counted->y != start_y || counted->z != start_z || counted->heading != start_heading)
+        return check_failed("[TEST FAIL] A light-cycle moved or turned during the count!\n");
     for (int i = 0; i < 5; i++)
         game->main_loop();
     if (slot_crashed(0) || slot_crashed(1))
         return check_failed("[TEST FAIL] A player crashed on their own during normal ticking!\n");
+    if (counted->x == start_x && counted->y == start_y && counted->z == start_z)
+        return check_failed("[TEST FAIL] The light-cycles didn't move after the count!\n");
     std::printf("[TEST] Split-screen join/map-select/match-start flow executed successfully\n");
 
     // Both on one cell: slot 0 moves first and marks it, slot 1 finds it taken.
@@ -1107,7 +1118,7 @@ int run_self_check(brelion* game)
         for (int s = 0; s < 4; s++)
             if (!split_screen_match::player_at_slot(s))
                 return check_failed("[TEST FAIL] 4-player match on map %d: slot %d didn't spawn!\n", map, s);
-        for (int i = 0; i < 3; i++)
+        for (int i = 0; i < split_screen_match::COUNT_TICKS + 3; i++)
             split_screen_match::tick(game);
         for (int s = 0; s < 4; s++)
             if (slot_crashed(s))

@@ -345,7 +345,7 @@ void run_set(brelion* game, const tick_set& set) {
         }
     }
     split_screen_match::tick(game);
-    game->tick_interval = s_difficulty == 1 ? 55.0f : 75.0f;
+    game->tick_interval = split_screen_match::tick_ms(s_difficulty);
     s_stats.ticks_run++;
 }
 
@@ -435,7 +435,7 @@ void start_here(brelion* game, const packet& start) {
     s_delay = start.delay;
     apply_table(start.slots);
     split_screen_match::start_match(game, s_map);
-    game->tick_interval = s_difficulty == 1 ? 55.0f : 75.0f;
+    game->tick_interval = split_screen_match::tick_ms(s_difficulty);
     s_running = true;
     s_stats.ticks_run = 0;
     count_bytes();
@@ -870,9 +870,10 @@ void flush_turns() {
     s_out_turn_count = 0;
 }
 
-// A turn pressed on this machine goes into the next set the host sends.
+// A turn pressed on this machine goes into the next set the host sends; one pressed while
+// this machine still counts is not sent at all.
 void local_turn(int slot, int dir) {
-    if (slot < 0 || !split_screen_match::racing(slot)) return;
+    if (slot < 0 || !split_screen_match::steerable(slot)) return;
     remember_press(slot);
     if (s_role == net_match::ROLE_HOST) {
         queue_host_turn(slot, dir);
@@ -1233,9 +1234,14 @@ void print_overlay(brelion* game) {
         x += 7.0f * 1.1f * (float)std::strlen(line) + 12.0f;
     }
     if (s_message[0]) draw_hud_text(s_message, 10, 20, 1.1f, 255, 120, 120, 240);
-    else if (status == STATUS_SPLIT_OVER && s_role == ROLE_CLIENT)
-        draw_hud_text("THE HOST STARTS THE NEXT MATCH", 120, 90, 1.2f, 200, 200, 200, 220);
     end_2d();
+}
+
+const char* result_keys() {
+    if (s_role == ROLE_HOST) return split_screen_match::RESULT_KEYS;
+    if (s_role != ROLE_CLIENT) return nullptr;
+    // only the host starts the next race; once it is gone either key leaves
+    return s_phase == PHASE_CLOSED ? "ENTER OR ESC MENU" : "WAITING FOR HOST   ESC LEAVE";
 }
 
 const char* message() { return s_message; }

@@ -80,6 +80,9 @@ bool handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
 // session's state or last message, the remote players.
 void print_overlay(brelion* game);
 
+// The key line under an online match's result on this machine; null when not online.
+const char* result_keys();
+
 // The last message for the player ("" for none).
 const char* message();
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "brelion.h"
 #include "button.h"
@@ -20,6 +21,7 @@
 #include "player.h"
 #include "sound_mixer.h"
 #include "split_screen_menu.h"
+#include "stage_interface.h"
 #include "terrain.h"
 
 namespace {
@@ -34,6 +36,7 @@ int s_colision[SLOT_COUNT] = {};
 int s_input_source[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
 int s_last_map_idx = -1;
 int s_winner_slot = -1;
+int s_count_left = 0; // ticks of the count before the light-cycles move
 
 constexpr int SLOT_ALPHA = 200;
 constexpr int LABEL_BUFFER = 24;
@@ -46,6 +49,10 @@ void delete_players() {
 }
 
 bool racing_slot(int slot) { return s_players[slot] && !s_colision[slot]; }
+
+// Turns wait for the end of the count: every light-cycle sets off on the heading its
+// player has been looking at.
+bool steerable_slot(int slot) { return racing_slot(slot) && s_count_left == 0; }
 
 // Slots of other machines in an online match get no viewport here.
 bool viewed_here(int slot) { return split_screen_menu::remote_machine_of(s_input_source[slot]) < 0; }
@@ -85,6 +92,9 @@ void spawn(terrain* field, int slot) {
                   p->start_z);
     p->restart();
     p->init(field->planes);
+    // init leaves the camera looking at the origin; through the count it must show the cycle
+    camera* cam = p->chase_camera;
+    if (cam) cam->set_coordinates(cam->eye[0], cam->eye[1], cam->eye[2], p->x, p->y, p->z);
     s_players[slot] = p;
 }
 
@@ -191,6 +201,29 @@ void draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], const int r
     end_2d();
 }
 
+// The count's number in every viewport, as far above the viewport's middle (where the chase
+// camera holds the light-cycle) as the round's count stands above the screen's.
+void draw_counts(int w, int h, int k, const int rects[4][4]) {
+    begin_2d();
+    const float above = COUNT_Y - COUNT_HALF - 136.0f;
+    for (int j = 0; j < k; ++j) {
+        const int* r = rects[j];
+        if (r[2] <= 0 || r[3] <= 0) continue;
+        const float x = (r[0] + 0.5f * r[2]) * 480.0f / w;
+        const float y = (r[1] + 0.5f * r[3]) * 272.0f / h + above;
+        draw_count(s_count_left, split_screen_match::COUNT_TICKS, x, y);
+    }
+    end_2d();
+}
+
+// x of a caption centred on the 480-wide screen: from its first glyph's left column to its
+// last glyph's right one.
+float centred_x(const char* text, float scale) {
+    const int n = (int)std::strlen(text);
+    if (n == 0) return 240.0f;
+    return 240.0f - 0.5f * ((n - 1) * 5.5f + 5.0f) * scale;
+}
+
 } // namespace
 
 namespace split_screen_match {
@@ -205,6 +238,7 @@ void start_match(brelion* game, int map) {
     }
     s_winner_slot = -1;
     for (int& c : s_colision) c = 0;
+    s_count_left = COUNT_TICKS;
 
     int maps = catalogue_stage_count();
     if (map < 0 || map >= maps) map = std::rand() % maps;
@@ -223,15 +257,22 @@ void start_match(brelion* game, int map) {
 
     game->actual_stage = STAGE_SPLIT;
     game->status = STATUS_SPLIT_MATCH;
+    game->tick_interval = COUNT_TICK_MS;
+    if (game->mixer) game->mixer->play_effect(EFFECT_COUNTDOWN);
 }
 
 void tick(brelion* game) {
     if (!game || !game->stage_terrain) return;
-    game->tick_interval = game->user_difficulty == 1 ? 55 : 75;
-    for (int i = 0; i < SLOT_COUNT; ++i) {
-        if (!racing_slot(i)) continue;
-        if (s_players[i]->move(game->stage_terrain->planes, PLAY_MODE_COMBAT) != CRASH_NONE) crash(game, i);
+    if (s_count_left > 0) {
+        --s_count_left;
+    } else {
+        for (int i = 0; i < SLOT_COUNT; ++i) {
+            if (!racing_slot(i)) continue;
+            if (s_players[i]->move(game->stage_terrain->planes, PLAY_MODE_COMBAT) != CRASH_NONE) crash(game, i);
+        }
     }
+    game->tick_interval = tick_ms(game->user_difficulty);
+    // checked in the count too: a machine leaving during it can leave one racer alone
     int still = 0, last = -1;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         if (racing_slot(i)) {
@@ -243,6 +284,13 @@ void tick(brelion* game) {
         s_winner_slot = still == 1 ? last : -1;
         game->status = STATUS_SPLIT_OVER;
     }
+}
+
+int count_ticks_left() { return s_count_left; }
+
+float tick_ms(int difficulty) {
+    if (s_count_left > 0) return COUNT_TICK_MS;
+    return difficulty == 1 ? 55.0f : 75.0f;
 }
 
 void update_match_over(brelion*) {}
@@ -302,9 +350,10 @@ void print_match(brelion* game) {
     }
     g_animations_held = false;
     draw_overlay(w, h, k, listed, rects);
+    if (s_count_left > 0) draw_counts(w, h, k, rects);
 }
 
-void print_match_over(brelion*) {
+void print_match_over(brelion*, const char* keys) {
     begin_2d();
     const int winner = s_winner_slot;
     if (winner >= 0 && winner < SLOT_COUNT) {
@@ -315,7 +364,8 @@ void print_match_over(brelion*) {
     } else {
         draw_text("DRAW!", 190, 160, 2.0f, 255, 255, 255, 255);
     }
-    draw_text("PRESS ENTER OR ESC FOR MENU", 100, 110, 1.3f, 200, 200, 200, 220);
+    if (!keys) keys = RESULT_KEYS;
+    draw_text(keys, centred_x(keys, 1.3f), 110, 1.3f, 200, 200, 200, 220);
     end_2d();
 }
 
@@ -328,7 +378,7 @@ void handle_key_down(brelion* game, SDL_Keycode key) {
         }
         int turn = TURN_LEFT;
         int slot = keyboard_steering(key, turn);
-        if (slot >= 0 && racing_slot(slot)) s_players[slot]->change_direction(turn);
+        if (slot >= 0 && steerable_slot(slot)) s_players[slot]->change_direction(turn);
     } else if (game->status == STATUS_SPLIT_OVER) {
         if (key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z) start_match(game, MAP_RETRY);
         else if (key == SDLK_ESCAPE) return_to_menu(game);
@@ -341,7 +391,7 @@ void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
     bool leave = b == SDL_CONTROLLER_BUTTON_START || b == SDL_CONTROLLER_BUTTON_B;
     if (game->status == STATUS_SPLIT_MATCH) {
         int slot = controller_slot(event.which);
-        if (slot >= 0 && racing_slot(slot)) {
+        if (slot >= 0 && steerable_slot(slot)) {
             if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
                 s_players[slot]->change_direction(TURN_LEFT);
                 return;
@@ -373,8 +423,10 @@ int steering_for_button(const SDL_ControllerButtonEvent& event, int& turn) {
 
 bool racing(int slot) { return slot >= 0 && slot < SLOT_COUNT && racing_slot(slot); }
 
+bool steerable(int slot) { return slot >= 0 && slot < SLOT_COUNT && steerable_slot(slot); }
+
 void turn(int slot, int direction) {
-    if (racing(slot)) s_players[slot]->change_direction(direction);
+    if (steerable(slot)) s_players[slot]->change_direction(direction);
 }
 
 void put_out(brelion* game, int slot) {
@@ -402,6 +454,7 @@ void mix(uint32_t& h, uint32_t v) {
 
 uint32_t state_checksum(const brelion* game) {
     uint32_t h = 2166136261u;
+    mix(h, (uint32_t)s_count_left);
     for (int i = 0; i < SLOT_COUNT; ++i) {
         const player* p = s_players[i];
         mix(h, p ? 1u : 0u);

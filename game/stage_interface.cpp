@@ -188,8 +188,7 @@ void print_message_line(button* b) {
 // The count before a round, big in the middle of the screen.
 void draw_countdown(int status, int ticks_left) {
     if (status != 4) return;
-    const char digit[2] = {(char)('0' + countdown_number(ticks_left)), 0};
-    draw_hud_text(digit, COUNT_X, COUNT_Y, COUNT_SCALE, 255, 255, 255, 255);
+    draw_count(ticks_left, COUNTDOWN_TICKS, COUNT_X + COUNT_HALF, COUNT_Y - COUNT_HALF);
 }
 
 bool box_contains(const button* b, int x, int y) {
@@ -198,10 +197,15 @@ bool box_contains(const button* b, int x, int y) {
 
 } // namespace
 
-int countdown_number(int ticks_left) {
-    if (ticks_left <= 0) return 1;
-    if (ticks_left >= COUNTDOWN_TICKS) return COUNTDOWN_STEPS;
-    return (ticks_left * COUNTDOWN_STEPS + COUNTDOWN_TICKS - 1) / COUNTDOWN_TICKS;
+int countdown_number(int ticks_left, int total_ticks) {
+    if (ticks_left <= 0 || total_ticks <= 0) return 1;
+    if (ticks_left >= total_ticks) return COUNTDOWN_STEPS;
+    return (ticks_left * COUNTDOWN_STEPS + total_ticks - 1) / total_ticks;
+}
+
+void draw_count(int ticks_left, int total_ticks, float x, float y) {
+    const char digit[2] = {(char)('0' + countdown_number(ticks_left, total_ticks)), 0};
+    draw_hud_text(digit, x - COUNT_HALF, y + COUNT_HALF, COUNT_SCALE, 255, 255, 255, 255);
 }
 
 const char* color_name(int index) {

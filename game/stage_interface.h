@@ -71,6 +71,7 @@ constexpr float MESSAGE_LINE_SIZE = 1.4f;
 constexpr float COUNT_X = 232.0f;
 constexpr float COUNT_Y = 175.0f;
 constexpr float COUNT_SCALE = 4.0f;
+constexpr float COUNT_HALF = 2.5f * COUNT_SCALE; // from the digit's top-left cell to its middle
 constexpr int COUNTDOWN_STEPS = 3;   // the count shows 3, 2, 1
 constexpr int COUNTDOWN_TICKS = 25;  // ticks of the countdown the count spreads over
 
@@ -103,8 +104,12 @@ constexpr int QUIT_PROMPT_MS = 3000;  // how long a second Escape still quits
 // The browser's line for the selected stage's record, under its name; text hangs down from it.
 constexpr float BROWSER_RECORD_Y = 207.0f;
 
-// The number the count shows with this many ticks left: 3, 2, 1 in equal thirds.
-int countdown_number(int ticks_left);
+// The number the count shows with this many ticks left of a count `total_ticks` long:
+// 3, 2, 1 in equal thirds.
+int countdown_number(int ticks_left, int total_ticks = COUNTDOWN_TICKS);
+// The count's number for ticks_left of total_ticks, big and white, centred on (x, y) of
+// the 2D overlay; the round's count and the split-screen match's share it.
+void draw_count(int ticks_left, int total_ticks, float x, float y);
 
 class stage_interface {
 public:

@@ -18,13 +18,16 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 #include <vector>
 
 #include "brelion.h"
+#include "button.h"
 #include "main.h"
 #include "input_virtual_pad.h"
+#include "net_match.h"
 #include "piece.h"
 #include "plane.h"
 #include "player.h"
 #include "split_screen_match.h"
 #include "split_screen_menu.h"
+#include "stage_interface.h"
 #include "terrain.h"
 
 namespace {
@@ -73,6 +76,10 @@ protected:
 
     // The keyboard and players - 1 controllers on one map.
     void start(int players, int map) {
+        split_screen_match::shutdown();
+        split_screen_menu::reset(game);
+        game->actual_stage = STAGE_MENU;
+        game->status = STATUS_SPLIT_JOIN;
         split_screen_menu::handle_key_down(game, SDLK_RETURN);
         for (int i = 0; i < players - 1; ++i)
             split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
@@ -82,9 +89,9 @@ protected:
 
     // Frames as the game composes them, a match ticking every fourth frame;
     // the last one is read back.
-    void run_frames(int frames) {
+    void run_frames(int frames, bool ticking = true) {
         for (int f = 0; f < frames; ++f) {
-            if (f % 4 == 0 && game->status == STATUS_SPLIT_MATCH) split_screen_match::tick(game);
+            if (ticking && f % 4 == 0 && game->status == STATUS_SPLIT_MATCH) split_screen_match::tick(game);
             glViewport(0, 0, W, H);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glMatrixMode(GL_PROJECTION);
@@ -119,6 +126,37 @@ protected:
                 if (std::abs(at(x, y)[0] - r) < 40 && std::abs(at(x, y)[1] - g) < 40 && std::abs(at(x, y)[2] - b) < 40)
                     ++n;
         return n;
+    }
+
+    // Whether every cell of the count's `digit` is white in a viewport: the count stands
+    // above the viewport's middle as the round's count above the screen's.
+    bool count_shows(int digit, const int rect[4]) const {
+        const int g = hud_glyph((char)('0' + digit));
+        const float x = (rect[0] + 0.5f * rect[2]) * 480.0f / W - COUNT_HALF;
+        const float y = (rect[1] + 0.5f * rect[3]) * 272.0f / H + (COUNT_Y - 136.0f);
+        for (int r = 0; r < FONT_SIZE; ++r)
+            for (int c = 0; c < FONT_SIZE; ++c) {
+                if (!FONT[g][r][c]) continue;
+                const unsigned char* p = at((int)((x + c * COUNT_SCALE) * W / 480.0f), (int)((y - r * COUNT_SCALE) * H / 272.0f));
+                if (p[0] < 250 || p[1] < 250 || p[2] < 250) return false;
+            }
+        return true;
+    }
+
+    // Left and right ends of the pixels close to a colour in rows y0..y1, leaving out the
+    // columns of the middle divider.
+    void extent(int y0, int y1, int r, int g, int b, int& left, int& right) const {
+        left = W;
+        right = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (std::abs(x - W / 2) <= 2) continue;
+                const unsigned char* p = at(x, y);
+                if (std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40) {
+                    if (x < left) left = x;
+                    if (x > right) right = x;
+                }
+            }
     }
 
     // Keeps the frame as a picture when BRELION_SHOT_DIR names a folder.
@@ -176,8 +214,33 @@ TEST_F(input_split_draw, two_players_split_left_and_right) {
     EXPECT_EQ(coloured(5, H / 2 - 35, 60, H / 2 - 5, 0, 230, 0), 0);
 }
 
+TEST_F(input_split_draw, the_count_shows_in_every_viewport_until_the_race) {
+    for (int players : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << players << " players");
+        start(players, 0);
+        int rects[4][4];
+        split_screen_match::viewport_layout(players, W, H, rects);
+        const int third = split_screen_match::COUNT_TICKS / 3;
+        struct step { int ticks, digit; };
+        // 3, 2 and 1 each for a third of the count, up to its last tick
+        for (const step& s : {step{0, 3}, step{third - 1, 3}, step{1, 2}, step{third - 1, 2}, step{1, 1},
+                              step{third - 1, 1}}) {
+            for (int t = 0; t < s.ticks; ++t) split_screen_match::tick(game);
+            run_frames(1, false);
+            if (s.digit == 3 && players == 4) keep("split_count_4_players");
+            for (int j = 0; j < players; ++j)
+                EXPECT_TRUE(count_shows(s.digit, rects[j])) << "viewport " << j << " after " << s.ticks << " ticks";
+        }
+        split_screen_match::tick(game);
+        ASSERT_EQ(split_screen_match::count_ticks_left(), 0);
+        run_frames(1, false);
+        for (int j = 0; j < players; ++j) EXPECT_FALSE(count_shows(1, rects[j])) << "viewport " << j << " after the count";
+    }
+}
+
 TEST_F(input_split_draw, winner_caption_and_out_label) {
     start(2, 0);
+    count_out();
     player* p = split_screen_match::player_at_slot(1);
     plane* f = game->stage_terrain->planes[p->face];
     f->pieces[f->find_piece_index(p->x, p->y, p->z)]->taken = true;
@@ -188,8 +251,32 @@ TEST_F(input_split_draw, winner_caption_and_out_label) {
     keep("split_over");
     // "PLAYER 1 WINS" in cyan around (130, 160) of the 480 x 272 screen
     EXPECT_GT(coloured(260, 290, 600, 330, 0, 255, 255), 100);
-    // the caption below it
-    EXPECT_GT(coloured(200, 200, 700, 225, 200, 200, 200), 50);
+
+    // below it what Enter and Escape do, centred: on this machine alone, on the host of an
+    // online match, and on a machine that joined one, where only the host races again
+    struct row { int role; const char* keys; };
+    const row rows[] = {
+        {net_match::ROLE_NONE, nullptr},
+        {net_match::ROLE_HOST, "ENTER RACE AGAIN   ESC MENU"},
+        {net_match::ROLE_CLIENT, "WAITING FOR HOST   ESC LEAVE"},
+    };
+    for (const row& r : rows) {
+        if (r.role != net_match::ROLE_NONE) net_match::begin_for_test(game, r.role);
+        if (r.keys) EXPECT_STREQ(net_match::result_keys(), r.keys);
+        else EXPECT_EQ(net_match::result_keys(), nullptr);
+        const std::string keys = r.keys ? r.keys : split_screen_match::RESULT_KEYS;
+        run_frames(1);
+        if (r.role == net_match::ROLE_CLIENT) keep("split_over_joined");
+        net_match::close(game);
+        ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
+        int left = 0, right = 0;
+        extent(200, 226, 200, 200, 200, left, right);
+        ASSERT_LT(left, right) << keys;
+        EXPECT_NEAR(left + right, W, 12) << keys << ": from " << left << " to " << right;
+        // the glyphs reach the line's full length, so it is this text and not a shorter one
+        const int glyph = (int)(2 * 1.3f * 5.5f);
+        EXPECT_NEAR(right - left, (int)keys.size() * glyph, 2 * glyph) << keys;
+    }
 }
 
 TEST_F(input_split_draw, guides_only_on_easy) {

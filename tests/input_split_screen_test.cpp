@@ -21,6 +21,7 @@
 #include "sound_mixer.h"
 #include "split_screen_match.h"
 #include "split_screen_menu.h"
+#include "stage_interface.h"
 #include "terrain.h"
 
 namespace {
@@ -64,8 +65,9 @@ protected:
         }
     }
 
-    // The keyboard and `pads` controllers joined, then a match on `map`.
-    void match_with(int pads, int map) {
+    // The keyboard and `pads` controllers joined, then a match on `map`, its count run out
+    // unless `counted` is false.
+    void match_with(int pads, int map, bool counted = true) {
         key(SDLK_RETURN);
         for (int i = 0; i < pads; ++i) {
             if (controller_input::num_connected() <= i) attach();
@@ -73,6 +75,7 @@ protected:
             pad_press(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)), SDL_CONTROLLER_BUTTON_A);
         }
         split_screen_match::start_match(game, map);
+        if (counted) count_out();
     }
 
     // Lays a foreign trail on the cell a slot's light-cycle stands on.
@@ -237,11 +240,78 @@ TEST_F(input_split_screen, four_slots_spawn_apart_on_every_map) {
             EXPECT_EQ(split_screen_match::colision_for_slot(slot), 0);
         }
         EXPECT_EQ(cells.size(), 4u) << "map " << map;
+        count_out();
         for (int t = 0; t < 3; ++t) split_screen_match::tick(game);
         for (int slot = 0; slot < 4; ++slot)
             EXPECT_EQ(split_screen_match::colision_for_slot(slot), 0) << "map " << map << " slot " << slot;
         EXPECT_EQ(game->status, STATUS_SPLIT_MATCH) << "map " << map;
     }
+}
+
+// Trail cells on the whole field.
+int trail_cells(const terrain* field) {
+    int n = 0;
+    for (int f = 0; f < field->count; ++f)
+        for (int k = 0; field->planes[f] && k < field->planes[f]->cell_count(); ++k)
+            if (field->planes[f]->pieces[k] && field->planes[f]->pieces[k]->taken) ++n;
+    return n;
+}
+
+TEST_F(input_split_screen, the_count_holds_everyone_still_then_the_race_starts_and_again_after_a_retry) {
+    game->user_difficulty = 1; // the count keeps its pace on hard too
+    match_with(1, 0, false);
+    SDL_JoystickID pad = pad_id(0);
+    for (int match = 0; match < 2; ++match) {
+        SCOPED_TRACE(match == 0 ? "first match" : "raced again");
+        player* p[2] = {split_screen_match::player_at_slot(0), split_screen_match::player_at_slot(1)};
+        ASSERT_TRUE(p[0] && p[1]);
+        struct spot { float x, y, z; int heading; };
+        spot start[2];
+        for (int i = 0; i < 2; ++i) start[i] = {p[i]->x, p[i]->y, p[i]->z, p[i]->heading};
+        EXPECT_EQ(split_screen_match::count_ticks_left(), split_screen_match::COUNT_TICKS);
+        int shown[4] = {};
+        for (int t = 0; t < split_screen_match::COUNT_TICKS; ++t) {
+            ++shown[countdown_number(split_screen_match::count_ticks_left(), split_screen_match::COUNT_TICKS)];
+            // the players' turn keys are not taken yet
+            key(SDLK_LEFT);
+            pad_press(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            split_screen_match::tick(game);
+            ASSERT_EQ(split_screen_match::count_ticks_left(), split_screen_match::COUNT_TICKS - 1 - t);
+            if (split_screen_match::count_ticks_left() > 0) {
+                EXPECT_FLOAT_EQ(game->tick_interval, split_screen_match::COUNT_TICK_MS);
+            }
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_TRUE(p[i]->x == start[i].x && p[i]->y == start[i].y && p[i]->z == start[i].z)
+                    << "slot " << i << " moved in count tick " << t;
+                EXPECT_EQ(p[i]->heading, start[i].heading) << "slot " << i << " turned in count tick " << t;
+            }
+        }
+        EXPECT_EQ(trail_cells(game->stage_terrain), 0);
+        EXPECT_EQ(game->status, STATUS_SPLIT_MATCH);
+        const int third = split_screen_match::COUNT_TICKS / 3;
+        EXPECT_EQ(shown[3], third);
+        EXPECT_EQ(shown[2], third);
+        EXPECT_EQ(shown[1], third);
+        EXPECT_FLOAT_EQ(game->tick_interval, 55.0f);
+
+        // the race: everyone moves off the start cell, and the keys steer
+        split_screen_match::tick(game);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(p[i]->x == start[i].x && p[i]->y == start[i].y && p[i]->z == start[i].z) << "slot " << i;
+        EXPECT_EQ(trail_cells(game->stage_terrain), 2);
+        int left = turned_heading(p[0]->orientation, p[0]->heading, TURN_LEFT);
+        key(SDLK_LEFT);
+        EXPECT_EQ(p[0]->heading, left);
+
+        take_cell_under(1);
+        split_screen_match::tick(game);
+        ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
+        key(SDLK_RETURN);
+        ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
+    }
+    // Escape leaves during the count as at any time of the match
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
 
 TEST(input_split_cells, start_cells_keep_a_quarter_from_the_rim) {
@@ -374,8 +444,10 @@ TEST_F(input_split_screen, match_over_buttons_retry_or_leave) {
     pad_press(pad, SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(game->status, STATUS_SPLIT_MATCH);
     EXPECT_EQ(split_screen_match::colision_for_slot(1), 0);
+    count_out();
     take_cell_under(1);
     split_screen_match::tick(game);
+    ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
     pad_press(pad, SDL_CONTROLLER_BUTTON_B);
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
@@ -516,6 +588,7 @@ TEST_F(input_split_screen, each_keyboard_seat_steers_with_its_own_keys) {
         press_all(r.joins);
         split_screen_match::start_match(game, 0);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH) << "row " << n;
+        count_out();
         for (const turn_case& t : r.turns) {
             int before[4];
             for (int slot = 0; slot < 4; ++slot) {

@@ -103,5 +103,11 @@ protected:
         virtual_pad_test::TearDown();
     }
 
+    // Ticks the match through its count, after which the light-cycles move.
+    void count_out() {
+        for (int t = 0; t < split_screen_match::COUNT_TICKS && split_screen_match::count_ticks_left() > 0; ++t)
+            split_screen_match::tick(game);
+    }
+
     brelion* game = nullptr;
 };

@@ -26,7 +26,10 @@
 
 namespace net_test {
 
-// A key pressed on one machine once it has run `tick` ticks of the match.
+// The ticks of the count before every match; the light-cycles first move in the tick after.
+constexpr unsigned GO = split_screen_match::COUNT_TICKS;
+
+// A key pressed on one machine once it has run `tick` ticks of the match (the count's included).
 struct press {
     unsigned tick;
     SDL_Keycode key;
@@ -52,6 +55,7 @@ struct script {
     unsigned slow_frame_ms = 0;         // once racing, every frame takes this long (still polling)...
     unsigned slow_for_ms = 0;           // ...for this long
     unsigned linger_ms = 600;           // keeps serving after its match ended, so the others hear it
+    int races = 1;                      // matches to play; the host races again after each
 };
 
 // A host bringing `seats` keyboard seats that starts once `waits_for` slots are taken.
@@ -91,6 +95,10 @@ struct result {
     int own_slots = 0;                  // mask of the slots this machine's seats held
     char message[200] = {};
     char over_message[200] = {};  // the message as the first match ended
+    // The count as this machine saw it after each frame of its matches:
+    int counts_seen = 0;          // matches whose count it saw
+    int count_off = 0;            // frames whose count did not match the ticks run
+    int moved_in_count = 0;       // frames in the count with a light-cycle off its start cell or heading
 };
 
 inline const SDL_Keycode SEAT_KEYS[4] = {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8};
@@ -137,6 +145,23 @@ inline void corrupt(brelion& game) {
     }
 }
 
+// Checks the count against the ticks the match has run, after a frame.
+inline void watch_count(result& r, int& last_left) {
+    const int left = split_screen_match::count_ticks_left();
+    const unsigned ran = net_match::stats().ticks_run;
+    if (left != (ran >= GO ? 0 : (int)(GO - ran))) ++r.count_off;
+    if (left > 0 && (last_left == 0 || left > last_left)) ++r.counts_seen;
+    last_left = left;
+    if (left == 0) return;
+    for (int i = 0; i < 4; ++i) {
+        const player* p = split_screen_match::player_at_slot(i);
+        if (p && (p->x != p->start_x || p->y != p->start_y || p->z != p->start_z || p->heading != p->start_heading)) {
+            ++r.moved_in_count;
+            return;
+        }
+    }
+}
+
 // Plays one machine's part in this process; returns what it saw.
 inline result play(const script& s) {
     result r;
@@ -160,6 +185,8 @@ inline result play(const script& s) {
     size_t next_press = 0;
     bool stalled = false, left = false, corrupted = false;
     unsigned slow_since = 0;
+    int last_left = 0;
+    unsigned again_at = 0;
     while (now_ms() - start < s.give_up_ms) {
         unsigned now = now_ms();
         net_match::poll(&game, now);
@@ -192,10 +219,19 @@ inline result play(const script& s) {
         while (racing && next_press < presses.size() && ran >= presses[next_press].tick)
             handle_key_down(&game, presses[next_press++].key);
         if (pace_tick(true, (float)s.tick_ms, false, now, &last_tick) == TICK_RUN) game.main_loop();
+        if (net_match::in_match()) watch_count(r, last_left);
         const net_match::counters& c = net_match::stats();
         if (c.matches_over > 0 && !r.over_message[0])
             std::snprintf(r.over_message, sizeof r.over_message, "%s", net_match::message());
-        bool done = c.matches_over > 0 || left || (net_match::role() == net_match::ROLE_NONE && now - start > 200);
+        // the host races again on the same map once the others have seen the end
+        if (s.role == net_match::ROLE_HOST && game.status == STATUS_SPLIT_OVER && c.matches_over < s.races) {
+            if (again_at == 0) again_at = now;
+            if (now - again_at >= s.linger_ms) {
+                handle_key_down(&game, SDLK_RETURN);
+                again_at = 0;
+            }
+        }
+        bool done = c.matches_over >= s.races || left || (net_match::role() == net_match::ROLE_NONE && now - start > 200);
         if (done && over_at == 0) over_at = now;
         if (over_at && now - over_at >= s.linger_ms) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

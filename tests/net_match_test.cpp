@@ -12,6 +12,7 @@
 
 namespace {
 
+using net_test::GO;
 using net_test::press;
 using net_test::result;
 using net_test::script;
@@ -36,26 +37,51 @@ TEST(net_match, three_machines_play_one_match_and_agree) {
     int port = net_test::free_port();
     ASSERT_GT(port, 0);
     script host = host_script(port, 1, 4);
-    host.presses = {{4, SDLK_LEFT}, {11, SDLK_RIGHT}, {30, SDLK_LEFT}};
+    host.presses = {{GO + 4, SDLK_LEFT}, {GO + 11, SDLK_RIGHT}, {GO + 30, SDLK_LEFT}};
     // two seats on one machine, steered with their own keys
     script pair = guest_script(port, 2);
-    pair.presses = {{6, SDLK_RIGHT}, {6, SDLK_a}, {14, SDLK_LEFT}, {15, SDLK_LEFT}, {22, SDLK_d}};
+    pair.presses = {{GO + 6, SDLK_RIGHT}, {GO + 6, SDLK_a}, {GO + 14, SDLK_LEFT}, {GO + 15, SDLK_LEFT}, {GO + 22, SDLK_d}};
     // the third finds the host by asking the network rather than by its address
     script finder = guest_script(port, 1);
     finder.address = nullptr;
-    finder.presses = {{8, SDLK_LEFT}, {9, SDLK_LEFT}, {9, SDLK_LEFT}, {26, SDLK_RIGHT}};
+    finder.presses = {{GO + 8, SDLK_LEFT}, {GO + 9, SDLK_LEFT}, {GO + 9, SDLK_LEFT}, {GO + 26, SDLK_RIGHT}};
     std::vector<result> r = net_test::run_all({host, pair, finder});
     expect_same_match(r[0], r[1]);
     expect_same_match(r[0], r[2]);
     for (const result& m : r) {
         EXPECT_EQ(m.dropped, 0u) << describe(m);
-        EXPECT_GT(m.ticks, 8u) << describe(m);
+        EXPECT_GT(m.ticks, GO + 8) << describe(m);
     }
     EXPECT_EQ(__builtin_popcount(r[1].own_slots), 2);
     EXPECT_EQ(__builtin_popcount(r[2].own_slots), 1);
     EXPECT_EQ(r[0].own_slots & r[1].own_slots, 0);
     // every turn pressed while racing came back in a set
     EXPECT_GT(r[1].latency_turns, 0u);
+}
+
+TEST(net_match, every_machine_counts_the_same_ticks_before_each_race) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    // a turn pressed during the count is not taken; one after it is
+    script host = host_script(port, 1, 2);
+    host.races = 2;
+    host.presses = {{3, SDLK_LEFT}, {GO + 3, SDLK_LEFT}};
+    script guest = guest_script(port, 1);
+    guest.races = 2;
+    guest.presses = {{GO / 2, SDLK_RIGHT}, {GO + 5, SDLK_RIGHT}};
+    std::vector<result> r = net_test::run_all({host, guest});
+    for (const result& m : r) {
+        EXPECT_EQ(m.matches_over, 2) << describe(m);
+        EXPECT_EQ(m.counts_seen, 2) << describe(m);
+        EXPECT_EQ(m.count_off, 0) << describe(m);
+        EXPECT_EQ(m.moved_in_count, 0) << describe(m);
+        EXPECT_EQ(m.latency_turns, 1u) << describe(m);
+        EXPECT_GT(m.ticks, GO) << describe(m);
+        EXPECT_EQ(std::string(m.message).find("SAW"), std::string::npos) << describe(m); // no mismatch
+    }
+    EXPECT_EQ(r[0].winner, r[1].winner);
+    EXPECT_EQ(r[0].checksum, r[1].checksum);
+    EXPECT_EQ(r[0].ticks, r[1].ticks);
 }
 
 TEST(net_match, a_stalled_machine_is_put_out_and_the_rest_play_on) {
@@ -69,7 +95,7 @@ TEST(net_match, a_stalled_machine_is_put_out_and_the_rest_play_on) {
     steady.tick_ms = 60;
     script stalling = guest_script(port, 1);
     stalling.tick_ms = 60;
-    stalling.stall_at_tick = 3;
+    stalling.stall_at_tick = 3; // in the count: its light-cycle goes out before it ever moved
     stalling.stall_ms = 4000;
     std::vector<result> r = net_test::run_all({host, steady, stalling});
     expect_same_match(r[0], r[1]);

@@ -78,6 +78,7 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
         }
         start(players);
         terrain* field = game->stage_terrain;
+        count_out();
         for (int t = 0; t < 3; ++t) split_screen_match::tick(game);
 
         // Slot 1 runs into a trail: its light-cycle explodes and its trail bursts.

@@ -288,8 +288,10 @@ protected:
         unsigned int now = 1000;
         unsigned int last_tick = now;
         for (int frame = 0; frame < frames; ++frame) {
-            // a racing player steers now and then; elsewhere inputs come thick and fast
-            int racing = game->status == STATUS_PLAYING && !game->paused ? 12 : 3;
+            // a racing player steers now and then, and players wait out a match's count; elsewhere
+            // inputs come thick and fast
+            bool counting = game->status == STATUS_SPLIT_MATCH && split_screen_match::count_ticks_left() > 0;
+            int racing = (game->status == STATUS_PLAYING && !game->paused) || counting ? 12 : 3;
             int inputs = rand() % racing == 0 ? 1 : 0;
             for (int i = 0; i < inputs; ++i) random_input();
             if (!shell_running()) {

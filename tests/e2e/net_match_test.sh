@@ -1,7 +1,7 @@
 #!/bin/bash
 # An online match of three real games on the loopback address: one hosts with --host, two
-# join with --join, each brings its arrow seat, the host picks the small cube and a few turns
-# are pressed in each window. All three must report the same winner, the same last tick and
+# join with --join, each brings its arrow seat, the host picks the small cube, its count shows
+# and ends, and a few turns are pressed in each window. All three must report the same winner, the same last tick and
 # the same final checksum. Then the same again with both joiners behind a relay that loses
 # 10 % of the datagrams and holds the rest back for up to 100 ms.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
@@ -51,6 +51,16 @@ net_keys() {
 # The result line of the first match in a game's output: "winner W, tick T, checksum C".
 net_result() { grep -m 1 -o 'match 1 over: .*' "$E2E_SHOTS/$1.txt" | sed 's/^match 1 over: //'; }
 
+# net_counted <label>: the count over the host's match, in the middle of its one viewport,
+# shows and then goes; turns pressed before the light-cycles set off would not be taken.
+net_counted() {
+  local white="e2e_share $1-count 'rgb(255,255,255)' 3%"
+  E2E_GAME_WIN=$WIN_host
+  xdotool windowraise "$WIN_host" 2>/dev/null
+  e2e_until_shown "$1-count" '[ "$('"$white"')" -ge 250 ]' 228 252 177 153 || fail "$1: no count as the match began"
+  e2e_until_shown "$1-count" '[ "$('"$white"')" -lt 180 ]' 228 252 177 153 || fail "$1: the count never ended"
+}
+
 # net_round <label> <host port> <port the joiners dial>
 net_round() {
   local label=$1 host_port=$2 join_port=$3 i h a b pid
@@ -67,7 +77,7 @@ net_round() {
   e2e_until_shown "$label-lobby" '[ "$(e2e_share '"$label"'-lobby "rgb(0,255,0)" 8%)" -gt 20 ]' 85 330 132 116 \
     || fail "$label: the joiners' seats never reached the host"
   net_keys host s Right Return
-  sleep 0.5
+  net_counted "$label"
   net_keys one Left
   net_keys two Right
   net_keys host Left

@@ -28,6 +28,7 @@ split_slot_shown() { [ "$(e2e_share "$1" "${SLOT_COLOUR[$2]}" 8%)" -gt 20 ]; }
 # that each one's slot line lights up in its colour.
 split_join_seats() {
   local n=$1 k top
+  SPLIT_PLAYERS=$n
   e2e_press 5
   for (( k = 0; k < n; k++ )); do
     e2e_press "${SEAT_JOIN[$k]}"
@@ -37,12 +38,44 @@ split_join_seats() {
   done
 }
 
-# S begins; on the map screen Right picks the first map, the small cube, and Return starts.
+# Pure white in a picture, in parts per thousand: the count's number is drawn opaque white.
+split_white() { e2e_share "$1" 'rgb(255,255,255)' 3%; }
+
+# The band of the count's number in the first viewport: above the middle of the left half
+# with two players, of the top-left quarter with three or four.
+split_count_band() {
+  local middle=165
+  [ "${SPLIT_PLAYERS:-2}" -ge 3 ] && middle=233
+  echo 108 132 $(( middle + 12 )) $(( middle - 12 ))
+}
+
+# A match that begins counts first: its number shows in the first viewport, then goes
+# when the light-cycles set off, and only then do turn keys count.
+split_counted() {
+  local band
+  band=$(split_count_band)
+  # shellcheck disable=SC2086
+  e2e_until_shown count '[ "$(split_white count)" -ge 250 ]' $band \
+    || { echo "no count in the first viewport as the match began" >&2; return 1; }
+  # shellcheck disable=SC2086
+  e2e_until_shown race '[ "$(split_white race)" -lt 180 ]' $band \
+    || { echo "the count never ended" >&2; return 1; }
+}
+
+# S begins; on the map screen Right picks the first map, the small cube, and Return starts
+# the match, which counts before the race.
 split_start_on_cube() {
   e2e_press s
   e2e_until_shown map_title "split_slot_shown map_title 0" 105 300 258 244 \
     || { echo "S did not open the map screen" >&2; return 1; }
   e2e_press Right Return
+  split_counted
+}
+
+# Return on the result screen races again on the same map, which counts again.
+split_race_again() {
+  e2e_press Return
+  split_counted
 }
 
 # The slot whose colour fills the result caption "PLAYER n WINS!" (0..3), or -1. The
