@@ -44,6 +44,30 @@ TEST(font, filters_map_characters_to_glyphs) {
     }
 }
 
+static int cells_apart(int a, int b) {
+    int n = 0;
+    for (int r = 0; r < FONT_SIZE; r++)
+        for (int c = 0; c < FONT_SIZE; c++) n += FONT[a][r][c] != FONT[b][r][c];
+    return n;
+}
+
+// Characters that a blocky font easily draws alike stay apart by more than a
+// stray cell, and no two characters draw the same.
+TEST(font, look_alikes_differ_by_more_than_a_cell) {
+    const char* const pairs[] = {"VU", "6B", "%/", "0O", "5S", "1I", "2Z", "8B", "AR", "A9", "AP", "X%"};
+    for (const char* p : pairs) {
+        SCOPED_TRACE(p);
+        EXPECT_GE(cells_apart(hud_glyph(p[0]), hud_glyph(p[1])), 3);
+    }
+    for (int a = ' '; a <= '~'; a++)
+        for (int b = a + 1; b <= '~'; b++) {
+            const int ga = hud_glyph((char)a), gb = hud_glyph((char)b);
+            if (ga != gb) {
+                EXPECT_GT(cells_apart(ga, gb), 0) << (char)a << " draws as " << (char)b;
+            }
+        }
+}
+
 // The added glyphs keep the font's cell: five lit columns at most and a dark
 // bottom row, which only the descenders of "_" and ";" reach into; and each
 // looks like no other glyph.
@@ -218,6 +242,33 @@ TEST_F(button_gl, hud_text_reads_back_with_brackets_as_chevrons) {
     clear();
     draw_hud_text("Top-down? (a+b)=c! _'&/", 20, 200, 2.0f, 255, 255, 255, 255);
     EXPECT_EQ(read_text(20, 200, 2.0f, 23), "TOP-DOWN? (A+B)=C! _'&/");
+    end_2d();
+}
+
+// Letters that used to draw alike read apart on screen: a V that narrows to
+// a point, a 6 whose top curls over (no b), a % with its two dots.
+TEST_F(button_gl, look_alikes_read_apart_on_screen) {
+    begin_2d();
+    draw_hud_text("V U 6 b % /", 20, 200, 2.0f, 255, 255, 255, 255);
+    EXPECT_EQ(read_text(20, 200, 2.0f, 11), "V U 6 B % /");
+    int seen[6][FONT_SIZE][FONT_SIZE - 1];
+    for (int i = 0; i < 6; i++) read_cells(20, 200, 2.0f, 2 * i, 5.5f, seen[i]);
+    for (int pair = 0; pair < 3; pair++) {
+        int apart = 0;
+        for (int r = 0; r < FONT_SIZE; r++)
+            for (int c = 0; c < FONT_SIZE - 1; c++) apart += seen[2 * pair][r][c] != seen[2 * pair + 1][r][c];
+        EXPECT_GE(apart, 3) << "pair " << pair;
+    }
+    const auto& v = seen[0];
+    const auto& six = seen[2];
+    const auto& percent = seen[4];
+    const auto& slash = seen[5];
+    EXPECT_EQ(v[4][0] + v[4][1] + v[4][2] + v[4][3] + v[4][4], 1);
+    EXPECT_EQ(v[4][2], 1);
+    EXPECT_GE(six[0][0] + six[0][1] + six[0][2] + six[0][3] + six[0][4], 3);
+    EXPECT_EQ(percent[0][0] + percent[0][1] + percent[1][0] + percent[1][1], 4);
+    EXPECT_EQ(percent[3][3] + percent[3][4] + percent[4][3] + percent[4][4], 4);
+    EXPECT_EQ(slash[0][0] + slash[4][4], 0);
     end_2d();
 }
 
