@@ -182,6 +182,10 @@ void print_message_line(button* b) {
 void draw_countdown(int status, int ticks_left) {
     if (status != 4) return;
     const char digit[2] = {(char)('0' + countdown_number(ticks_left)), 0};
+    // A dark copy half a cell down and to the right keeps the digit readable
+    // over anything white the scene has under it, such as the appearing ship.
+    const float shadow = 0.5f * COUNT_SCALE;
+    draw_hud_text(digit, COUNT_X + shadow, COUNT_Y - shadow, COUNT_SCALE, 0, 0, 0, 200);
     draw_hud_text(digit, COUNT_X, COUNT_Y, COUNT_SCALE, 255, 255, 255, 255);
 }
 
