@@ -58,7 +58,7 @@ float text_width(const char* text, float scale) {
 
 // The editor's text: full-cell glyphs, six cells per character, rows running down the window.
 void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
-    draw_font_text(text, x, y, scale, r, g, b, a, glyph_index, 6.0f, 1.0f, 1.0f);
+    draw_font_text(text, x, y, scale, r, g, b, a, glyph_index, 6.0f, 1.0f);
 }
 
 void draw_text(const char* text, float x, float y, float scale, const Colour& c) {

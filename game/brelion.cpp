@@ -65,6 +65,10 @@ constexpr float TICK_HARD = 55.0f;
 constexpr float FLY_IN_START = 8.0f;
 const float FLY_IN_LEGS[3] = {3.76f, 1.04f, 0.0f};
 constexpr float APPEAR_SIZE = 3.0f;
+// The shell that shrinks onto the ship as the count starts begins half
+// see-through: at full alpha its first frames cover the middle of the view,
+// the count's digit with it, in one white block.
+constexpr float APPEAR_ALPHA = 128.0f;
 constexpr float OUTRO_PARK = -20.0f;
 
 // The message line of a round stays this long, then fades out over the second span.
@@ -246,6 +250,7 @@ int brelion::start_stage(bool fly_in) {
     if (proton) {
         proton->state = SHIP_APPEARING;
         proton->draw_size = APPEAR_SIZE;
+        proton->draw_alpha = APPEAR_ALPHA;
         if (proton->chase_camera) {
             camera* cam = proton->chase_camera;
             cam->set_coordinates(cam->eye[0], cam->eye[1], cam->eye[2], proton->x, proton->y, proton->z);
@@ -746,6 +751,7 @@ void brelion::show_stage() {
     countdown = START_COUNTDOWN;
     next_status = tutorial_active ? STATUS_TUTORIAL : STATUS_PLAYING;
     proton->draw_size = APPEAR_SIZE;
+    proton->draw_alpha = APPEAR_ALPHA;
     if (stage_terrain) stage_terrain->change_color(100, 100, 100, 255);
     play(mixer, EFFECT_COUNTDOWN);
     show_message(tutorial_active ? "welcome to brelion's tutorial" : "navigation mode", 255);

@@ -1,14 +1,16 @@
 // button.cpp - the bitmap font, its one drawing routine, and buttons built on it.
 #include "button.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 
 #include "glinterface.h"
 
 // One glyph per line, rows top to bottom; 1 = lit.
 const int FONT[FONT_GLYPHS][FONT_SIZE][FONT_SIZE] = {
-    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 0 A
-    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,0,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 1 B
+    {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 0 A
+    {{1,1,1,1,0,0}, {1,0,0,0,1,0}, {1,1,1,1,0,0}, {1,0,0,0,1,0}, {1,1,1,1,0,0}, {0,0,0,0,0,0}}, // 1 B
     {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 2 C
     {{1,1,1,1,0,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,0,0}, {0,0,0,0,0,0}}, // 3 D
     {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,1,1,1,0,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 4 E
@@ -25,10 +27,10 @@ const int FONT[FONT_GLYPHS][FONT_SIZE][FONT_SIZE] = {
     {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {1,0,0,0,0,0}, {0,0,0,0,0,0}}, // 15 P
     {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,1,0,0,0}}, // 16 Q
     {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,0,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 17 R
-    {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 18 S
+    {{0,1,1,1,1,0}, {1,0,0,0,0,0}, {0,1,1,1,0,0}, {0,0,0,0,1,0}, {1,1,1,1,0,0}, {0,0,0,0,0,0}}, // 18 S
     {{1,1,1,1,1,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,0,0,0,0}}, // 19 T
     {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 20 U
-    {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {0,1,1,1,0,0}, {0,0,0,0,0,0}}, // 21 V
+    {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {0,1,0,1,0,0}, {0,1,0,1,0,0}, {0,0,1,0,0,0}, {0,0,0,0,0,0}}, // 21 V
     {{1,0,0,0,1,0}, {1,0,1,0,1,0}, {1,0,1,0,1,0}, {1,0,1,0,1,0}, {0,1,1,1,0,0}, {0,0,0,0,0,0}}, // 22 W
     {{1,0,0,0,1,0}, {0,1,0,1,0,0}, {0,0,1,0,0,0}, {0,1,0,1,0,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 23 X
     {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,0,0,0,0}}, // 24 Y
@@ -39,7 +41,7 @@ const int FONT[FONT_GLYPHS][FONT_SIZE][FONT_SIZE] = {
     {{1,1,1,1,1,0}, {0,0,0,0,1,0}, {0,1,1,1,1,0}, {0,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 29 3
     {{1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,1,0}, {0,0,0,0,1,0}, {0,0,0,0,0,0}}, // 30 4
     {{1,1,1,1,1,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {0,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 31 5
-    {{1,0,0,0,0,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 32 6
+    {{1,1,1,1,0,0}, {1,0,0,0,0,0}, {1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 32 6
     {{1,1,1,1,1,0}, {0,0,0,0,1,0}, {0,0,0,1,0,0}, {0,0,1,1,1,0}, {0,0,0,1,0,0}, {0,0,0,0,0,0}}, // 33 7
     {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,0,0}}, // 34 8
     {{1,1,1,1,1,0}, {1,0,0,0,1,0}, {1,0,0,0,1,0}, {1,1,1,1,1,0}, {0,0,0,0,1,0}, {0,0,0,0,0,0}}, // 35 9
@@ -65,7 +67,7 @@ const int FONT[FONT_GLYPHS][FONT_SIZE][FONT_SIZE] = {
     {{0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}}, // 53 '
     {{0,0,0,1,1,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,0,1,1,0}, {0,0,0,0,0,0}}, // 54 (
     {{0,1,1,0,0,0}, {0,0,0,1,0,0}, {0,0,0,1,0,0}, {0,0,0,1,0,0}, {0,1,1,0,0,0}, {0,0,0,0,0,0}}, // 55 )
-    {{1,0,0,0,1,0}, {0,0,0,1,0,0}, {0,0,1,0,0,0}, {0,1,0,0,0,0}, {1,0,0,0,1,0}, {0,0,0,0,0,0}}, // 56 %
+    {{1,1,0,0,1,0}, {1,1,0,1,0,0}, {0,0,1,0,0,0}, {0,1,0,1,1,0}, {1,0,0,1,1,0}, {0,0,0,0,0,0}}, // 56 %
     {{0,0,1,0,0,0}, {0,0,1,0,0,0}, {1,1,1,1,1,0}, {0,0,1,0,0,0}, {0,0,1,0,0,0}, {0,0,0,0,0,0}}, // 57 +
     {{0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}, {1,1,1,1,1,0}}, // 58 _
     {{0,1,1,0,0,0}, {1,0,0,1,0,0}, {0,1,0,0,1,0}, {1,0,1,1,0,0}, {0,1,1,0,1,0}, {0,0,0,0,0,0}}, // 59 &
@@ -137,15 +139,80 @@ int button_glyph(char c) {
     return hud_glyph(c);
 }
 
+namespace {
+
+// Where the current view puts a point of the drawing plane on the window's
+// pixel grid: px = ax * x + bx, py = ay * y + by. Text cells are laid on
+// whole pixels so that a run of lit cells reads solid at any window size;
+// without that, a cell edge falling between pixels leaves a dark seam or a
+// doubled line where two cells meet.
+struct pixel_grid {
+    bool flat = false; // false under a perspective or a rotation: cells go down as given
+    double ax = 1.0, bx = 0.0, ay = 1.0, by = 0.0;
+
+    // The nearest pixel edge to x, back in drawing units.
+    float snap_x(float x) const { return flat ? (float)((std::floor(ax * x + bx + 0.5) - bx) / ax) : x; }
+    float snap_y(float y) const { return flat ? (float)((std::floor(ay * y + by + 0.5) - by) / ay) : y; }
+};
+
+// Reads the grid from the matrices and viewport in force; call it outside
+// glBegin/glEnd.
+pixel_grid current_pixel_grid(float z) {
+    GLfloat p[16], m[16];
+    GLint view[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetIntegerv(GL_VIEWPORT, view);
+    double t[16]; // p x m, column-major like GL's
+    for (int col = 0; col < 4; col++)
+        for (int row = 0; row < 4; row++) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; k++) sum += (double)p[k * 4 + row] * (double)m[col * 4 + k];
+            t[col * 4 + row] = sum;
+        }
+    pixel_grid g;
+    const double w = t[11] * z + t[15];
+    const double tiny = 1e-9;
+    // x must follow only x, y only y, and w neither
+    if (std::fabs(t[4]) > tiny || std::fabs(t[1]) > tiny || std::fabs(t[3]) > tiny || std::fabs(t[7]) > tiny ||
+        std::fabs(w) < tiny || std::fabs(t[0]) < tiny || std::fabs(t[5]) < tiny)
+        return g;
+    g.ax = 0.5 * view[2] * t[0] / w;
+    g.bx = view[0] + 0.5 * view[2] * ((t[8] * z + t[12]) / w + 1.0);
+    g.ay = 0.5 * view[3] * t[5] / w;
+    g.by = view[1] + 0.5 * view[3] * ((t[9] * z + t[13]) / w + 1.0);
+    g.flat = true;
+    return g;
+}
+
+// One font cell between two pairs of cell edges; neighbours pass the same
+// edge values for their shared side, so they meet on the same pixel edge.
+void cell_quad(const pixel_grid& grid, float x0, float x1, float y0, float y1, float z) {
+    x0 = grid.snap_x(x0);
+    x1 = grid.snap_x(x1);
+    y0 = grid.snap_y(y0);
+    y1 = grid.snap_y(y1);
+    glVertex3f(x0, y0, z);
+    glVertex3f(x1, y0, z);
+    glVertex3f(x1, y1, z);
+    glVertex3f(x0, y1, z);
+}
+
+void set_color(int r, int g, int b, int a) {
+    glColor4ub((GLubyte)(r & 0xff), (GLubyte)(g & 0xff), (GLubyte)(b & 0xff), (GLubyte)(a & 0xff));
+}
+
+} // namespace
+
 void draw_font_text(const char* text, float x, float y, float scale,
                     int r, int g, int b, int a, glyph_filter filter,
-                    float advance, float cell, float row_step) {
+                    float advance, float row_step) {
     if (!text || !filter) return;
-    const float h = 0.5f * cell * scale;
+    const pixel_grid grid = current_pixel_grid(0.0f);
     float pen = x;
-    // One primitive for the whole text: the quads are the same, in the same
-    // order, but the driver sets up one draw instead of one per lit cell.
-    glColor4ub((GLubyte)(r & 0xff), (GLubyte)(g & 0xff), (GLubyte)(b & 0xff), (GLubyte)(a & 0xff));
+    // One primitive for the whole text: the driver sets up one draw instead
+    // of one per lit cell.
+    set_color(r, g, b, a);
     glBegin(GL_QUADS);
     for (const char* p = text; *p; p++, pen += advance * scale) {
         const int glyph = filter(*p);
@@ -153,12 +220,9 @@ void draw_font_text(const char* text, float x, float y, float scale,
         for (int row = 0; row < FONT_SIZE; row++) {
             for (int col = 0; col < FONT_SIZE; col++) {
                 if (!FONT[glyph][row][col]) continue;
-                const float cx = pen + col * scale;
-                const float cy = y + row_step * row * scale;
-                glVertex2f(cx - h, cy - h);
-                glVertex2f(cx + h, cy - h);
-                glVertex2f(cx + h, cy + h);
-                glVertex2f(cx - h, cy + h);
+                const float left = pen + (col - 0.5f) * scale, right = pen + (col + 0.5f) * scale;
+                const float y0 = y + row_step * (row - 0.5f) * scale, y1 = y + row_step * (row + 0.5f) * scale;
+                cell_quad(grid, left, right, y0, y1, 0.0f);
             }
         }
     }
@@ -243,9 +307,16 @@ void button::print_2D(float px, float py, float pz) {
             fading = false;
         }
     }
+    // Cells on whole pixels like every other text, in one primitive.
+    const pixel_grid grid = current_pixel_grid(pz);
+    set_color(color[0], color[1], color[2], color[3]);
+    glBegin(GL_QUADS);
     width = each_lit_cell(glyphs, advance * size, [&](float pen, int row, int col) {
-        gl->square(px + pen + col * size, py - row * size, pz, color[0], color[1], color[2], color[3], size * 0.5f);
+        const float left = px + pen + (col - 0.5f) * size, right = px + pen + (col + 0.5f) * size;
+        const float top = py - (row - 0.5f) * size, bottom = py - (row + 0.5f) * size;
+        cell_quad(grid, left, right, bottom, top, pz);
     });
+    glEnd();
 }
 
 void button::print_3D(float px, float py, float pz, int orientation, int direction) {

@@ -23,13 +23,14 @@ int button_glyph(char c);
 // The one text-drawing routine of both programs. For every character of
 // `text` the pen starts at x and advances `advance` x scale, drawn or not.
 // Each lit cell (row r, column c) of the character's glyph is one quad of
-// edge `cell` x scale centred at (pen + c x scale, y + row_step x r x scale),
-// coloured (r, g, b, a). Characters the filter maps outside FONT are blank.
-// A null text or filter draws nothing. The defaults are the HUD's layout:
-// rows go downward and cells leave a tenth of a cell between them.
+// edge scale centred at (pen + c x scale, y + row_step x r x scale),
+// coloured (r, g, b, a), its edges moved to the nearest whole pixel so that
+// lit cells side by side meet without a seam. Characters the filter maps
+// outside FONT are blank. A null text or filter draws nothing. The defaults
+// are the HUD's layout, rows going downward.
 void draw_font_text(const char* text, float x, float y, float scale,
                     int r, int g, int b, int a, glyph_filter filter,
-                    float advance = 5.5f, float cell = 0.9f, float row_step = -1.0f);
+                    float advance = 5.5f, float row_step = -1.0f);
 
 // The screens' captions: draw_font_text with hud_glyph and the HUD layout,
 // the first glyph's top-left cell centred at (x, y).
@@ -82,7 +83,7 @@ public:
 
     // fade > 0 restarts the colour from alpha 0 toward `fade`; pass -1 for none.
     void load_text(const char* text, int fade);
-    // One fade step, then the text flat in the XY plane.
+    // One fade step, then the text flat in the XY plane, cells on whole pixels.
     void print_2D(float x, float y, float z);
     // The text in an axis plane (orientation 1 YZ, 2 XZ, else XY); a
     // direction <= 0 writes it toward the negative axis.

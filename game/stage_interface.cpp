@@ -205,6 +205,10 @@ int countdown_number(int ticks_left, int total_ticks) {
 
 void draw_count(int ticks_left, int total_ticks, float x, float y) {
     const char digit[2] = {(char)('0' + countdown_number(ticks_left, total_ticks)), 0};
+    // A dark copy half a cell down and to the right keeps the digit readable
+    // over anything white the scene has under it, such as the appearing ship.
+    const float shadow = 0.5f * COUNT_SCALE;
+    draw_hud_text(digit, x - COUNT_HALF + shadow, y + COUNT_HALF - shadow, COUNT_SCALE, 0, 0, 0, 200);
     draw_hud_text(digit, x - COUNT_HALF, y + COUNT_HALF, COUNT_SCALE, 255, 255, 255, 255);
 }
 

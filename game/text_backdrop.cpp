@@ -13,7 +13,7 @@ namespace {
 
 // The HUD layout of draw_hud_text: pen step, cell edge, rows going down.
 constexpr float HUD_ADVANCE = 5.5f;
-constexpr float HUD_HALF_CELL = 0.45f;
+constexpr float HUD_HALF_CELL = 0.5f;
 
 void fill_box(const float box[4])
 {

@@ -1,7 +1,10 @@
 // The bitmap font's character filters, button texts and fades, and drawn text read back.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "button.h"
 #include "gfx_gl_fixture.h"
@@ -42,6 +45,30 @@ TEST(font, filters_map_characters_to_glyphs) {
         EXPECT_EQ(owner[g], -1) << "shared with " << (char)owner[g];
         owner[g] = c;
     }
+}
+
+static int cells_apart(int a, int b) {
+    int n = 0;
+    for (int r = 0; r < FONT_SIZE; r++)
+        for (int c = 0; c < FONT_SIZE; c++) n += FONT[a][r][c] != FONT[b][r][c];
+    return n;
+}
+
+// Characters that a blocky font easily draws alike stay apart by more than a
+// stray cell, and no two characters draw the same.
+TEST(font, look_alikes_differ_by_more_than_a_cell) {
+    const char* const pairs[] = {"VU", "6B", "%/", "0O", "5S", "1I", "2Z", "8B", "AR", "A9", "AP", "X%"};
+    for (const char* p : pairs) {
+        SCOPED_TRACE(p);
+        EXPECT_GE(cells_apart(hud_glyph(p[0]), hud_glyph(p[1])), 3);
+    }
+    for (int a = ' '; a <= '~'; a++)
+        for (int b = a + 1; b <= '~'; b++) {
+            const int ga = hud_glyph((char)a), gb = hud_glyph((char)b);
+            if (ga != gb) {
+                EXPECT_GT(cells_apart(ga, gb), 0) << (char)a << " draws as " << (char)b;
+            }
+        }
 }
 
 // The added glyphs keep the font's cell: five lit columns at most and a dark
@@ -221,6 +248,171 @@ TEST_F(button_gl, hud_text_reads_back_with_brackets_as_chevrons) {
     end_2d();
 }
 
+// Letters that used to draw alike read apart on screen: a V that narrows to
+// a point, a 6 whose top curls over (no b), a % with its two dots.
+TEST_F(button_gl, look_alikes_read_apart_on_screen) {
+    begin_2d();
+    draw_hud_text("V U 6 b % /", 20, 200, 2.0f, 255, 255, 255, 255);
+    EXPECT_EQ(read_text(20, 200, 2.0f, 11), "V U 6 B % /");
+    int seen[6][FONT_SIZE][FONT_SIZE - 1];
+    for (int i = 0; i < 6; i++) read_cells(20, 200, 2.0f, 2 * i, 5.5f, seen[i]);
+    for (int pair = 0; pair < 3; pair++) {
+        int apart = 0;
+        for (int r = 0; r < FONT_SIZE; r++)
+            for (int c = 0; c < FONT_SIZE - 1; c++) apart += seen[2 * pair][r][c] != seen[2 * pair + 1][r][c];
+        EXPECT_GE(apart, 3) << "pair " << pair;
+    }
+    const auto& v = seen[0];
+    const auto& six = seen[2];
+    const auto& percent = seen[4];
+    const auto& slash = seen[5];
+    EXPECT_EQ(v[4][0] + v[4][1] + v[4][2] + v[4][3] + v[4][4], 1);
+    EXPECT_EQ(v[4][2], 1);
+    EXPECT_GE(six[0][0] + six[0][1] + six[0][2] + six[0][3] + six[0][4], 3);
+    EXPECT_EQ(percent[0][0] + percent[0][1] + percent[1][0] + percent[1][1], 4);
+    EXPECT_EQ(percent[3][3] + percent[3][4] + percent[4][3] + percent[4][4], 4);
+    EXPECT_EQ(slash[0][0] + slash[4][4], 0);
+    end_2d();
+}
+
+namespace {
+
+// The overlay as a window of w x h pixels shows it, moved so that the overlay
+// point (20, 200) falls near the top left of the test window: the test window
+// then holds that corner of the bigger window's frame, pixel for pixel.
+struct shifted_view {
+    int vx, vy, w, h;
+    double sx, sy;
+    shifted_view(int width, int height) : w(width), h(height), sx(width / 480.0), sy(height / 272.0) {
+        vx = 16 - (int)std::lround(20.0 * sx);
+        vy = 470 - (int)std::lround(200.0 * sy);
+        glViewport(vx, vy, w, h);
+    }
+    double px(double x) const { return vx + x * sx; }
+    double py(double y) const { return vy + y * sy; }
+    // whether a stretch of pixels shows in both the view and the test window
+    bool shows(double x0, double x1, double y0, double y1) const {
+        return x0 >= std::max(0, vx) && x1 <= std::min(GFX_WINDOW_W, vx + w) &&
+               y0 >= std::max(0, vy) && y1 <= std::min(GFX_WINDOW_H, vy + h);
+    }
+};
+
+std::vector<unsigned char> read_red_channel() {
+    std::vector<unsigned char> rgba((size_t)GFX_WINDOW_W * GFX_WINDOW_H * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GFX_WINDOW_W, GFX_WINDOW_H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<unsigned char> red((size_t)GFX_WINDOW_W * GFX_WINDOW_H);
+    for (size_t i = 0; i < red.size(); i++) red[i] = rgba[i * 4];
+    return red;
+}
+
+// Pixels lying wholly inside [from, to] with half a pixel to spare: the
+// outer edges of a shape may round either way, its inside may not.
+void inner_pixels(double from, double to, int& first, int& last) {
+    first = (int)std::ceil(from + 0.5);
+    last = (int)std::floor(to - 1.5);
+}
+
+// Text drawn at alpha 200 over black, read glyph by glyph: inside every run
+// of lit cells, along a row or down a column, each pixel carries the colour
+// exactly once (no dark seam, no doubled line), and inside every dark cell
+// nothing is lit. Counts the glyphs that lay in the window and lists the
+// faults found in them.
+struct solid_check {
+    int glyphs = 0;
+    std::string faults;
+};
+
+solid_check check_solid_cells(const std::vector<unsigned char>& red, const shifted_view& view, const char* text,
+                              float x, float y, float scale, float advance) {
+    auto span_ok = [&](double x0, double x1, double y0, double y1, int lo, int hi) {
+        int i0, i1, j0, j1;
+        inner_pixels(x0, x1, i0, i1);
+        inner_pixels(y0, y1, j0, j1);
+        for (int j = j0; j <= j1; j++)
+            for (int i = i0; i <= i1; i++) {
+                const int v = red[(size_t)j * GFX_WINDOW_W + i];
+                if (v < lo || v > hi) return false;
+            }
+        return true;
+    };
+    const int lit_lo = 197, lit_hi = 203;
+    solid_check out;
+    for (int k = 0; text[k]; k++) {
+        const int g = hud_glyph(text[k]);
+        if (g < 0) continue;
+        const float pen = x + k * advance * scale;
+        auto left = [&](int c) { return view.px(pen + (c - 0.5f) * scale); };
+        auto top = [&](int r) { return view.py(y - (r - 0.5f) * scale); };
+        if (!view.shows(left(-1), left(FONT_SIZE + 1), top(FONT_SIZE + 1), top(-1))) continue;
+        out.glyphs++;
+        auto fault = [&](const char* what, int r, int c) {
+            out.faults += std::string(" '") + text[k] + "' " + what + " " + std::to_string(r) + "," + std::to_string(c) + ";";
+        };
+        for (int r = 0; r < FONT_SIZE; r++)
+            for (int c = 0; c < FONT_SIZE - 1; c++) {
+                if (FONT[g][r][c]) continue;
+                if (!span_ok(left(c), left(c + 1), top(r + 1), top(r), 0, 3)) fault("lit in dark cell", r, c);
+            }
+        for (int r = 0; r < FONT_SIZE; r++)
+            for (int c = 0; c < FONT_SIZE - 1; c++) {
+                if (!FONT[g][r][c] || (c > 0 && FONT[g][r][c - 1])) continue;
+                int end = c;
+                while (end + 1 < FONT_SIZE - 1 && FONT[g][r][end + 1]) end++;
+                if (!span_ok(left(c), left(end + 1), top(r + 1), top(r), lit_lo, lit_hi)) fault("seam in row run from", r, c);
+            }
+        for (int c = 0; c < FONT_SIZE - 1; c++)
+            for (int r = 0; r < FONT_SIZE; r++) {
+                if (!FONT[g][r][c] || (r > 0 && FONT[g][r - 1][c])) continue;
+                int end = r;
+                while (end + 1 < FONT_SIZE && FONT[g][end + 1][c]) end++;
+                if (!span_ok(left(c), left(c + 1), top(end + 1), top(r), lit_lo, lit_hi)) fault("seam in column run from", r, c);
+            }
+    }
+    return out;
+}
+
+} // namespace
+
+// At the default window and at full-screen sizes, the captions' and the HUD
+// counters' letters are solid: the scale of the overlay and of the text put
+// cell edges between pixels, and the cells still meet without a seam.
+TEST_F(button_gl, text_cells_meet_without_seams_at_every_window_size) {
+    const int windows[][2] = {{960, 544}, {1920, 1080}, {1280, 800}, {1366, 768}};
+    const float hud_scales[] = {1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.8f, 2.0f, 2.5f, 4.0f};
+    // no ">" or "]": their point reaches into the next character's cell
+    const char* const caption = "V U 6 b % / <ENTER: 0123456789 WAX";
+    for (const auto& w : windows) {
+        SCOPED_TRACE(std::to_string(w[0]) + " x " + std::to_string(w[1]));
+        for (float scale : hud_scales) {
+            clear();
+            const shifted_view view(w[0], w[1]);
+            begin_2d();
+            draw_hud_text(caption, 20, 200, scale, 255, 255, 255, 200);
+            end_2d();
+            const solid_check seen = check_solid_cells(read_red_channel(), view, caption, 20, 200, scale, 5.5f);
+            EXPECT_GE(seen.glyphs, 8) << "scale " << scale;
+            EXPECT_EQ(seen.faults, "") << "scale " << scale;
+        }
+        for (float size : {1.3f, 1.4f, 1.6f}) {
+            clear();
+            const shifted_view view(w[0], w[1]);
+            begin_2d();
+            button b;
+            b.load_text("0123456789", -1);
+            b.advance = DIGIT_ADVANCE;
+            b.size = size;
+            b.change_color(255, 255, 255, 200);
+            b.print_2D(20, 200, 0);
+            end_2d();
+            const solid_check seen = check_solid_cells(read_red_channel(), view, "0123456789", 20, 200, size, DIGIT_ADVANCE);
+            EXPECT_EQ(seen.glyphs, 10) << "button size " << size;
+            EXPECT_EQ(seen.faults, "") << "button size " << size;
+        }
+    }
+    glViewport(0, 0, GFX_WINDOW_W, GFX_WINDOW_H);
+}
+
 TEST_F(button_gl, overlay_restores_both_matrices_and_the_depth_test) {
     glMatrixMode(GL_PROJECTION);
     float proj_before[16], view_before[16];
@@ -248,7 +440,7 @@ TEST_F(button_gl, draw_font_text_honours_layout_and_filter) {
     begin_2d();
     // the map editor's layout: whole cells, rows going up, 6-cell advance
     auto digits_only = [](char c) { return c >= '0' && c <= '9' ? 26 + (c - '0') : -1; };
-    draw_font_text("7a7", 50, 50, 2.0f, 255, 255, 255, 255, digits_only, 6.0f, 1.0f, 1.0f);
+    draw_font_text("7a7", 50, 50, 2.0f, 255, 255, 255, 255, digits_only, 6.0f, 1.0f);
     // row 0 of '7' is lit across, drawn at the bottom since rows go up
     EXPECT_TRUE(lit(overlay_pixel(50, 50)));
     EXPECT_FALSE(lit(overlay_pixel(50, 50 - 2.0f)));

@@ -104,20 +104,24 @@ protected:
         std::string out;
         for (int k = 0; k < count; k++) {
             int cells[FONT_SIZE][FONT_SIZE - 1];
-            for (int r = 0; r < FONT_SIZE; r++)
-                for (int c = 0; c < FONT_SIZE - 1; c++) {
-                    const float inward = (2 - c) * 0.125f;
-                    cells[r][c] = lit(overlay_pixel(x + k * advance * scale + (c + inward) * scale, y - r * scale)) ? 1 : 0;
-                }
+            read_cells(x, y, scale, k, advance, cells);
             out += glyph_char(cells);
         }
         while (!out.empty() && out.back() == ' ') out.pop_back();
         return out;
     }
 
+    // The lit cells of the k-th character of such a text.
+    static void read_cells(float x, float y, float scale, int k, float advance, int cells[FONT_SIZE][FONT_SIZE - 1]) {
+        for (int r = 0; r < FONT_SIZE; r++)
+            for (int c = 0; c < FONT_SIZE - 1; c++) {
+                const float inward = (2 - c) * 0.125f;
+                cells[r][c] = lit(overlay_pixel(x + k * advance * scale + (c + inward) * scale, y - r * scale)) ? 1 : 0;
+            }
+    }
+
     // What read_text gives back for a text the HUD drew: characters without
-    // a glyph read as blanks, and look-alike glyphs ("5" and "S") as the
-    // first of them.
+    // a glyph read as blanks.
     static std::string as_read(const std::string& text) {
         std::string out;
         for (char ch : text) {

@@ -57,6 +57,19 @@ protected:
         const std::string digit = read_text(COUNT_X, COUNT_Y, COUNT_SCALE, 1);
         return digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9' ? digit[0] - '0' : -1;
     }
+
+    // The count as it shows in a whole frame of the game: a cell counts as lit
+    // only where the digit's own white is there and its dark cells are not, so a
+    // digit lost in something as bright under it reads as a block, not as itself.
+    std::string count_in_frame() {
+        int cells[FONT_SIZE][FONT_SIZE - 1];
+        for (int r = 0; r < FONT_SIZE; r++)
+            for (int c = 0; c < FONT_SIZE - 1; c++) {
+                const rgba p = overlay_pixel(COUNT_X + c * COUNT_SCALE, COUNT_Y - r * COUNT_SCALE);
+                cells[r][c] = p.r >= 250 && p.g >= 250 && p.b >= 250 ? 1 : 0;
+            }
+        return std::string(1, glyph_char(cells));
+    }
 };
 
 TEST(round_hud_count, three_two_one_in_equal_thirds) {
@@ -114,6 +127,34 @@ TEST_F(round_hud, count_mode_engagement_and_loss_on_the_message_line) {
     frames(2);
     EXPECT_GT(message_pixels(), 0);
     EXPECT_EQ(message_text(8), "YOU LOSE");
+}
+
+// Every frame of the count, from its very first, shows the number readable,
+// however the round began; the shell that shrinks onto the ship is drawn
+// frame by frame over the same spot.
+TEST_F(round_hud, every_frame_of_the_count_reads_as_its_number) {
+    game->execute_action(ACTION_CONTINUE);
+    for (int t = 0; t < 500 && game->status == STATUS_FLY_IN; ++t) {
+        game->main_loop();
+        draw_game_frame(game, GFX_WINDOW_W, GFX_WINDOW_H);
+    }
+    for (const char* start : {"after the fly-in", "on a retry"}) {
+        SCOPED_TRACE(start);
+        if (std::strcmp(start, "on a retry") == 0) game->status = game->change_stage(game->actual_stage, false);
+        ASSERT_EQ(game->status, STATUS_COUNTDOWN);
+        int frame = 0;
+        // two frames a tick, as the display outpaces the menu tick
+        for (int tick = 0; tick < 100 && game->status == STATUS_COUNTDOWN; ++tick) {
+            for (int f = 0; f < 2; f++, frame++) {
+                draw_game_frame(game, GFX_WINDOW_W, GFX_WINDOW_H);
+                const std::string want(1, (char)('0' + countdown_number(game->countdown)));
+                ASSERT_EQ(count_in_frame(), want) << "frame " << frame;
+            }
+            game->main_loop();
+        }
+        EXPECT_GT(frame, 40);
+        EXPECT_EQ(game->status, STATUS_PLAYING);
+    }
 }
 
 TEST_F(round_hud, a_text_shown_at_once_is_whole_again_after_a_fade_out) {
