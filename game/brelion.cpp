@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <SDL.h>
@@ -27,6 +28,7 @@
 #include "split_screen_menu.h"
 #include "stage_interface.h"
 #include "terrain.h"
+#include "text_backdrop.h"
 
 namespace {
 
@@ -167,6 +169,7 @@ int brelion::stage_count() const { return catalogue_stage_count(); }
 void brelion::main_loop() {
     age_message(tick_interval);
     if (quit_prompt_ms > 0) quit_prompt_ms -= (int)tick_interval;
+    if (save_notice_ms > 0) save_notice_ms -= (int)tick_interval;
     tick_interval = TICK_MENU;
     age_terrain_pieces();
     if (status == STATUS_PLAYING) {
@@ -1279,6 +1282,22 @@ void brelion::tutorial() {
 // Drawing
 
 void brelion::print() {
+    print_screen();
+    print_save_notice();
+}
+
+// A failed save is told over whatever screen is up, in red along the bottom edge.
+void brelion::print_save_notice() const {
+    if (save_notice_ms <= 0 || !save_notice[0]) return;
+    begin_2d();
+    backed_text line;
+    line.add(save_notice, hud_centred_x(save_notice, SAVE_NOTICE_SCALE), SAVE_NOTICE_Y, SAVE_NOTICE_SCALE, 255, 90, 90,
+             255);
+    line.draw();
+    end_2d();
+}
+
+void brelion::print_screen() {
     if (actual_stage == STAGE_MENU) {
         if (status == STATUS_INTRO || status == STATUS_COUNTDOWN) {
             if (scene_camera) scene_camera->locate();
@@ -1454,7 +1473,22 @@ void brelion::save_progress() {
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
         if (miniatures[i]) data.scores[save_key_of_slot(i)] = miniatures[i]->best_score;
-    write_save_data(data);
+    int error = 0;
+    if (write_save_data(data, &error)) {
+        save_failure_told = false;
+    } else if (error != 0 && !save_failure_told) {
+        // said once, until a save works again: every later save would fail the same way
+        save_failure_told = true;
+        char text[sizeof save_notice];
+        std::snprintf(text, sizeof text, "PROGRESS NOT SAVED: %s", std::strerror(error));
+        tell_save_problem(text);
+        std::fprintf(stderr, "Warning: Unable to save %s: %s\n", SAVE_FILE_NAME, std::strerror(error));
+    }
+}
+
+void brelion::tell_save_problem(const char* text) {
+    std::snprintf(save_notice, sizeof save_notice, "%s", text ? text : "");
+    save_notice_ms = SAVE_NOTICE_MS;
 }
 
 static bool is_catalogue_key(const std::string& key) {

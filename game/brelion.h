@@ -50,6 +50,11 @@ constexpr int ROUND_TRAINING_WON = 2;
 constexpr int PLAY_NAVIGATION = 0;
 constexpr int PLAY_COMBAT = 1;
 
+// A save problem stays on screen this long, along the bottom edge.
+constexpr int SAVE_NOTICE_MS = 6000;
+constexpr float SAVE_NOTICE_Y = 8.0f;
+constexpr float SAVE_NOTICE_SCALE = 1.1f;
+
 // view modes
 constexpr int VIEW_CHASE = 0;
 constexpr int VIEW_OVERVIEW = 1;
@@ -166,6 +171,9 @@ public:
     bool touch_last = false;          // the latest input was a touch; written by the shell's dispatch
     int message_age = 0;              // ms of ticks since the message line last changed
     bool message_stays = false;       // the message line holds the loss text, which never fades
+    char save_notice[96] = "";        // why progress could not be saved; shown on every screen
+    int save_notice_ms = 0;           // ms left of save_notice on screen; run down by ticks
+    bool save_failure_told = false;   // the player has heard of the latest failure; a save that works clears it
     int quit_prompt_ms = 0;           // ms left of the main menu's "PRESS ESC AGAIN TO QUIT"; set by the
                                       // shell's first Escape, withdrawn by any other input, run down by ticks
 
@@ -248,6 +256,8 @@ public:
 
     // drawing; the only methods that touch GL
     void print();
+    void print_screen();
+    void print_save_notice() const;
     void print_stage();
     void print_stars();
     void print_background();
@@ -255,5 +265,7 @@ public:
 
     // save glue
     void save_progress();
+    // Shows a save problem on every screen for a few seconds.
+    void tell_save_problem(const char* text);
     void apply_save_data(const SaveData& data);
 };

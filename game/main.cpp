@@ -839,6 +839,10 @@ int game_main(int argc, char** argv)
                          save.fullscreen, false);
     g_game->follow_custom_stage(map_file);
     g_game->apply_save_data(save);
+    if (save_state == SAVE_FILE_UNREADABLE)
+        g_game->tell_save_problem("SAVE FILE UNREADABLE: PLAYING WITH DEFAULTS, IT IS LEFT UNTOUCHED");
+    else if (save_state == SAVE_FILE_READ_ONLY)
+        g_game->tell_save_problem("SAVE FILE IS READ-ONLY: PROGRESS OF THIS RUN WILL NOT BE SAVED");
 
     if (self_check) {
         start_sounds(g_game);

@@ -288,40 +288,55 @@ std::string format_save_data(const SaveData& data)
     return out;
 }
 
-bool write_file_atomically(const char* path, const std::string& text)
+bool write_file_atomically(const char* path, const std::string& text, int* error)
 {
-    if (!path || !*path)
+    // the system's reason for the step that failed, for the player to read
+    auto failed = [error](int reason) {
+        if (error)
+            *error = reason != 0 ? reason : EIO;
         return false;
+    };
+    if (error)
+        *error = 0;
+    if (!path || !*path)
+        return failed(EINVAL);
     // The temporary file sits in the same folder, so the rename never crosses file systems.
     struct stat old_file;
     bool exists = stat(path, &old_file) == 0;
     if (exists && !may_write(path))
-        return false;
+        return failed(errno);
     file_mode mode = exists ? (file_mode)(old_file.st_mode & 0777) : (file_mode)0666;
     std::string temp;
     int fd = create_temp_beside(path, mode, &temp);
     if (fd < 0)
-        return false;
+        return failed(errno);
 #if !defined(_WIN32)
     // The creation mode went through the umask; a rewritten file keeps exactly what it had.
     // A file system without modes refuses, and the save goes on without them.
     if (exists)
         (void)fchmod(fd, mode);
 #endif
+    errno = 0;
     bool ok = write_all(fd, text) && flush_file(fd);
+    int reason = ok ? 0 : errno;
     ok = close_file(fd) == 0 && ok;
-    ok = ok && replace_file(temp, path);
+    if (!ok && reason == 0)
+        reason = errno;
+    if (ok && !replace_file(temp, path)) {
+        ok = false;
+        reason = errno;
+    }
     if (!ok) {
         std::remove(temp.c_str());
-        return false;
+        return failed(reason);
     }
     flush_folder_of(path);
     return true;
 }
 
-bool write_save_data_file(const SaveData& data, const char* path)
+bool write_save_data_file(const SaveData& data, const char* path, int* error)
 {
-    return write_file_atomically(path, format_save_data(data));
+    return write_file_atomically(path, format_save_data(data), error);
 }
 
 // Set at start-up when the save file must outlive this run untouched.
@@ -357,11 +372,14 @@ SaveData load_save_data_at_start(int* state)
     return found == SAVE_FILE_UNREADABLE ? SaveData() : load_save_data();
 }
 
-bool write_save_data(const SaveData& data)
+bool write_save_data(const SaveData& data, int* error)
 {
+    if (error)
+        *error = 0;
+    // kept as found: the player heard why at start-up, and nothing failed
     if (s_keep_save_file)
         return false;
-    return write_save_data_file(data, SAVE_FILE_NAME);
+    return write_save_data_file(data, SAVE_FILE_NAME, error);
 }
 
 int open_small_regular_file(const char* path, size_t max_bytes)

@@ -45,9 +45,10 @@ int check_save_file(const char* path);
 SaveData load_save_data_at_start(int* state);
 
 // Rewrites SAVE_FILE_NAME (nothing when start-up decided to keep it) with write_file_atomically.
-// Returns false when nothing was replaced; the game ignores it.
-bool write_save_data(const SaveData& data);
-bool write_save_data_file(const SaveData& data, const char* path);
+// Returns false when nothing was replaced; *error (when not null) is then the system's reason,
+// or 0 when start-up kept the file on purpose.
+bool write_save_data(const SaveData& data, int* error = nullptr);
+bool write_save_data_file(const SaveData& data, const char* path, int* error = nullptr);
 
 // Replaces the file at path with text in one step, for both programs' files: the text goes to a
 // new file of a unique name beside it, reaches the disk, and is renamed over the old file, so
@@ -55,8 +56,9 @@ bool write_save_data_file(const SaveData& data, const char* path);
 // time, or anything left at a temporary name, is never written through. A rewritten file keeps
 // its permission bits; a new one gets the usual ones under the umask. A file that exists but may
 // not be written (read-only) is never replaced. Returns false, with the old file as it was and
-// no temporary file left, when anything fails.
-bool write_file_atomically(const char* path, const std::string& text);
+// no temporary file left, when anything fails; *error (when not null) is then the errno of the
+// step that failed (ENOSPC for a full disk, EACCES for a folder that may not be written), else 0.
+bool write_file_atomically(const char* path, const std::string& text, int* error = nullptr);
 
 // The whole file content, line by line, exactly as written.
 std::string format_save_data(const SaveData& data);
