@@ -8,6 +8,7 @@
 #include <string>
 
 #include "button.h"
+#include "command_line.h"
 #include "editor.h"
 #include "glinterface.h"
 #include "main.h"
@@ -317,8 +318,23 @@ void handle_event(EditorScreen& screen, const SDL_Event& ev) {
 } // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    // Before SDL starts, so the switches work without a display.
+    std::string complaint;
+    EditorCommand command = parse_editor_args(argc, argv, &complaint);
+    switch (command) {
+    case EDITOR_RUN:
+        break;
+    case EDITOR_HELP:
+        std::fputs(editor_usage().c_str(), stdout);
+        return editor_args_exit_status(command);
+    case EDITOR_VERSION:
+        std::fputs(editor_version_text().c_str(), stdout);
+        return editor_args_exit_status(command);
+    case EDITOR_BAD_ARGS:
+    case EDITOR_COMMAND_COUNT:
+        std::fprintf(stderr, "Brelion-CustomMaps: %s\n%s", complaint.c_str(), editor_usage().c_str());
+        return editor_args_exit_status(command);
+    }
     // The close button only asks to close: unsaved cubes are confirmed first.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
