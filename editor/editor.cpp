@@ -88,13 +88,19 @@ bool MapEditor::save(const std::string& path) const {
     char line[96];
     std::snprintf(line, sizeof line, "# Format: name=<text>, then one cube=x,y,z per cube (grid step %d).\n", kGridStep);
     text += line;
-    std::snprintf(line, sizeof line, "name=%.31s\n", name.c_str());
+    std::snprintf(line, sizeof line, "name=%s\n", name_for_file(name).c_str());
     text += line;
     for (const Cube& c : cubes) {
         std::snprintf(line, sizeof line, "cube=%d,%d,%d\n", c.x, c.y, c.z);
         text += line;
     }
     return write_file_atomically(path.c_str(), text);
+}
+
+std::string name_for_file(const std::string& name) {
+    std::string kept = name.substr(0, kMaxNameLength);
+    size_t end = kept.find_last_not_of(" \t");
+    return end == std::string::npos ? std::string() : kept.substr(0, end + 1);
 }
 
 static bool same_cube(const Cube& a, const Cube& b) {
@@ -269,6 +275,15 @@ float name_text_y(float scale) {
     return 58.0f + 2.5f * (kNameFullScale - scale);
 }
 
+Rect name_selection_rect(size_t name_length) {
+    // A character's cells reach from half a cell before its x to five and a half after it.
+    const float pad = 2.0f;
+    float scale = name_text_scale(name_length);
+    float left = kNameTextX - 0.5f * scale - pad;
+    float top = name_text_y(scale) - 0.5f * scale - pad;
+    return Rect{left, top, 6.0f * scale * static_cast<float>(name_length) + 2.0f * pad, 6.0f * scale + 2.0f * pad};
+}
+
 float status_line_y(int window_h) {
     return static_cast<float>(window_h - 40);
 }
@@ -332,6 +347,7 @@ EditorScreen::EditorScreen()
       drag_x(0),
       drag_y(0),
       editing_name(false),
+      name_selected(false),
       status_text("New map"),
       status_detail(),
       status_until(0),
@@ -417,10 +433,20 @@ void EditorScreen::text_input(const char* text) {
     if (!editing_name || !text) return;
     // Only characters a name line can hold one byte each, so Backspace removes what was typed
     // and the 31 characters the game keeps are 31 whole characters.
+    std::string typed;
     for (const char* p = text; *p; p++) {
-        if (static_cast<int>(model.name.size()) >= kMaxNameLength) break;
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c < 0x7f) model.name.push_back(static_cast<char>(c));
+        if (c >= 0x20 && c < 0x7f) typed.push_back(static_cast<char>(c));
+    }
+    // A character that cannot be taken leaves a selected name as it was.
+    if (typed.empty()) return;
+    if (name_selected) {
+        model.name.clear();
+        name_selected = false;
+    }
+    for (char c : typed) {
+        if (static_cast<int>(model.name.size()) >= kMaxNameLength) break;
+        model.name.push_back(c);
     }
 }
 
@@ -483,13 +509,30 @@ void EditorScreen::redo(unsigned int now) {
 void EditorScreen::key_down(int key, unsigned int now) {
     if (key != EDITOR_KEY_OTHER) withdraw_discard(now);
     if (editing_name) {
+        // The caret always stands at the end of the name, so Delete only ever removes a
+        // selection, and the arrows and End just drop it.
         switch (key) {
         case EDITOR_KEY_BACKSPACE:
-            if (!model.name.empty()) model.name.pop_back();
+        case EDITOR_KEY_DELETE:
+            if (name_selected) {
+                model.name.clear();
+                name_selected = false;
+            } else if (key == EDITOR_KEY_BACKSPACE && !model.name.empty()) {
+                model.name.pop_back();
+            }
+            break;
+        case EDITOR_KEY_LEFT:
+        case EDITOR_KEY_RIGHT:
+        case EDITOR_KEY_END:
+            name_selected = false;
+            break;
+        case EDITOR_KEY_SELECT_ALL:
+            name_selected = !model.name.empty();
             break;
         case EDITOR_KEY_RETURN:
         case EDITOR_KEY_ESCAPE:
             editing_name = false;
+            name_selected = false;
             break;
         default:
             break;
@@ -532,10 +575,14 @@ void EditorScreen::mouse_down(int mx, int my, unsigned int now) {
                                                        : DISCARD_NONE;
     if (request != pending_discard) withdraw_discard(now);
     if (NAME_FIELD.contains(px, py)) {
+        // Focusing the field selects the whole name, so what is typed replaces it; a click in
+        // the field that already has focus drops the selection, to type on after the name.
+        name_selected = !editing_name && !model.name.empty();
         editing_name = true;
         return;
     }
     editing_name = false;
+    name_selected = false;
 
     if (SAVE_BUTTON.rect.contains(px, py)) {
         save(now);
@@ -601,7 +648,7 @@ int EditorScreen::view_width() const {
 int EditorScreen::ms_until_change(unsigned int now) const {
     long long wait = -1;
     if (status_shown(now)) wait = status_until - now;
-    if (editing_name) {
+    if (editing_name && !name_selected) { // a selection hides the caret
         long long blink = kCaretBlinkMillis - now % kCaretBlinkMillis;
         if (wait < 0 || blink < wait) wait = blink;
     }

@@ -36,7 +36,8 @@ public:
     // True when every cube is reached from the first through shared faces.
     bool is_fully_connected() const;
 
-    // Writes map.txt; false when the file cannot be written completely.
+    // Writes map.txt, the name as name_for_file gives it; false when the file cannot be
+    // written completely.
     bool save(const std::string& path) const;
     // Reads map.txt; false, with the model unchanged, when the file is missing or holds no cube
     // the grid can show. Only cubes the editor can show and toggle are taken: even coordinates
@@ -44,6 +45,10 @@ public:
     // other cube lines.
     bool load(const std::string& path, int* left_out = nullptr);
 };
+
+// The name as map.txt keeps it: the first 31 characters, without the spaces and tabs at their
+// end (a name typed with a space after it is not stored with that space).
+std::string name_for_file(const std::string& name);
 
 // Whether a cube lies on the editor's grid: every coordinate even and within -12..12.
 bool cube_on_grid(const Cube& c);
@@ -147,6 +152,8 @@ constexpr float kNameTextX = 26.0f;
 float name_text_scale(size_t name_length);
 // Top row of the name text at a scale, centred in the field.
 float name_text_y(float scale);
+// The highlight behind a selected name of this length, a little larger than its text.
+Rect name_selection_rect(size_t name_length);
 
 // The status message and its optional second line under it.
 constexpr float kStatusScale = 1.2f;
@@ -177,6 +184,12 @@ constexpr int EDITOR_KEY_LEFT_BRACKET = 6;
 constexpr int EDITOR_KEY_RIGHT_BRACKET = 7;
 constexpr int EDITOR_KEY_UNDO = 8; // Ctrl+Z
 constexpr int EDITOR_KEY_REDO = 9; // Ctrl+Y or Ctrl+Shift+Z
+constexpr int EDITOR_KEY_DELETE = 10;
+constexpr int EDITOR_KEY_LEFT = 11;
+constexpr int EDITOR_KEY_RIGHT = 12;
+constexpr int EDITOR_KEY_END = 13;
+constexpr int EDITOR_KEY_SELECT_ALL = 14; // Ctrl+A
+constexpr int EDITOR_KEY_COUNT = 15;
 
 extern const char* const EDITOR_TITLE;
 extern const char* const DISCARD_PROMPT;
@@ -204,6 +217,7 @@ public:
     int drag_x;                // last mouse position of the drag
     int drag_y;
     bool editing_name;         // the name field has keyboard focus
+    bool name_selected;        // the whole name is selected: typing replaces it, Backspace clears it
     std::string status_text;   // message line
     std::string status_detail; // a second, smaller line under it; empty for none
     unsigned int status_until; // the message shows while the clock is below this

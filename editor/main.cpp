@@ -48,6 +48,7 @@ const Colour LAYER_PLANE = {80, 180, 220};
 const Colour CUBE_ON_LAYER = {255, 255, 255};
 const Colour CUBE_OFF_LAYER = {150, 170, 220};
 const Colour CUBE_EDGES = {0, 230, 255};
+const Colour NAME_SELECTION = {0, 140, 170};  // behind the name while typing would replace it
 
 const float FLOOR_Y = -14.0f;
 const Uint32 MIN_FRAME_MS = 16;
@@ -182,7 +183,7 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
 
     draw_rect_filled(NAME_FIELD, screen.editing_name ? FIELD_EDIT_FILL : FIELD_FILL);
     draw_rect_outline(NAME_FIELD, screen.editing_name ? FIELD_EDIT_LINE : FIELD_LINE);
-    bool caret = screen.editing_name && (now / kCaretBlinkMillis) % 2 == 0;
+    bool caret = screen.editing_name && !screen.name_selected && (now / kCaretBlinkMillis) % 2 == 0;
     std::string shown = caret ? model.name + "_" : model.name;
     // A full name and its caret fit the field at a slightly smaller size; a far longer one
     // read from a file is cut at the field's border rather than run over it.
@@ -190,6 +191,9 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(NAME_FIELD.x + 1), static_cast<GLint>(screen.window_h - NAME_FIELD.y - NAME_FIELD.h + 1),
               static_cast<GLsizei>(NAME_FIELD.w - 2), static_cast<GLsizei>(NAME_FIELD.h - 2));
+    if (screen.editing_name && screen.name_selected) {
+        draw_rect_filled(name_selection_rect(model.name.size()), NAME_SELECTION);
+    }
     draw_text(shown.c_str(), kNameTextX, name_text_y(name_scale), name_scale, 255, 255, 255, 255);
     glDisable(GL_SCISSOR_TEST);
 
@@ -259,9 +263,14 @@ int editor_key(const SDL_Keysym& key) {
     if (key.mod & KMOD_CTRL) {
         if (key.sym == SDLK_z) return (key.mod & KMOD_SHIFT) ? EDITOR_KEY_REDO : EDITOR_KEY_UNDO;
         if (key.sym == SDLK_y) return EDITOR_KEY_REDO;
+        if (key.sym == SDLK_a) return EDITOR_KEY_SELECT_ALL;
     }
     switch (key.sym) {
     case SDLK_BACKSPACE: return EDITOR_KEY_BACKSPACE;
+    case SDLK_DELETE: return EDITOR_KEY_DELETE;
+    case SDLK_LEFT: return EDITOR_KEY_LEFT;
+    case SDLK_RIGHT: return EDITOR_KEY_RIGHT;
+    case SDLK_END: return EDITOR_KEY_END;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return EDITOR_KEY_RETURN;
     case SDLK_ESCAPE: return EDITOR_KEY_ESCAPE;

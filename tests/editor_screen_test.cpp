@@ -110,7 +110,8 @@ TEST_F(EditorScreenTest, SecondClickRemovesAndTheLimitIsReported) {
 TEST_F(EditorScreenTest, NameEditingByClickTypingAndKeys) {
     click(NAME_FIELD);
     ASSERT_TRUE(screen.editing_name);
-    screen.model.name.clear();
+    screen.key_down(EDITOR_KEY_BACKSPACE); // the selected default goes
+    EXPECT_EQ(screen.model.name, "");
     screen.key_down(EDITOR_KEY_BACKSPACE); // nothing to remove
     EXPECT_EQ(screen.model.name, "");
 
@@ -141,14 +142,72 @@ TEST_F(EditorScreenTest, NameEditingByClickTypingAndKeys) {
 }
 
 TEST_F(EditorScreenTest, TypingTakesPrintableCharactersUpToTheLimit) {
-    click(NAME_FIELD);
     screen.model.name = "Ab";
+    click(NAME_FIELD);
+    screen.key_down(EDITOR_KEY_END); // type on after the name
     screen.text_input("cd\tef\xC3\xA9" "gh"); // a tab and an accented letter are dropped
     EXPECT_EQ(screen.model.name, "Abcdefgh");
     screen.text_input(std::string(40, 'x').c_str()); // one event carrying many characters
     EXPECT_EQ(screen.model.name.size(), 31u);
     screen.text_input(nullptr);
     EXPECT_EQ(screen.model.name.size(), 31u);
+}
+
+// Focusing the field selects the name, so typing replaces it; the selection can be dropped to
+// type on after it.
+TEST_F(EditorScreenTest, FocusingTheNameSelectsItSoTypingReplacesIt) {
+    const int CLICK_FIELD = -1;
+    const int TYPE = -2;
+    struct Step {
+        int key; // an EDITOR_KEY_*, CLICK_FIELD or TYPE
+        const char* text;
+    };
+    const std::string forty(40, 'L');
+    const struct {
+        const char* label;
+        std::string start;
+        std::vector<Step> steps;
+        std::string name;
+        bool selected;
+    } cases[] = {
+        {"type replaces", "Custom Stage", {{CLICK_FIELD, ""}, {TYPE, "MY "}, {TYPE, "CROSS"}}, "MY CROSS", false},
+        {"backspace clears", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_BACKSPACE, ""}}, "", false},
+        {"delete clears", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_DELETE, ""}}, "", false},
+        {"right appends", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_RIGHT, ""}, {TYPE, "X"}}, "Custom StageX", false},
+        {"left appends", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_LEFT, ""}, {TYPE, "X"}}, "Custom StageX", false},
+        {"second click appends", "Custom Stage", {{CLICK_FIELD, ""}, {CLICK_FIELD, ""}, {TYPE, "X"}}, "Custom StageX", false},
+        {"delete at the end", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_END, ""}, {EDITOR_KEY_DELETE, ""}}, "Custom Stage", false},
+        {"nothing typable", "Custom Stage", {{CLICK_FIELD, ""}, {TYPE, "\xC3\xA9\t"}}, "Custom Stage", true},
+        {"select all again", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_RIGHT, ""}, {EDITOR_KEY_SELECT_ALL, ""}, {TYPE, "Y"}}, "Y", false},
+        {"refocus selects", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_RETURN, ""}, {CLICK_FIELD, ""}}, "Custom Stage", true},
+        {"return keeps it", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_RETURN, ""}, {TYPE, "Z"}}, "Custom Stage", false},
+        {"empty name", "", {{CLICK_FIELD, ""}, {EDITOR_KEY_SELECT_ALL, ""}}, "", false},
+        {"long name from a file", forty, {{CLICK_FIELD, ""}, {TYPE, "Short"}}, "Short", false},
+        {"replaced up to the limit", "Custom Stage", {{CLICK_FIELD, ""}, {TYPE, "0123456789012345678901234567890123"}},
+         "0123456789012345678901234567890", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EditorScreen s;
+        s.model.name = c.start;
+        for (const Step& step : c.steps) {
+            if (step.key == CLICK_FIELD) {
+                s.mouse_down(cx(NAME_FIELD), cy(NAME_FIELD), 0);
+            } else if (step.key == TYPE) {
+                s.text_input(step.text);
+            } else {
+                s.key_down(step.key);
+            }
+        }
+        EXPECT_EQ(s.model.name, c.name);
+        EXPECT_EQ(s.name_selected, c.selected);
+    }
+    // A click elsewhere ends editing and the selection with it.
+    click(NAME_FIELD);
+    ASSERT_TRUE(screen.name_selected);
+    screen.mouse_down(1000, 400, 0);
+    EXPECT_FALSE(screen.editing_name);
+    EXPECT_FALSE(screen.name_selected);
 }
 
 TEST_F(EditorScreenTest, LayerMovesInStepsOfTwoAndStopsAtTheEnds) {
@@ -320,6 +379,8 @@ TEST_F(EditorScreenTest, NextChangeOfTheIdlePicture) {
     EXPECT_EQ(screen.ms_until_change(3499), 1);
     EXPECT_EQ(screen.ms_until_change(3500), -1);
     click(NAME_FIELD, 10020);
+    EXPECT_EQ(screen.ms_until_change(10020), -1); // the selected name has no caret
+    screen.key_down(EDITOR_KEY_RIGHT, 10020);
     EXPECT_EQ(screen.ms_until_change(10020), 480);
     screen.set_status("Cleared", 10020);
     EXPECT_EQ(screen.ms_until_change(10400), 100);
@@ -431,7 +492,7 @@ TEST_F(EditorScreenTest, RandomInputKeepsEveryLimit) {
         case 1: screen.mouse_up(); break;
         case 2: screen.mouse_motion(mx, my); break;
         case 3: screen.mouse_wheel(mx, rand() % 21 - 10); break;
-        case 4: screen.key_down(rand() % 10, static_cast<unsigned>(step)); break;
+        case 4: screen.key_down(rand() % EDITOR_KEY_COUNT, static_cast<unsigned>(step)); break;
         case 5: screen.text_input(texts[rand() % 6]); break;
         default: screen.mouse_down(cx(NAME_FIELD), cy(NAME_FIELD), 0); break;
         }
