@@ -4,6 +4,7 @@
 #include "custom_stage.h"
 #include "save_data.h"
 
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -303,6 +304,28 @@ bool help_line_clear_of_status(float help_y, int window_h, bool with_detail) {
     return help_bottom + gap <= top || help_top >= bottom + gap;
 }
 
+// Down to the window's bottom edge, covering the status lines.
+static const float kBandHeight = 44.0f;
+
+Rect discard_band_rect(int window_w, int window_h) {
+    float top = static_cast<float>(window_h) - kBandHeight;
+    return Rect{0.0f, top, static_cast<float>(window_w), kBandHeight};
+}
+
+float band_heading_y(int window_h) {
+    return discard_band_rect(0, window_h).y + 9.0f;
+}
+
+float band_prompt_y(int window_h) {
+    return discard_band_rect(0, window_h).y + 23.0f;
+}
+
+bool help_line_clear_of_band(float help_y, int window_h) {
+    const float gap = 3.0f;
+    Rect band = discard_band_rect(0, window_h);
+    return help_y + 5.5f + gap <= band.y || help_y - 0.5f >= band.y + band.h + gap;
+}
+
 std::string fit_from_left(const std::string& text, float scale, float width) {
     float per_char = 6.0f * scale;
     if (per_char <= 0.0f) return text;
@@ -332,7 +355,19 @@ int grid_coord(int n) {
 }
 
 const char* const EDITOR_TITLE = "Brelion Custom Map Editor";
-const char* const DISCARD_PROMPT = "UNSAVED CHANGES - CLICK AGAIN TO DISCARD";
+const char* const DISCARD_HEADING = "UNSAVED CHANGES";
+
+const char* discard_prompt(int request) {
+    // Indexed by the DISCARD_* request; each names the very thing to do once more.
+    static const char* const PROMPTS[DISCARD_COUNT] = {
+        "",                        // DISCARD_NONE
+        "CLOSE AGAIN TO DISCARD",  // DISCARD_CLOSE: the window's close button
+        "CLEAR AGAIN TO DISCARD",  // DISCARD_CLEAR: "CLEAR ALL CUBES"
+        "RELOAD AGAIN TO DISCARD", // DISCARD_RELOAD: "RELOAD MAP.TXT"
+    };
+    assert(request >= 0 && request < DISCARD_COUNT);
+    return PROMPTS[request];
+}
 const char* const SAVED_DISCONNECTED = "SAVED - NOT CONNECTED: SOME FACES CANNOT BE REACHED";
 
 EditorScreen::EditorScreen()
@@ -403,7 +438,7 @@ bool EditorScreen::confirm_discard(int request, unsigned int now) {
     }
     pending_discard = request;
     discard_until = now + kDiscardMillis;
-    status_text = DISCARD_PROMPT;
+    status_text = discard_prompt(request);
     status_detail.clear();
     status_until = discard_until;
     return false;
@@ -411,8 +446,12 @@ bool EditorScreen::confirm_discard(int request, unsigned int now) {
 
 void EditorScreen::withdraw_discard(unsigned int now) {
     if (pending_discard == DISCARD_NONE) return;
+    if (status_text == discard_prompt(pending_discard) && status_until > now) status_until = now;
     pending_discard = DISCARD_NONE;
-    if (status_text == DISCARD_PROMPT && status_until > now) status_until = now;
+}
+
+bool EditorScreen::discard_asked(unsigned int now) const {
+    return pending_discard != DISCARD_NONE && now < discard_until;
 }
 
 void EditorScreen::quit() {

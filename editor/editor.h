@@ -162,6 +162,15 @@ float status_line_y(int window_h);
 float status_detail_y(int window_h);
 // Whether a help line at y stays clear of the status lines shown in a window of this height.
 bool help_line_clear_of_status(float help_y, int window_h, bool with_detail);
+// The band that asks for a repeat before unsaved work is thrown away: across the whole window
+// over the status line, its question in large letters under a small heading.
+constexpr float kBandHeadingScale = 1.0f;
+constexpr float kBandPromptScale = 2.0f;
+Rect discard_band_rect(int window_w, int window_h);
+float band_heading_y(int window_h);
+float band_prompt_y(int window_h);
+// Whether a help line at y stays clear of that band.
+bool help_line_clear_of_band(float help_y, int window_h);
 // The text as it fits into a width at a scale: its end, after "...", when it is too long
 // (a folder is told by its last parts).
 std::string fit_from_left(const std::string& text, float scale, float width);
@@ -192,7 +201,7 @@ constexpr int EDITOR_KEY_SELECT_ALL = 14; // Ctrl+A
 constexpr int EDITOR_KEY_COUNT = 15;
 
 extern const char* const EDITOR_TITLE;
-extern const char* const DISCARD_PROMPT;
+extern const char* const DISCARD_HEADING;
 extern const char* const SAVED_DISCONNECTED;
 
 // Requests that throw away unsaved cubes and so ask to be repeated first.
@@ -200,6 +209,9 @@ constexpr int DISCARD_NONE = 0;
 constexpr int DISCARD_CLOSE = 1;
 constexpr int DISCARD_CLEAR = 2;
 constexpr int DISCARD_RELOAD = 3;
+constexpr int DISCARD_COUNT = 4;
+// The question for a waiting request; it names what to repeat.
+const char* discard_prompt(int request);
 
 // The editor window's state and how each input changes it. Times are milliseconds from the
 // program's clock, handed in by the caller; the caller turns platform text input on and off
@@ -241,6 +253,8 @@ public:
     void quit();
     // The window's close button: closes, or first asks when there are unsaved changes.
     void request_close(unsigned int now);
+    // A request waits for its repeat and its question is on screen.
+    bool discard_asked(unsigned int now) const;
     // Cubes or name differ from the file as last loaded or saved.
     bool unsaved() const;
     // "*" in front while there are unsaved changes.

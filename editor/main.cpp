@@ -49,6 +49,9 @@ const Colour CUBE_ON_LAYER = {255, 255, 255};
 const Colour CUBE_OFF_LAYER = {150, 170, 220};
 const Colour CUBE_EDGES = {0, 230, 255};
 const Colour NAME_SELECTION = {0, 140, 170};  // behind the name while typing would replace it
+const Colour BAND_FILL = {150, 30, 30};       // the question before unsaved work is thrown away
+const Colour BAND_EDGE = {255, 80, 80};
+const Colour BAND_HEADING = {255, 200, 200};
 
 const float FLOOR_Y = -14.0f;
 const Uint32 MIN_FRAME_MS = 16;
@@ -212,14 +215,23 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
     bool connected = model.is_fully_connected();
     draw_text(connected ? "SHAPE: CONNECTED" : "SHAPE: DISCONNECTED", 20, 345, 1.1f, connected ? SHAPE_ONE : SHAPE_SPLIT);
 
-    bool status = screen.status_shown(now);
+    // A request waiting for its repeat is asked in a band of its own rather than the status line.
+    bool band = screen.discard_asked(now);
+    bool status = !band && screen.status_shown(now);
     bool detail = status && !screen.status_detail.empty();
     for (const HelpLine& help : HELP_LINES) {
         // In a short window the status line would land on the help text: the lines it would
         // cover wait until the message has gone.
-        if (!status || help_line_clear_of_status(help.y, screen.window_h, detail)) {
-            draw_text(help.text, 20, help.y, 1.0f, HELP_COLOUR);
-        }
+        bool clear = band ? help_line_clear_of_band(help.y, screen.window_h)
+                          : !status || help_line_clear_of_status(help.y, screen.window_h, detail);
+        if (clear) draw_text(help.text, 20, help.y, 1.0f, HELP_COLOUR);
+    }
+    if (band) {
+        Rect r = discard_band_rect(screen.window_w, screen.window_h);
+        draw_rect_filled(r, BAND_FILL);
+        draw_rect_filled(Rect{r.x, r.y, r.w, 2.0f}, BAND_EDGE);
+        draw_text(DISCARD_HEADING, 20, band_heading_y(screen.window_h), kBandHeadingScale, BAND_HEADING);
+        draw_text(discard_prompt(screen.pending_discard), 20, band_prompt_y(screen.window_h), kBandPromptScale, YELLOW);
     }
     if (status) {
         draw_text(screen.status_text.c_str(), 20, status_line_y(screen.window_h), kStatusScale, YELLOW);

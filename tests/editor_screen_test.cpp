@@ -294,13 +294,14 @@ TEST_F(EditorScreenTest, DiscardingUnsavedWorkAsksForARepeat) {
         const char* label;
         std::function<void(EditorScreen&, unsigned int)> request;
         std::function<bool(const EditorScreen&)> done;
+        const char* prompt;
     } requests[] = {
         {"close", [](EditorScreen& s, unsigned int t) { s.request_close(t); },
-         [](const EditorScreen& s) { return !s.running; }},
+         [](const EditorScreen& s) { return !s.running; }, "CLOSE AGAIN TO DISCARD"},
         {"clear", [](EditorScreen& s, unsigned int t) { s.mouse_down(cx(CLEAR_BUTTON.rect), cy(CLEAR_BUTTON.rect), t); },
-         [](const EditorScreen& s) { return s.model.cubes.empty(); }},
+         [](const EditorScreen& s) { return s.model.cubes.empty(); }, "CLEAR AGAIN TO DISCARD"},
         {"reload", [](EditorScreen& s, unsigned int t) { s.mouse_down(cx(RELOAD_BUTTON.rect), cy(RELOAD_BUTTON.rect), t); },
-         [](const EditorScreen& s) { return s.model.cubes.size() == 1 && s.model.cubes[0].x == 12; }},
+         [](const EditorScreen& s) { return s.model.cubes.size() == 1 && s.model.cubes[0].x == 12; }, "RELOAD AGAIN TO DISCARD"},
     };
     std::ofstream(dir + "/map.txt") << "cube=12,0,12\n";
     for (const auto& r : requests) {
@@ -314,14 +315,18 @@ TEST_F(EditorScreenTest, DiscardingUnsavedWorkAsksForARepeat) {
 
         r.request(s, 1000);
         EXPECT_FALSE(r.done(s));
-        EXPECT_EQ(s.status_text, "UNSAVED CHANGES - CLICK AGAIN TO DISCARD");
+        EXPECT_EQ(s.status_text, r.prompt);
+        EXPECT_EQ(discard_prompt(s.pending_discard), std::string(r.prompt));
         EXPECT_TRUE(s.status_shown(1000 + kDiscardMillis - 1));
+        EXPECT_TRUE(s.discard_asked(1000 + kDiscardMillis - 1));
+        EXPECT_FALSE(s.discard_asked(1000 + kDiscardMillis));
         // Too late: the repeat asks again.
         r.request(s, 1000 + kDiscardMillis);
         EXPECT_FALSE(r.done(s));
         // Any other input in between withdraws the request and its message.
         s.key_down(EDITOR_KEY_PAGE_UP, 6000);
         EXPECT_FALSE(s.status_shown(6000));
+        EXPECT_FALSE(s.discard_asked(6000));
         r.request(s, 6100);
         EXPECT_FALSE(r.done(s));
         s.mouse_down(680, 600, 6200); // nothing there
@@ -426,7 +431,8 @@ TEST(EditorLayout, TextsStayInsideTheirPlaces) {
     EXPECT_EQ(fit_from_left("/home/user/games", 1.0f, 60.0f), "...r/games"); // ten characters of room
     EXPECT_EQ(fit_from_left("/home/user/games", 1.0f, 12.0f), "..");
 
-    std::vector<std::string> texts = {EDITOR_TITLE, DISCARD_PROMPT, SAVED_DISCONNECTED, "CURRENT LAYER (TOP-DOWN)",
+    std::vector<std::string> texts = {EDITOR_TITLE, DISCARD_HEADING, discard_prompt(DISCARD_CLOSE),
+                                      discard_prompt(DISCARD_CLEAR), discard_prompt(DISCARD_RELOAD), SAVED_DISCONNECTED, "CURRENT LAYER (TOP-DOWN)",
                                       "X -->", "LAYER Y = -12", "CUBES: 20 OF 20", "SHAPE: DISCONNECTED",
                                       SAVE_BUTTON.label, RELOAD_BUTTON.label, CLEAR_BUTTON.label,
                                       LAYER_UP_BUTTON.label, LAYER_DOWN_BUTTON.label, "Name_(it)! it's #1/2? +"};

@@ -73,9 +73,17 @@ xdotool key --window "$win" ctrl+y
 until_true "Ctrl+Y did not bring the cube back" cell_is 6 6 "$CUBE_CELL"
 until_true "no unsaved mark after the redo" title_is "*$TITLE"
 
-# Closing with the cube unsaved: the first request only asks, the window stays.
+# Closing with the cube unsaved: the first request only asks, in a red band along the window's
+# bottom (over the 3D view too) with its question in yellow; the window stays.
+BAND="rgb(150,30,30)"
+band_shown() {
+    crop editor-discard-band "1280x44+0+756" &&
+        [ "$(e2e_share editor-discard-band "$BAND" 3%)" -gt 600 ] &&
+        [ "$(e2e_share editor-discard-band "$YELLOW" 10%)" -gt 5 ] &&
+        [ "$(pixel "$E2E_SHOTS/editor-discard-band.png" 1200 40)" = "150,30,30" ]
+}
 e2e_close_window "$win" || fail "could not send WM_DELETE_WINDOW"
-until_true "no discard prompt on the status line" yellow_in editor-discard-prompt "700x40+0+745"
+until_true "no discard band at the bottom of the window" band_shown
 # the repeat must come while the prompt stands (4 s), so no more looks than needed here
 sleep 0.5
 kill -0 "$editor_pid" 2>/dev/null || fail "the editor closed on the first request with unsaved work"
