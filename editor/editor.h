@@ -127,6 +127,10 @@ constexpr unsigned int kCaretBlinkMillis = 500; // the name field's caret: on, t
 // How long a request that would throw away unsaved work waits for its confirming repeat.
 constexpr unsigned int kDiscardMillis = 4000;
 constexpr int kMaxNameLength = 31;    // what the game keeps of a name
+// The window is not made smaller than this: the layer grid with its labels, every button and
+// the panel's text stay whole (the 3D view is what gives way, and it is gone at 700).
+constexpr int kMinWindowWidth = 700;
+constexpr int kMinWindowHeight = 520;
 
 extern const Rect NAME_FIELD;
 extern const Rect GRID_RECT;

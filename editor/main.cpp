@@ -294,7 +294,21 @@ int editor_key(const SDL_Keysym& key) {
     }
 }
 
-void handle_event(EditorScreen& screen, const SDL_Event& ev) {
+// Takes the window's size, first putting it back to the smallest the editor allows where it was
+// made smaller: a window manager keeps to the minimum by itself, but without one (or with one
+// that ignores it) the grid and the buttons would be cut.
+void follow_window_size(EditorScreen& screen, SDL_Window* window) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w < kMinWindowWidth || h < kMinWindowHeight) {
+        SDL_SetWindowSize(window, w < kMinWindowWidth ? kMinWindowWidth : w, h < kMinWindowHeight ? kMinWindowHeight : h);
+        SDL_GetWindowSize(window, &w, &h);
+    }
+    screen.resize(w, h);
+}
+
+void handle_event(EditorScreen& screen, SDL_Window* window, const SDL_Event& ev) {
     switch (ev.type) {
     case SDL_QUIT:
         // Only a signal gets here (closing the window is asked about below); nobody is there
@@ -303,7 +317,7 @@ void handle_event(EditorScreen& screen, const SDL_Event& ev) {
         break;
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-            screen.resize(ev.window.data1, ev.window.data2);
+            follow_window_size(screen, window);
         } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
             screen.request_close(SDL_GetTicks());
         }
@@ -383,6 +397,7 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
+    SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
     SDL_GL_SetSwapInterval(1);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -405,10 +420,10 @@ int main(int argc, char** argv) {
         SDL_Event ev;
         if (!redraw) {
             int wait = screen.ms_until_change(SDL_GetTicks());
-            if (wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait)) handle_event(screen, ev);
+            if (wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait)) handle_event(screen, window, ev);
             redraw = true; // an event, or the clock reached the next change
         }
-        while (SDL_PollEvent(&ev)) handle_event(screen, ev);
+        while (SDL_PollEvent(&ev)) handle_event(screen, window, ev);
         if (screen.editing_name != text_on) {
             text_on = screen.editing_name;
             if (text_on) {

@@ -451,6 +451,67 @@ TEST(EditorLayout, TextsStayInsideTheirPlaces) {
     }
 }
 
+// Rows of a text at y and a scale reach from half a cell above y to five and a half below.
+float text_top(float y, float scale) { return y - 0.5f * scale; }
+float text_bottom(float y, float scale) { return y + 5.5f * scale; }
+
+// The smallest window keeps the grid, its labels and every button whole, with the status line
+// and the discard band below them; the band's question and the name's highlight stay inside
+// their places.
+TEST(EditorLayout, SmallestWindowKeepsEverythingWhole) {
+    const float w = static_cast<float>(kMinWindowWidth);
+    const float h = static_cast<float>(kMinWindowHeight);
+    std::vector<Rect> whole = {NAME_FIELD, GRID_RECT};
+    for (const Button* b : {&SAVE_BUTTON, &RELOAD_BUTTON, &CLEAR_BUTTON, &LAYER_UP_BUTTON, &LAYER_DOWN_BUTTON}) {
+        whole.push_back(b->rect);
+    }
+    for (const Rect& r : whole) {
+        EXPECT_LE(r.x + r.w, w) << r.x << "," << r.y;
+        EXPECT_LE(r.y + r.h, h) << r.x << "," << r.y;
+    }
+    const float axis_label_bottom = text_bottom(440.0f, 1.0f); // "X -->" under the grid
+    const float longest_prompt = static_cast<float>(std::string(discard_prompt(DISCARD_RELOAD)).size()) * 6.0f * kBandPromptScale;
+    for (int height = kMinWindowHeight; height <= 1200; height += 20) {
+        SCOPED_TRACE(height);
+        EXPECT_GT(text_top(status_line_y(height), kStatusScale), axis_label_bottom);
+        Rect band = discard_band_rect(kMinWindowWidth, height);
+        EXPECT_GT(band.y, axis_label_bottom);
+        EXPECT_FLOAT_EQ(band.y + band.h, static_cast<float>(height)); // down to the bottom edge
+        EXPECT_FLOAT_EQ(band.w, w);
+        // it covers the status lines it stands in for
+        EXPECT_LE(band.y, text_top(status_line_y(height), kStatusScale));
+        EXPECT_GE(band.y + band.h, text_bottom(status_detail_y(height), kDetailScale));
+        // heading above the question, both inside the band and apart
+        EXPECT_GE(text_top(band_heading_y(height), kBandHeadingScale), band.y + 2.0f);
+        EXPECT_LT(text_bottom(band_heading_y(height), kBandHeadingScale), text_top(band_prompt_y(height), kBandPromptScale));
+        EXPECT_LE(text_bottom(band_prompt_y(height), kBandPromptScale), band.y + band.h - 2.0f);
+        for (const HelpLine& line : HELP_LINES) {
+            if (!help_line_clear_of_band(line.y, height)) continue;
+            EXPECT_TRUE(text_bottom(line.y, 1.0f) < band.y || text_top(line.y, 1.0f) > band.y + band.h) << line.y;
+        }
+    }
+    EXPECT_LE(20.0f + longest_prompt, w - 20.0f);
+    for (const HelpLine& line : HELP_LINES) {
+        EXPECT_TRUE(help_line_clear_of_band(line.y, 800)) << line.y; // the full window shows all of them
+        EXPECT_LE(text_bottom(line.y, 1.0f), h) << line.y;
+    }
+
+    for (size_t length = 1; length <= 31; length++) {
+        SCOPED_TRACE(length);
+        Rect sel = name_selection_rect(length);
+        float scale = name_text_scale(length);
+        EXPECT_GE(sel.x, NAME_FIELD.x + 1.0f);
+        EXPECT_GE(sel.y, NAME_FIELD.y + 1.0f);
+        EXPECT_LE(sel.x + sel.w, NAME_FIELD.x + NAME_FIELD.w - 1.0f);
+        EXPECT_LE(sel.y + sel.h, NAME_FIELD.y + NAME_FIELD.h - 1.0f);
+        // the whole text lies on it
+        EXPECT_LT(sel.x, kNameTextX - 0.5f * scale);
+        EXPECT_GT(sel.x + sel.w, kNameTextX + (6.0f * static_cast<float>(length) - 0.5f) * scale);
+        EXPECT_LT(sel.y, text_top(name_text_y(scale), scale));
+        EXPECT_GT(sel.y + sel.h, text_bottom(name_text_y(scale), scale));
+    }
+}
+
 TEST_F(EditorScreenTest, WheelZoomsOnlyOverTheViewWithinLimits) {
     screen.mouse_wheel(400, 3);
     EXPECT_FLOAT_EQ(screen.distance, 34.0f);
