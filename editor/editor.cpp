@@ -693,3 +693,12 @@ int EditorScreen::ms_until_change(unsigned int now) const {
     }
     return static_cast<int>(wait);
 }
+
+int EditorScreen::wait_after_frame(unsigned int drawn_at, unsigned int now) const {
+    // Asked of the frame on screen, not of now: a frame drawn just before the status line ended
+    // still shows it, although at now the line has nothing left to wait for.
+    int change = ms_until_change(drawn_at);
+    if (change < 0) return -1;
+    unsigned int shown_for = now - drawn_at;
+    return shown_for >= static_cast<unsigned int>(change) ? 0 : change - static_cast<int>(shown_for);
+}

@@ -283,6 +283,10 @@ public:
     // Milliseconds from now until the picture changes by itself (the status line ends, the
     // caret blinks); -1 when it stays as it is until the next input.
     int ms_until_change(unsigned int now) const;
+    // How long the loop may wait for input at `now` with the frame drawn at `drawn_at` on
+    // screen: until that frame's picture changes by itself (0 when that moment has already
+    // passed), -1 for no limit.
+    int wait_after_frame(unsigned int drawn_at, unsigned int now) const;
 
 private:
     void mark_saved();

@@ -416,10 +416,11 @@ int main(int argc, char** argv) {
     // The picture changes only with input and the clock-driven bits (status line, caret);
     // between those the loop sleeps in the event wait instead of redrawing the same frame.
     bool redraw = true;
+    Uint32 drawn_at = 0; // clock time of the frame on screen
     while (screen.running) {
         SDL_Event ev;
         if (!redraw) {
-            int wait = screen.ms_until_change(SDL_GetTicks());
+            int wait = screen.wait_after_frame(drawn_at, SDL_GetTicks());
             if (wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait)) handle_event(screen, window, ev);
             redraw = true; // an event, or the clock reached the next change
         }
@@ -440,6 +441,7 @@ int main(int argc, char** argv) {
         Uint32 frame_start = SDL_GetTicks();
         draw_frame(screen, frame_start);
         SDL_GL_SwapWindow(window);
+        drawn_at = frame_start;
         redraw = false;
         // Without vertical sync the swap returns at once; a drag sends many events, and
         // drawing for every one of them would spin a whole core, so frames are held to about

@@ -391,6 +391,15 @@ TEST_F(EditorScreenTest, NextChangeOfTheIdlePicture) {
     EXPECT_EQ(screen.ms_until_change(10400), 100);
     screen.key_down(EDITOR_KEY_RETURN, 10400);
     EXPECT_EQ(screen.ms_until_change(10400), 2120);
+
+    // The wait is measured from the frame on screen: one drawn just before the status ended
+    // still shows it, so it is redrawn at once rather than left up until the next input.
+    screen.set_status("Saved map.txt", 20000); // shown until 22500
+    EXPECT_EQ(screen.wait_after_frame(22495, 22495), 5);
+    EXPECT_EQ(screen.wait_after_frame(22495, 22497), 3);
+    EXPECT_EQ(screen.wait_after_frame(22495, 22510), 0);
+    EXPECT_EQ(screen.wait_after_frame(22500, 22510), -1); // drawn without it
+    EXPECT_EQ(screen.wait_after_frame(10000, 22510), 0);
 }
 
 // The name field, the status line and the help text keep clear of each other at any size,
