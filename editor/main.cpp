@@ -55,6 +55,7 @@ const Colour BAND_HEADING = {255, 200, 200};
 
 const float FLOOR_Y = -14.0f;
 const Uint32 MIN_FRAME_MS = 16;
+const Uint32 CLOSE_SETTLE_MS = 200; // between hiding the window and destroying it
 
 // Every character advances six cells, drawn or not.
 float text_width(const char* text, float scale) {
@@ -450,6 +451,13 @@ int main(int argc, char** argv) {
         SDL_Delay(spent < MIN_FRAME_MS - 1 ? MIN_FRAME_MS - spent : 1);
     }
 
+    // An event that arrives while the loop waits makes SDL wake itself with a message to the
+    // window over a second X connection, which the X server may take after requests sent later
+    // on the first one. Were the window destroyed before it, the server would refuse the message
+    // and Xlib would end the program with 1 in SDL_Quit. Nothing tells when the message has been
+    // taken, so the window goes out of sight and the server is given a moment first.
+    SDL_HideWindow(window);
+    SDL_Delay(CLOSE_SETTLE_MS);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
