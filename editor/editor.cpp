@@ -4,6 +4,7 @@
 #include "custom_stage.h"
 #include "save_data.h"
 
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -88,13 +89,19 @@ bool MapEditor::save(const std::string& path) const {
     char line[96];
     std::snprintf(line, sizeof line, "# Format: name=<text>, then one cube=x,y,z per cube (grid step %d).\n", kGridStep);
     text += line;
-    std::snprintf(line, sizeof line, "name=%.31s\n", name.c_str());
+    std::snprintf(line, sizeof line, "name=%s\n", name_for_file(name).c_str());
     text += line;
     for (const Cube& c : cubes) {
         std::snprintf(line, sizeof line, "cube=%d,%d,%d\n", c.x, c.y, c.z);
         text += line;
     }
     return write_file_atomically(path.c_str(), text);
+}
+
+std::string name_for_file(const std::string& name) {
+    std::string kept = name.substr(0, kMaxNameLength);
+    size_t end = kept.find_last_not_of(" \t");
+    return end == std::string::npos ? std::string() : kept.substr(0, end + 1);
 }
 
 static bool same_cube(const Cube& a, const Cube& b) {
@@ -269,6 +276,15 @@ float name_text_y(float scale) {
     return 58.0f + 2.5f * (kNameFullScale - scale);
 }
 
+Rect name_selection_rect(size_t name_length) {
+    // A character's cells reach from half a cell before its x to five and a half after it.
+    const float pad = 2.0f;
+    float scale = name_text_scale(name_length);
+    float left = kNameTextX - 0.5f * scale - pad;
+    float top = name_text_y(scale) - 0.5f * scale - pad;
+    return Rect{left, top, 6.0f * scale * static_cast<float>(name_length) + 2.0f * pad, 6.0f * scale + 2.0f * pad};
+}
+
 float status_line_y(int window_h) {
     return static_cast<float>(window_h - 40);
 }
@@ -286,6 +302,28 @@ bool help_line_clear_of_status(float help_y, int window_h, bool with_detail) {
     float help_top = help_y - 0.5f;
     float help_bottom = help_y + 5.5f;
     return help_bottom + gap <= top || help_top >= bottom + gap;
+}
+
+// Down to the window's bottom edge, covering the status lines.
+static const float kBandHeight = 44.0f;
+
+Rect discard_band_rect(int window_w, int window_h) {
+    float top = static_cast<float>(window_h) - kBandHeight;
+    return Rect{0.0f, top, static_cast<float>(window_w), kBandHeight};
+}
+
+float band_heading_y(int window_h) {
+    return discard_band_rect(0, window_h).y + 9.0f;
+}
+
+float band_prompt_y(int window_h) {
+    return discard_band_rect(0, window_h).y + 23.0f;
+}
+
+bool help_line_clear_of_band(float help_y, int window_h) {
+    const float gap = 3.0f;
+    Rect band = discard_band_rect(0, window_h);
+    return help_y + 5.5f + gap <= band.y || help_y - 0.5f >= band.y + band.h + gap;
 }
 
 std::string fit_from_left(const std::string& text, float scale, float width) {
@@ -317,7 +355,19 @@ int grid_coord(int n) {
 }
 
 const char* const EDITOR_TITLE = "Brelion Custom Map Editor";
-const char* const DISCARD_PROMPT = "UNSAVED CHANGES - CLICK AGAIN TO DISCARD";
+const char* const DISCARD_HEADING = "UNSAVED CHANGES";
+
+const char* discard_prompt(int request) {
+    // Indexed by the DISCARD_* request; each names the very thing to do once more.
+    static const char* const PROMPTS[DISCARD_COUNT] = {
+        "",                        // DISCARD_NONE
+        "CLOSE AGAIN TO DISCARD",  // DISCARD_CLOSE: the window's close button
+        "CLEAR AGAIN TO DISCARD",  // DISCARD_CLEAR: "CLEAR ALL CUBES"
+        "RELOAD AGAIN TO DISCARD", // DISCARD_RELOAD: "RELOAD MAP.TXT"
+    };
+    assert(request >= 0 && request < DISCARD_COUNT);
+    return PROMPTS[request];
+}
 const char* const SAVED_DISCONNECTED = "SAVED - NOT CONNECTED: SOME FACES CANNOT BE REACHED";
 
 EditorScreen::EditorScreen()
@@ -332,6 +382,7 @@ EditorScreen::EditorScreen()
       drag_x(0),
       drag_y(0),
       editing_name(false),
+      name_selected(false),
       status_text("New map"),
       status_detail(),
       status_until(0),
@@ -387,7 +438,7 @@ bool EditorScreen::confirm_discard(int request, unsigned int now) {
     }
     pending_discard = request;
     discard_until = now + kDiscardMillis;
-    status_text = DISCARD_PROMPT;
+    status_text = discard_prompt(request);
     status_detail.clear();
     status_until = discard_until;
     return false;
@@ -395,8 +446,12 @@ bool EditorScreen::confirm_discard(int request, unsigned int now) {
 
 void EditorScreen::withdraw_discard(unsigned int now) {
     if (pending_discard == DISCARD_NONE) return;
+    if (status_text == discard_prompt(pending_discard) && status_until > now) status_until = now;
     pending_discard = DISCARD_NONE;
-    if (status_text == DISCARD_PROMPT && status_until > now) status_until = now;
+}
+
+bool EditorScreen::discard_asked(unsigned int now) const {
+    return pending_discard != DISCARD_NONE && now < discard_until;
 }
 
 void EditorScreen::quit() {
@@ -417,10 +472,20 @@ void EditorScreen::text_input(const char* text) {
     if (!editing_name || !text) return;
     // Only characters a name line can hold one byte each, so Backspace removes what was typed
     // and the 31 characters the game keeps are 31 whole characters.
+    std::string typed;
     for (const char* p = text; *p; p++) {
-        if (static_cast<int>(model.name.size()) >= kMaxNameLength) break;
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c < 0x7f) model.name.push_back(static_cast<char>(c));
+        if (c >= 0x20 && c < 0x7f) typed.push_back(static_cast<char>(c));
+    }
+    // A character that cannot be taken leaves a selected name as it was.
+    if (typed.empty()) return;
+    if (name_selected) {
+        model.name.clear();
+        name_selected = false;
+    }
+    for (char c : typed) {
+        if (static_cast<int>(model.name.size()) >= kMaxNameLength) break;
+        model.name.push_back(c);
     }
 }
 
@@ -483,13 +548,30 @@ void EditorScreen::redo(unsigned int now) {
 void EditorScreen::key_down(int key, unsigned int now) {
     if (key != EDITOR_KEY_OTHER) withdraw_discard(now);
     if (editing_name) {
+        // The caret always stands at the end of the name, so Delete only ever removes a
+        // selection, and the arrows and End just drop it.
         switch (key) {
         case EDITOR_KEY_BACKSPACE:
-            if (!model.name.empty()) model.name.pop_back();
+        case EDITOR_KEY_DELETE:
+            if (name_selected) {
+                model.name.clear();
+                name_selected = false;
+            } else if (key == EDITOR_KEY_BACKSPACE && !model.name.empty()) {
+                model.name.pop_back();
+            }
+            break;
+        case EDITOR_KEY_LEFT:
+        case EDITOR_KEY_RIGHT:
+        case EDITOR_KEY_END:
+            name_selected = false;
+            break;
+        case EDITOR_KEY_SELECT_ALL:
+            name_selected = !model.name.empty();
             break;
         case EDITOR_KEY_RETURN:
         case EDITOR_KEY_ESCAPE:
             editing_name = false;
+            name_selected = false;
             break;
         default:
             break;
@@ -532,10 +614,14 @@ void EditorScreen::mouse_down(int mx, int my, unsigned int now) {
                                                        : DISCARD_NONE;
     if (request != pending_discard) withdraw_discard(now);
     if (NAME_FIELD.contains(px, py)) {
+        // Focusing the field selects the whole name, so what is typed replaces it; a click in
+        // the field that already has focus drops the selection, to type on after the name.
+        name_selected = !editing_name && !model.name.empty();
         editing_name = true;
         return;
     }
     editing_name = false;
+    name_selected = false;
 
     if (SAVE_BUTTON.rect.contains(px, py)) {
         save(now);
@@ -601,9 +687,18 @@ int EditorScreen::view_width() const {
 int EditorScreen::ms_until_change(unsigned int now) const {
     long long wait = -1;
     if (status_shown(now)) wait = status_until - now;
-    if (editing_name) {
+    if (editing_name && !name_selected) { // a selection hides the caret
         long long blink = kCaretBlinkMillis - now % kCaretBlinkMillis;
         if (wait < 0 || blink < wait) wait = blink;
     }
     return static_cast<int>(wait);
+}
+
+int EditorScreen::wait_after_frame(unsigned int drawn_at, unsigned int now) const {
+    // Asked of the frame on screen, not of now: a frame drawn just before the status line ended
+    // still shows it, although at now the line has nothing left to wait for.
+    int change = ms_until_change(drawn_at);
+    if (change < 0) return -1;
+    unsigned int shown_for = now - drawn_at;
+    return shown_for >= static_cast<unsigned int>(change) ? 0 : change - static_cast<int>(shown_for);
 }

@@ -36,7 +36,8 @@ public:
     // True when every cube is reached from the first through shared faces.
     bool is_fully_connected() const;
 
-    // Writes map.txt; false when the file cannot be written completely.
+    // Writes map.txt, the name as name_for_file gives it; false when the file cannot be
+    // written completely.
     bool save(const std::string& path) const;
     // Reads map.txt; false, with the model unchanged, when the file is missing or holds no cube
     // the grid can show. Only cubes the editor can show and toggle are taken: even coordinates
@@ -44,6 +45,10 @@ public:
     // other cube lines.
     bool load(const std::string& path, int* left_out = nullptr);
 };
+
+// The name as map.txt keeps it: the first 31 characters, without the spaces and tabs at their
+// end (a name typed with a space after it is not stored with that space).
+std::string name_for_file(const std::string& name);
 
 // Whether a cube lies on the editor's grid: every coordinate even and within -12..12.
 bool cube_on_grid(const Cube& c);
@@ -122,6 +127,10 @@ constexpr unsigned int kCaretBlinkMillis = 500; // the name field's caret: on, t
 // How long a request that would throw away unsaved work waits for its confirming repeat.
 constexpr unsigned int kDiscardMillis = 4000;
 constexpr int kMaxNameLength = 31;    // what the game keeps of a name
+// The window is not made smaller than this: the layer grid with its labels, every button and
+// the panel's text stay whole (the 3D view is what gives way, and it is gone at 700).
+constexpr int kMinWindowWidth = 700;
+constexpr int kMinWindowHeight = 520;
 
 extern const Rect NAME_FIELD;
 extern const Rect GRID_RECT;
@@ -147,6 +156,8 @@ constexpr float kNameTextX = 26.0f;
 float name_text_scale(size_t name_length);
 // Top row of the name text at a scale, centred in the field.
 float name_text_y(float scale);
+// The highlight behind a selected name of this length, a little larger than its text.
+Rect name_selection_rect(size_t name_length);
 
 // The status message and its optional second line under it.
 constexpr float kStatusScale = 1.2f;
@@ -155,6 +166,15 @@ float status_line_y(int window_h);
 float status_detail_y(int window_h);
 // Whether a help line at y stays clear of the status lines shown in a window of this height.
 bool help_line_clear_of_status(float help_y, int window_h, bool with_detail);
+// The band that asks for a repeat before unsaved work is thrown away: across the whole window
+// over the status line, its question in large letters under a small heading.
+constexpr float kBandHeadingScale = 1.0f;
+constexpr float kBandPromptScale = 2.0f;
+Rect discard_band_rect(int window_w, int window_h);
+float band_heading_y(int window_h);
+float band_prompt_y(int window_h);
+// Whether a help line at y stays clear of that band.
+bool help_line_clear_of_band(float help_y, int window_h);
 // The text as it fits into a width at a scale: its end, after "...", when it is too long
 // (a folder is told by its last parts).
 std::string fit_from_left(const std::string& text, float scale, float width);
@@ -177,9 +197,15 @@ constexpr int EDITOR_KEY_LEFT_BRACKET = 6;
 constexpr int EDITOR_KEY_RIGHT_BRACKET = 7;
 constexpr int EDITOR_KEY_UNDO = 8; // Ctrl+Z
 constexpr int EDITOR_KEY_REDO = 9; // Ctrl+Y or Ctrl+Shift+Z
+constexpr int EDITOR_KEY_DELETE = 10;
+constexpr int EDITOR_KEY_LEFT = 11;
+constexpr int EDITOR_KEY_RIGHT = 12;
+constexpr int EDITOR_KEY_END = 13;
+constexpr int EDITOR_KEY_SELECT_ALL = 14; // Ctrl+A
+constexpr int EDITOR_KEY_COUNT = 15;
 
 extern const char* const EDITOR_TITLE;
-extern const char* const DISCARD_PROMPT;
+extern const char* const DISCARD_HEADING;
 extern const char* const SAVED_DISCONNECTED;
 
 // Requests that throw away unsaved cubes and so ask to be repeated first.
@@ -187,6 +213,9 @@ constexpr int DISCARD_NONE = 0;
 constexpr int DISCARD_CLOSE = 1;
 constexpr int DISCARD_CLEAR = 2;
 constexpr int DISCARD_RELOAD = 3;
+constexpr int DISCARD_COUNT = 4;
+// The question for a waiting request; it names what to repeat.
+const char* discard_prompt(int request);
 
 // The editor window's state and how each input changes it. Times are milliseconds from the
 // program's clock, handed in by the caller; the caller turns platform text input on and off
@@ -204,6 +233,7 @@ public:
     int drag_x;                // last mouse position of the drag
     int drag_y;
     bool editing_name;         // the name field has keyboard focus
+    bool name_selected;        // the whole name is selected: typing replaces it, Backspace clears it
     std::string status_text;   // message line
     std::string status_detail; // a second, smaller line under it; empty for none
     unsigned int status_until; // the message shows while the clock is below this
@@ -227,6 +257,8 @@ public:
     void quit();
     // The window's close button: closes, or first asks when there are unsaved changes.
     void request_close(unsigned int now);
+    // A request waits for its repeat and its question is on screen.
+    bool discard_asked(unsigned int now) const;
     // Cubes or name differ from the file as last loaded or saved.
     bool unsaved() const;
     // "*" in front while there are unsaved changes.
@@ -251,6 +283,10 @@ public:
     // Milliseconds from now until the picture changes by itself (the status line ends, the
     // caret blinks); -1 when it stays as it is until the next input.
     int ms_until_change(unsigned int now) const;
+    // How long the loop may wait for input at `now` with the frame drawn at `drawn_at` on
+    // screen: until that frame's picture changes by itself (0 when that moment has already
+    // passed), -1 for no limit.
+    int wait_after_frame(unsigned int drawn_at, unsigned int now) const;
 
 private:
     void mark_saved();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "button.h"
+#include "command_line.h"
 #include "editor.h"
 #include "glinterface.h"
 #include "main.h"
@@ -47,9 +48,14 @@ const Colour LAYER_PLANE = {80, 180, 220};
 const Colour CUBE_ON_LAYER = {255, 255, 255};
 const Colour CUBE_OFF_LAYER = {150, 170, 220};
 const Colour CUBE_EDGES = {0, 230, 255};
+const Colour NAME_SELECTION = {0, 140, 170};  // behind the name while typing would replace it
+const Colour BAND_FILL = {150, 30, 30};       // the question before unsaved work is thrown away
+const Colour BAND_EDGE = {255, 80, 80};
+const Colour BAND_HEADING = {255, 200, 200};
 
 const float FLOOR_Y = -14.0f;
 const Uint32 MIN_FRAME_MS = 16;
+const Uint32 CLOSE_SETTLE_MS = 200; // between hiding the window and destroying it
 
 // Every character advances six cells, drawn or not.
 float text_width(const char* text, float scale) {
@@ -181,7 +187,7 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
 
     draw_rect_filled(NAME_FIELD, screen.editing_name ? FIELD_EDIT_FILL : FIELD_FILL);
     draw_rect_outline(NAME_FIELD, screen.editing_name ? FIELD_EDIT_LINE : FIELD_LINE);
-    bool caret = screen.editing_name && (now / kCaretBlinkMillis) % 2 == 0;
+    bool caret = screen.editing_name && !screen.name_selected && (now / kCaretBlinkMillis) % 2 == 0;
     std::string shown = caret ? model.name + "_" : model.name;
     // A full name and its caret fit the field at a slightly smaller size; a far longer one
     // read from a file is cut at the field's border rather than run over it.
@@ -189,6 +195,9 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(NAME_FIELD.x + 1), static_cast<GLint>(screen.window_h - NAME_FIELD.y - NAME_FIELD.h + 1),
               static_cast<GLsizei>(NAME_FIELD.w - 2), static_cast<GLsizei>(NAME_FIELD.h - 2));
+    if (screen.editing_name && screen.name_selected) {
+        draw_rect_filled(name_selection_rect(model.name.size()), NAME_SELECTION);
+    }
     draw_text(shown.c_str(), kNameTextX, name_text_y(name_scale), name_scale, 255, 255, 255, 255);
     glDisable(GL_SCISSOR_TEST);
 
@@ -207,14 +216,23 @@ void draw_overlay(const EditorScreen& screen, int mx, int my, unsigned int now) 
     bool connected = model.is_fully_connected();
     draw_text(connected ? "SHAPE: CONNECTED" : "SHAPE: DISCONNECTED", 20, 345, 1.1f, connected ? SHAPE_ONE : SHAPE_SPLIT);
 
-    bool status = screen.status_shown(now);
+    // A request waiting for its repeat is asked in a band of its own rather than the status line.
+    bool band = screen.discard_asked(now);
+    bool status = !band && screen.status_shown(now);
     bool detail = status && !screen.status_detail.empty();
     for (const HelpLine& help : HELP_LINES) {
         // In a short window the status line would land on the help text: the lines it would
         // cover wait until the message has gone.
-        if (!status || help_line_clear_of_status(help.y, screen.window_h, detail)) {
-            draw_text(help.text, 20, help.y, 1.0f, HELP_COLOUR);
-        }
+        bool clear = band ? help_line_clear_of_band(help.y, screen.window_h)
+                          : !status || help_line_clear_of_status(help.y, screen.window_h, detail);
+        if (clear) draw_text(help.text, 20, help.y, 1.0f, HELP_COLOUR);
+    }
+    if (band) {
+        Rect r = discard_band_rect(screen.window_w, screen.window_h);
+        draw_rect_filled(r, BAND_FILL);
+        draw_rect_filled(Rect{r.x, r.y, r.w, 2.0f}, BAND_EDGE);
+        draw_text(DISCARD_HEADING, 20, band_heading_y(screen.window_h), kBandHeadingScale, BAND_HEADING);
+        draw_text(discard_prompt(screen.pending_discard), 20, band_prompt_y(screen.window_h), kBandPromptScale, YELLOW);
     }
     if (status) {
         draw_text(screen.status_text.c_str(), 20, status_line_y(screen.window_h), kStatusScale, YELLOW);
@@ -258,9 +276,14 @@ int editor_key(const SDL_Keysym& key) {
     if (key.mod & KMOD_CTRL) {
         if (key.sym == SDLK_z) return (key.mod & KMOD_SHIFT) ? EDITOR_KEY_REDO : EDITOR_KEY_UNDO;
         if (key.sym == SDLK_y) return EDITOR_KEY_REDO;
+        if (key.sym == SDLK_a) return EDITOR_KEY_SELECT_ALL;
     }
     switch (key.sym) {
     case SDLK_BACKSPACE: return EDITOR_KEY_BACKSPACE;
+    case SDLK_DELETE: return EDITOR_KEY_DELETE;
+    case SDLK_LEFT: return EDITOR_KEY_LEFT;
+    case SDLK_RIGHT: return EDITOR_KEY_RIGHT;
+    case SDLK_END: return EDITOR_KEY_END;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return EDITOR_KEY_RETURN;
     case SDLK_ESCAPE: return EDITOR_KEY_ESCAPE;
@@ -272,7 +295,21 @@ int editor_key(const SDL_Keysym& key) {
     }
 }
 
-void handle_event(EditorScreen& screen, const SDL_Event& ev) {
+// Takes the window's size, first putting it back to the smallest the editor allows where it was
+// made smaller: a window manager keeps to the minimum by itself, but without one (or with one
+// that ignores it) the grid and the buttons would be cut.
+void follow_window_size(EditorScreen& screen, SDL_Window* window) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w < kMinWindowWidth || h < kMinWindowHeight) {
+        SDL_SetWindowSize(window, w < kMinWindowWidth ? kMinWindowWidth : w, h < kMinWindowHeight ? kMinWindowHeight : h);
+        SDL_GetWindowSize(window, &w, &h);
+    }
+    screen.resize(w, h);
+}
+
+void handle_event(EditorScreen& screen, SDL_Window* window, const SDL_Event& ev) {
     switch (ev.type) {
     case SDL_QUIT:
         // Only a signal gets here (closing the window is asked about below); nobody is there
@@ -281,7 +318,7 @@ void handle_event(EditorScreen& screen, const SDL_Event& ev) {
         break;
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-            screen.resize(ev.window.data1, ev.window.data2);
+            follow_window_size(screen, window);
         } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
             screen.request_close(SDL_GetTicks());
         }
@@ -317,8 +354,23 @@ void handle_event(EditorScreen& screen, const SDL_Event& ev) {
 } // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    // Before SDL starts, so the switches work without a display.
+    std::string complaint;
+    EditorCommand command = parse_editor_args(argc, argv, &complaint);
+    switch (command) {
+    case EDITOR_RUN:
+        break;
+    case EDITOR_HELP:
+        std::fputs(editor_usage().c_str(), stdout);
+        return editor_args_exit_status(command);
+    case EDITOR_VERSION:
+        std::fputs(editor_version_text().c_str(), stdout);
+        return editor_args_exit_status(command);
+    case EDITOR_BAD_ARGS:
+    case EDITOR_COMMAND_COUNT:
+        std::fprintf(stderr, "Brelion-CustomMaps: %s\n%s", complaint.c_str(), editor_usage().c_str());
+        return editor_args_exit_status(command);
+    }
     // The close button only asks to close: unsaved cubes are confirmed first.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -346,6 +398,7 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
+    SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
     SDL_GL_SetSwapInterval(1);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -364,14 +417,15 @@ int main(int argc, char** argv) {
     // The picture changes only with input and the clock-driven bits (status line, caret);
     // between those the loop sleeps in the event wait instead of redrawing the same frame.
     bool redraw = true;
+    Uint32 drawn_at = 0; // clock time of the frame on screen
     while (screen.running) {
         SDL_Event ev;
         if (!redraw) {
-            int wait = screen.ms_until_change(SDL_GetTicks());
-            if (wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait)) handle_event(screen, ev);
+            int wait = screen.wait_after_frame(drawn_at, SDL_GetTicks());
+            if (wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait)) handle_event(screen, window, ev);
             redraw = true; // an event, or the clock reached the next change
         }
-        while (SDL_PollEvent(&ev)) handle_event(screen, ev);
+        while (SDL_PollEvent(&ev)) handle_event(screen, window, ev);
         if (screen.editing_name != text_on) {
             text_on = screen.editing_name;
             if (text_on) {
@@ -388,6 +442,7 @@ int main(int argc, char** argv) {
         Uint32 frame_start = SDL_GetTicks();
         draw_frame(screen, frame_start);
         SDL_GL_SwapWindow(window);
+        drawn_at = frame_start;
         redraw = false;
         // Without vertical sync the swap returns at once; a drag sends many events, and
         // drawing for every one of them would spin a whole core, so frames are held to about
@@ -396,6 +451,13 @@ int main(int argc, char** argv) {
         SDL_Delay(spent < MIN_FRAME_MS - 1 ? MIN_FRAME_MS - spent : 1);
     }
 
+    // An event that arrives while the loop waits makes SDL wake itself with a message to the
+    // window over a second X connection, which the X server may take after requests sent later
+    // on the first one. Were the window destroyed before it, the server would refuse the message
+    // and Xlib would end the program with 1 in SDL_Quit. Nothing tells when the message has been
+    // taken, so the window goes out of sight and the server is given a moment first.
+    SDL_HideWindow(window);
+    SDL_Delay(CLOSE_SETTLE_MS);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -309,6 +309,35 @@ TEST_F(EditorFileTest, LongNameKeptWholeUntilSavedThenCutTo31) {
     EXPECT_EQ(back.name, name40.substr(0, 31));
 }
 
+// Blanks at the end of a name are not written; the rest of it is, leading blanks included.
+TEST_F(EditorFileTest, NameIsWrittenWithoutTrailingBlanks) {
+    const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+    const struct {
+        std::string name;
+        std::string written;
+    } cases[] = {
+        {"My Cross  ", "My Cross"},
+        {"My Cross", "My Cross"},
+        {"Tab\t \t", "Tab"},
+        {"  Leading", "  Leading"},
+        {"In  between ", "In  between"},
+        {"   ", ""},
+        {"", ""},
+        {thirty + " tail", thirty},          // cut to 31 first, the space then at the end
+        {thirty + "X   ", thirty + "X"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.name + "\"");
+        EXPECT_EQ(name_for_file(c.name), c.written);
+        MapEditor m;
+        m.name = c.name;
+        m.toggle_cube(0, 0, 0);
+        ASSERT_TRUE(m.save(path));
+        EXPECT_NE(read_file(path).find("\nname=" + c.written + "\ncube="), std::string::npos) << read_file(path);
+        EXPECT_EQ(m.name, c.name); // the field keeps what was typed
+    }
+}
+
 TEST_F(EditorFileTest, FileWithoutCubesFailsAndLeavesModelUnchanged) {
     MapEditor m;
     m.name = "Kept";

@@ -110,7 +110,8 @@ TEST_F(EditorScreenTest, SecondClickRemovesAndTheLimitIsReported) {
 TEST_F(EditorScreenTest, NameEditingByClickTypingAndKeys) {
     click(NAME_FIELD);
     ASSERT_TRUE(screen.editing_name);
-    screen.model.name.clear();
+    screen.key_down(EDITOR_KEY_BACKSPACE); // the selected default goes
+    EXPECT_EQ(screen.model.name, "");
     screen.key_down(EDITOR_KEY_BACKSPACE); // nothing to remove
     EXPECT_EQ(screen.model.name, "");
 
@@ -141,14 +142,72 @@ TEST_F(EditorScreenTest, NameEditingByClickTypingAndKeys) {
 }
 
 TEST_F(EditorScreenTest, TypingTakesPrintableCharactersUpToTheLimit) {
-    click(NAME_FIELD);
     screen.model.name = "Ab";
+    click(NAME_FIELD);
+    screen.key_down(EDITOR_KEY_END); // type on after the name
     screen.text_input("cd\tef\xC3\xA9" "gh"); // a tab and an accented letter are dropped
     EXPECT_EQ(screen.model.name, "Abcdefgh");
     screen.text_input(std::string(40, 'x').c_str()); // one event carrying many characters
     EXPECT_EQ(screen.model.name.size(), 31u);
     screen.text_input(nullptr);
     EXPECT_EQ(screen.model.name.size(), 31u);
+}
+
+// Focusing the field selects the name, so typing replaces it; the selection can be dropped to
+// type on after it.
+TEST_F(EditorScreenTest, FocusingTheNameSelectsItSoTypingReplacesIt) {
+    const int CLICK_FIELD = -1;
+    const int TYPE = -2;
+    struct Step {
+        int key; // an EDITOR_KEY_*, CLICK_FIELD or TYPE
+        const char* text;
+    };
+    const std::string forty(40, 'L');
+    const struct {
+        const char* label;
+        std::string start;
+        std::vector<Step> steps;
+        std::string name;
+        bool selected;
+    } cases[] = {
+        {"type replaces", "Custom Stage", {{CLICK_FIELD, ""}, {TYPE, "MY "}, {TYPE, "CROSS"}}, "MY CROSS", false},
+        {"backspace clears", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_BACKSPACE, ""}}, "", false},
+        {"delete clears", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_DELETE, ""}}, "", false},
+        {"right appends", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_RIGHT, ""}, {TYPE, "X"}}, "Custom StageX", false},
+        {"left appends", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_LEFT, ""}, {TYPE, "X"}}, "Custom StageX", false},
+        {"second click appends", "Custom Stage", {{CLICK_FIELD, ""}, {CLICK_FIELD, ""}, {TYPE, "X"}}, "Custom StageX", false},
+        {"delete at the end", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_END, ""}, {EDITOR_KEY_DELETE, ""}}, "Custom Stage", false},
+        {"nothing typable", "Custom Stage", {{CLICK_FIELD, ""}, {TYPE, "\xC3\xA9\t"}}, "Custom Stage", true},
+        {"select all again", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_RIGHT, ""}, {EDITOR_KEY_SELECT_ALL, ""}, {TYPE, "Y"}}, "Y", false},
+        {"refocus selects", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_RETURN, ""}, {CLICK_FIELD, ""}}, "Custom Stage", true},
+        {"return keeps it", "Custom Stage", {{CLICK_FIELD, ""}, {EDITOR_KEY_RETURN, ""}, {TYPE, "Z"}}, "Custom Stage", false},
+        {"empty name", "", {{CLICK_FIELD, ""}, {EDITOR_KEY_SELECT_ALL, ""}}, "", false},
+        {"long name from a file", forty, {{CLICK_FIELD, ""}, {TYPE, "Short"}}, "Short", false},
+        {"replaced up to the limit", "Custom Stage", {{CLICK_FIELD, ""}, {TYPE, "0123456789012345678901234567890123"}},
+         "0123456789012345678901234567890", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EditorScreen s;
+        s.model.name = c.start;
+        for (const Step& step : c.steps) {
+            if (step.key == CLICK_FIELD) {
+                s.mouse_down(cx(NAME_FIELD), cy(NAME_FIELD), 0);
+            } else if (step.key == TYPE) {
+                s.text_input(step.text);
+            } else {
+                s.key_down(step.key);
+            }
+        }
+        EXPECT_EQ(s.model.name, c.name);
+        EXPECT_EQ(s.name_selected, c.selected);
+    }
+    // A click elsewhere ends editing and the selection with it.
+    click(NAME_FIELD);
+    ASSERT_TRUE(screen.name_selected);
+    screen.mouse_down(1000, 400, 0);
+    EXPECT_FALSE(screen.editing_name);
+    EXPECT_FALSE(screen.name_selected);
 }
 
 TEST_F(EditorScreenTest, LayerMovesInStepsOfTwoAndStopsAtTheEnds) {
@@ -235,13 +294,14 @@ TEST_F(EditorScreenTest, DiscardingUnsavedWorkAsksForARepeat) {
         const char* label;
         std::function<void(EditorScreen&, unsigned int)> request;
         std::function<bool(const EditorScreen&)> done;
+        const char* prompt;
     } requests[] = {
         {"close", [](EditorScreen& s, unsigned int t) { s.request_close(t); },
-         [](const EditorScreen& s) { return !s.running; }},
+         [](const EditorScreen& s) { return !s.running; }, "CLOSE AGAIN TO DISCARD"},
         {"clear", [](EditorScreen& s, unsigned int t) { s.mouse_down(cx(CLEAR_BUTTON.rect), cy(CLEAR_BUTTON.rect), t); },
-         [](const EditorScreen& s) { return s.model.cubes.empty(); }},
+         [](const EditorScreen& s) { return s.model.cubes.empty(); }, "CLEAR AGAIN TO DISCARD"},
         {"reload", [](EditorScreen& s, unsigned int t) { s.mouse_down(cx(RELOAD_BUTTON.rect), cy(RELOAD_BUTTON.rect), t); },
-         [](const EditorScreen& s) { return s.model.cubes.size() == 1 && s.model.cubes[0].x == 12; }},
+         [](const EditorScreen& s) { return s.model.cubes.size() == 1 && s.model.cubes[0].x == 12; }, "RELOAD AGAIN TO DISCARD"},
     };
     std::ofstream(dir + "/map.txt") << "cube=12,0,12\n";
     for (const auto& r : requests) {
@@ -255,14 +315,18 @@ TEST_F(EditorScreenTest, DiscardingUnsavedWorkAsksForARepeat) {
 
         r.request(s, 1000);
         EXPECT_FALSE(r.done(s));
-        EXPECT_EQ(s.status_text, "UNSAVED CHANGES - CLICK AGAIN TO DISCARD");
+        EXPECT_EQ(s.status_text, r.prompt);
+        EXPECT_EQ(discard_prompt(s.pending_discard), std::string(r.prompt));
         EXPECT_TRUE(s.status_shown(1000 + kDiscardMillis - 1));
+        EXPECT_TRUE(s.discard_asked(1000 + kDiscardMillis - 1));
+        EXPECT_FALSE(s.discard_asked(1000 + kDiscardMillis));
         // Too late: the repeat asks again.
         r.request(s, 1000 + kDiscardMillis);
         EXPECT_FALSE(r.done(s));
         // Any other input in between withdraws the request and its message.
         s.key_down(EDITOR_KEY_PAGE_UP, 6000);
         EXPECT_FALSE(s.status_shown(6000));
+        EXPECT_FALSE(s.discard_asked(6000));
         r.request(s, 6100);
         EXPECT_FALSE(r.done(s));
         s.mouse_down(680, 600, 6200); // nothing there
@@ -320,11 +384,22 @@ TEST_F(EditorScreenTest, NextChangeOfTheIdlePicture) {
     EXPECT_EQ(screen.ms_until_change(3499), 1);
     EXPECT_EQ(screen.ms_until_change(3500), -1);
     click(NAME_FIELD, 10020);
+    EXPECT_EQ(screen.ms_until_change(10020), -1); // the selected name has no caret
+    screen.key_down(EDITOR_KEY_RIGHT, 10020);
     EXPECT_EQ(screen.ms_until_change(10020), 480);
     screen.set_status("Cleared", 10020);
     EXPECT_EQ(screen.ms_until_change(10400), 100);
     screen.key_down(EDITOR_KEY_RETURN, 10400);
     EXPECT_EQ(screen.ms_until_change(10400), 2120);
+
+    // The wait is measured from the frame on screen: one drawn just before the status ended
+    // still shows it, so it is redrawn at once rather than left up until the next input.
+    screen.set_status("Saved map.txt", 20000); // shown until 22500
+    EXPECT_EQ(screen.wait_after_frame(22495, 22495), 5);
+    EXPECT_EQ(screen.wait_after_frame(22495, 22497), 3);
+    EXPECT_EQ(screen.wait_after_frame(22495, 22510), 0);
+    EXPECT_EQ(screen.wait_after_frame(22500, 22510), -1); // drawn without it
+    EXPECT_EQ(screen.wait_after_frame(10000, 22510), 0);
 }
 
 // The name field, the status line and the help text keep clear of each other at any size,
@@ -365,7 +440,8 @@ TEST(EditorLayout, TextsStayInsideTheirPlaces) {
     EXPECT_EQ(fit_from_left("/home/user/games", 1.0f, 60.0f), "...r/games"); // ten characters of room
     EXPECT_EQ(fit_from_left("/home/user/games", 1.0f, 12.0f), "..");
 
-    std::vector<std::string> texts = {EDITOR_TITLE, DISCARD_PROMPT, SAVED_DISCONNECTED, "CURRENT LAYER (TOP-DOWN)",
+    std::vector<std::string> texts = {EDITOR_TITLE, DISCARD_HEADING, discard_prompt(DISCARD_CLOSE),
+                                      discard_prompt(DISCARD_CLEAR), discard_prompt(DISCARD_RELOAD), SAVED_DISCONNECTED, "CURRENT LAYER (TOP-DOWN)",
                                       "X -->", "LAYER Y = -12", "CUBES: 20 OF 20", "SHAPE: DISCONNECTED",
                                       SAVE_BUTTON.label, RELOAD_BUTTON.label, CLEAR_BUTTON.label,
                                       LAYER_UP_BUTTON.label, LAYER_DOWN_BUTTON.label, "Name_(it)! it's #1/2? +"};
@@ -381,6 +457,67 @@ TEST(EditorLayout, TextsStayInsideTheirPlaces) {
                 EXPECT_NE(glyph_index(c), chevron_right) << text << ": " << c;
             }
         }
+    }
+}
+
+// Rows of a text at y and a scale reach from half a cell above y to five and a half below.
+float text_top(float y, float scale) { return y - 0.5f * scale; }
+float text_bottom(float y, float scale) { return y + 5.5f * scale; }
+
+// The smallest window keeps the grid, its labels and every button whole, with the status line
+// and the discard band below them; the band's question and the name's highlight stay inside
+// their places.
+TEST(EditorLayout, SmallestWindowKeepsEverythingWhole) {
+    const float w = static_cast<float>(kMinWindowWidth);
+    const float h = static_cast<float>(kMinWindowHeight);
+    std::vector<Rect> whole = {NAME_FIELD, GRID_RECT};
+    for (const Button* b : {&SAVE_BUTTON, &RELOAD_BUTTON, &CLEAR_BUTTON, &LAYER_UP_BUTTON, &LAYER_DOWN_BUTTON}) {
+        whole.push_back(b->rect);
+    }
+    for (const Rect& r : whole) {
+        EXPECT_LE(r.x + r.w, w) << r.x << "," << r.y;
+        EXPECT_LE(r.y + r.h, h) << r.x << "," << r.y;
+    }
+    const float axis_label_bottom = text_bottom(440.0f, 1.0f); // "X -->" under the grid
+    const float longest_prompt = static_cast<float>(std::string(discard_prompt(DISCARD_RELOAD)).size()) * 6.0f * kBandPromptScale;
+    for (int height = kMinWindowHeight; height <= 1200; height += 20) {
+        SCOPED_TRACE(height);
+        EXPECT_GT(text_top(status_line_y(height), kStatusScale), axis_label_bottom);
+        Rect band = discard_band_rect(kMinWindowWidth, height);
+        EXPECT_GT(band.y, axis_label_bottom);
+        EXPECT_FLOAT_EQ(band.y + band.h, static_cast<float>(height)); // down to the bottom edge
+        EXPECT_FLOAT_EQ(band.w, w);
+        // it covers the status lines it stands in for
+        EXPECT_LE(band.y, text_top(status_line_y(height), kStatusScale));
+        EXPECT_GE(band.y + band.h, text_bottom(status_detail_y(height), kDetailScale));
+        // heading above the question, both inside the band and apart
+        EXPECT_GE(text_top(band_heading_y(height), kBandHeadingScale), band.y + 2.0f);
+        EXPECT_LT(text_bottom(band_heading_y(height), kBandHeadingScale), text_top(band_prompt_y(height), kBandPromptScale));
+        EXPECT_LE(text_bottom(band_prompt_y(height), kBandPromptScale), band.y + band.h - 2.0f);
+        for (const HelpLine& line : HELP_LINES) {
+            if (!help_line_clear_of_band(line.y, height)) continue;
+            EXPECT_TRUE(text_bottom(line.y, 1.0f) < band.y || text_top(line.y, 1.0f) > band.y + band.h) << line.y;
+        }
+    }
+    EXPECT_LE(20.0f + longest_prompt, w - 20.0f);
+    for (const HelpLine& line : HELP_LINES) {
+        EXPECT_TRUE(help_line_clear_of_band(line.y, 800)) << line.y; // the full window shows all of them
+        EXPECT_LE(text_bottom(line.y, 1.0f), h) << line.y;
+    }
+
+    for (size_t length = 1; length <= 31; length++) {
+        SCOPED_TRACE(length);
+        Rect sel = name_selection_rect(length);
+        float scale = name_text_scale(length);
+        EXPECT_GE(sel.x, NAME_FIELD.x + 1.0f);
+        EXPECT_GE(sel.y, NAME_FIELD.y + 1.0f);
+        EXPECT_LE(sel.x + sel.w, NAME_FIELD.x + NAME_FIELD.w - 1.0f);
+        EXPECT_LE(sel.y + sel.h, NAME_FIELD.y + NAME_FIELD.h - 1.0f);
+        // the whole text lies on it
+        EXPECT_LT(sel.x, kNameTextX - 0.5f * scale);
+        EXPECT_GT(sel.x + sel.w, kNameTextX + (6.0f * static_cast<float>(length) - 0.5f) * scale);
+        EXPECT_LT(sel.y, text_top(name_text_y(scale), scale));
+        EXPECT_GT(sel.y + sel.h, text_bottom(name_text_y(scale), scale));
     }
 }
 
@@ -431,7 +568,7 @@ TEST_F(EditorScreenTest, RandomInputKeepsEveryLimit) {
         case 1: screen.mouse_up(); break;
         case 2: screen.mouse_motion(mx, my); break;
         case 3: screen.mouse_wheel(mx, rand() % 21 - 10); break;
-        case 4: screen.key_down(rand() % 10, static_cast<unsigned>(step)); break;
+        case 4: screen.key_down(rand() % EDITOR_KEY_COUNT, static_cast<unsigned>(step)); break;
         case 5: screen.text_input(texts[rand() % 6]); break;
         default: screen.mouse_down(cx(NAME_FIELD), cy(NAME_FIELD), 0); break;
         }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The map editor driven through the X server: cubes clicked into the grid, a name typed,
-# map.txt saved next to the editor and reloaded after a hand edit, and the stage then
+# The map editor driven through the X server: cubes clicked into the grid, a name typed over
+# the selected default (its trailing spaces not saved), map.txt saved next to the editor and reloaded after a hand edit, and the stage then
 # found as stage 26 in the game started from the same folder.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 . "$BRELION_SOURCE_DIR/tests/e2e/editor_grid.sh"
@@ -86,11 +86,20 @@ click_at 70 286           # LAYER +
 click_cell 7 5
 expect_cells "$SHOTS/editor-connected.png" "7 5 $CUBE_CELL" "7 6 $EMPTY_CELL" "6 6 $ORIGIN_CELL"
 
-# The name: focus the field, clear the default, type, leave with Return.
+# The name: clicking the field selects the default, shown highlighted, and typing replaces it;
+# the spaces typed after the name are not saved.
+SELECTION="rgb(0,140,170)"
+name_selected() {
+    import -window "$win" -crop 220x32+20+50 +repage "$SHOTS/editor-name-selected.png" &&
+        [ "$(convert "$SHOTS/editor-name-selected.png" -fuzz 3% -fill black +opaque "$SELECTION" -fill white \
+            -opaque "$SELECTION" -format "%[fx:int(mean*1000)]" info:)" -gt 50 ]
+}
 click_at 130 66
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-for _ in $(seq 14); do xdotool key --delay 30 BackSpace; done
-xdotool type --delay 60 "E2E Tower"
+selected=""
+for _ in $(seq 40); do name_selected && { selected=1; break; }; sleep 0.25; done
+[ -n "$selected" ] || fail "clicking the name field shows no selection"
+xdotool type --delay 60 "E2E Tower  "
 xdotool key Return
 sleep 0.3
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The map editor's start-up failures: one line on standard error and exit status 1,
 # with no map.txt written. Without a display it fails the same way rather than running
-# unseen on SDL's offscreen driver; a driver named on purpose is still used.
+# unseen on SDL's offscreen driver; a driver named on purpose is still used. Its switches
+# answer before any window is tried, so they work with no display at all.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 
 work=$(e2e_workdir)
@@ -45,6 +46,38 @@ expect_failure() {
         exit 1
     fi
 }
+
+# The switches, run with no display: --help and --version print to standard output and end
+# with 0, anything else prints the usage to standard error and ends with 2.
+version=$(sed -n 's/^project(Brelion VERSION \([0-9.]*\).*/\1/p' "$BRELION_SOURCE_DIR/CMakeLists.txt")
+[ -n "$version" ] || { echo "FAIL: no project version in CMakeLists.txt" >&2; exit 1; }
+# run_switch <args...>: sets out, err and status of a run without a display
+run_switch() {
+    out=$(env -u DISPLAY -u SDL_VIDEODRIVER timeout 30 "$work/Brelion-CustomMaps" "$@" 2>"$work/switch_err.txt")
+    status=$?
+    err=$(cat "$work/switch_err.txt")
+}
+switch_fail() { echo "FAIL: $*" >&2; exit 1; }
+for help in --help -h; do
+    run_switch "$help"
+    [ "$status" -eq 0 ] || switch_fail "$help ended with $status"
+    [ -z "$err" ] || switch_fail "$help wrote to standard error: $err"
+    for word in --help --version; do
+        [ "$(printf '%s\n' "$out" | grep -c -- "^ .*$word ")" -eq 1 ] || switch_fail "$help: no single line for $word: $out"
+    done
+done
+run_switch --version
+[ "$status" -eq 0 ] || switch_fail "--version ended with $status"
+[ "$out" = "Brelion-CustomMaps $version" ] || switch_fail "--version printed \"$out\", expected the project version $version"
+for bad in --bogus -x map.txt "--bogus --help"; do
+    # shellcheck disable=SC2086 # the last case is two arguments
+    run_switch $bad
+    [ "$status" -eq 2 ] || switch_fail "\"$bad\" ended with $status, expected 2"
+    [ -z "$out" ] || switch_fail "\"$bad\" wrote to standard output: $out"
+    printf '%s\n' "$err" | grep -q -- "${bad%% *}" || switch_fail "\"$bad\": the complaint does not name it: $err"
+    printf '%s\n' "$err" | grep -q -- "--version" || switch_fail "\"$bad\": no usage on standard error: $err"
+done
+[ ! -e "$work/map.txt" ] || switch_fail "a switch wrote map.txt"
 
 expect_failure "driver no_such_driver" "SDL_Init failed: " SDL_VIDEODRIVER=no_such_driver
 # SDL's dummy driver starts but has no OpenGL, so the window cannot be made.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Unsaved work in the map editor, driven through the X server: the title's "*", Ctrl+Z and
-# Ctrl+Y, a close request that first asks and leaves the window open, the status after a save
-# of a shape in parts, and a short window where the status keeps off the help text.
+# Ctrl+Y, a close request that first asks in a band across the window ("CLOSE AGAIN TO
+# DISCARD") and leaves the window open, the status after a save of a shape in parts, a window
+# that will not shrink below its minimum, and at that height the status keeping off the help.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 . "$BRELION_SOURCE_DIR/tests/e2e/editor_grid.sh"
 
@@ -73,9 +74,17 @@ xdotool key --window "$win" ctrl+y
 until_true "Ctrl+Y did not bring the cube back" cell_is 6 6 "$CUBE_CELL"
 until_true "no unsaved mark after the redo" title_is "*$TITLE"
 
-# Closing with the cube unsaved: the first request only asks, the window stays.
+# Closing with the cube unsaved: the first request only asks, in a red band along the window's
+# bottom (over the 3D view too) with its question in yellow; the window stays.
+BAND="rgb(150,30,30)"
+band_shown() {
+    crop editor-discard-band "1280x44+0+756" &&
+        [ "$(e2e_share editor-discard-band "$BAND" 3%)" -gt 600 ] &&
+        [ "$(e2e_share editor-discard-band "$YELLOW" 10%)" -gt 5 ] &&
+        [ "$(pixel "$E2E_SHOTS/editor-discard-band.png" 1200 40)" = "150,30,30" ]
+}
 e2e_close_window "$win" || fail "could not send WM_DELETE_WINDOW"
-until_true "no discard prompt on the status line" yellow_in editor-discard-prompt "700x40+0+745"
+until_true "no discard band at the bottom of the window" band_shown
 # the repeat must come while the prompt stands (4 s), so no more looks than needed here
 sleep 0.5
 kill -0 "$editor_pid" 2>/dev/null || fail "the editor closed on the first request with unsaved work"
@@ -106,27 +115,42 @@ grep -q '^cube=12,0,12$' "$work/map.txt" || fail "the shape in parts was not sav
 until_true "the title kept its mark after the save" title_is "$TITLE"
 crop editor-layer-caption "400x30+290+38"
 
-# A short window: the status line goes on, the help lines it would cover wait for it to end.
+# The window cannot be made smaller than the grid and the buttons need: a resize below it is
+# put back (here there is no window manager to keep to the minimum).
+geometry_is() { [ "$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')" = "$1" ]; }
+whole_at_minimum() {
+    crop editor-minimum "700x520+0+0" &&
+        [ "$(identify -format "%wx%h" "$E2E_SHOTS/editor-minimum.png")" = "700x520" ] &&
+        [ "$(pixel "$E2E_SHOTS/editor-minimum.png" 659 250)" = "100,200,220" ] &&  # grid's right edge
+        [ "$(pixel "$E2E_SHOTS/editor-minimum.png" 480 429)" = "100,200,220" ] &&  # grid's bottom edge
+        [ "$(pixel "$E2E_SHOTS/editor-minimum.png" 239 286)" = "120,200,220" ] &&  # LAYER -, right side
+        [ "$(pixel "$E2E_SHOTS/editor-minimum.png" 190 301)" = "120,200,220" ]     # LAYER -, bottom
+}
+xdotool windowsize "$win" 300 200
+until_true "the window stayed below its minimum size" geometry_is 700x520
+until_true "grid or buttons cut at the minimum size" whole_at_minimum
+xdotool windowsize "$win" 1000 300
+until_true "the height went below the minimum" geometry_is 1000x520
+
+# At that height the status line goes on, the help line it would cover waits for it to end.
 GREY="rgb(170,170,180)"
 # part <name> <from> <geometry>: a part of an earlier screenshot, so that several looks see
 # one moment and the status (2.5 s) cannot end between them on a busy machine
 part() { convert "$E2E_SHOTS/$2.png" -crop "$3" +repage "$E2E_SHOTS/$1.png"; }
 share_of() { part "$1" editor-short-window "$2" && e2e_share "$1" "$3" "$4"; }
 short_status_shown() {
-    crop editor-short-window "1000x500+0+0" &&
-        [ "$(share_of editor-short-status "700x30+0+455" "$YELLOW" 10%)" -gt 0 ]
+    crop editor-short-window "1000x520+0+0" &&
+        [ "$(share_of editor-short-status "700x30+0+475" "$YELLOW" 10%)" -gt 0 ]
 }
 help_in() { crop "$1" "$2" && [ "$(e2e_share "$1" "$GREY" 5%)" -gt 0 ]; }
-xdotool windowsize "$win" 1000 500
-sleep 1
 click_at 130 128
 until_true "no status in the short window" short_status_shown
-[ "$(share_of editor-short-status-band "260x26+0+456" "$GREY" 5%)" -eq 0 ] ||
+[ "$(share_of editor-short-status-band "260x16+0+477" "$GREY" 5%)" -eq 0 ] ||
     fail "help text drawn under the status line"
-[ "$(share_of editor-short-help "260x58+0+395" "$YELLOW" 10%)" -eq 0 ] ||
+[ "$(share_of editor-short-help "260x75+0+395" "$YELLOW" 10%)" -eq 0 ] ||
     fail "the status line runs over the help text above it"
-[ "$(share_of editor-short-help-above "260x58+0+395" "$GREY" 5%)" -gt 0 ] ||
+[ "$(share_of editor-short-help-above "260x75+0+395" "$GREY" 5%)" -gt 0 ] ||
     fail "the help lines clear of the status went away"
-until_true "the covered help lines did not come back" help_in editor-short-help-back "260x26+0+456"
+until_true "the covered help line did not come back" help_in editor-short-help-back "260x16+0+477"
 echo "screenshots in $E2E_SHOTS"
 exit 0
