@@ -8,7 +8,7 @@
 #include <string>
 
 #include "button.h"
-#include "command_line.h"
+#include "editor_args.h"
 #include "editor.h"
 #include "glinterface.h"
 #include "main.h"

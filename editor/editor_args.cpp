@@ -1,5 +1,5 @@
-// command_line.cpp - what the map editor's arguments ask for, decided before any window exists.
-#include "command_line.h"
+// editor_args.cpp - what the map editor's arguments ask for, decided before any window exists.
+#include "editor_args.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-// command_line.h - what the map editor's arguments ask for, decided before any window exists.
-#ifndef BRELION_EDITOR_COMMAND_LINE_H
-#define BRELION_EDITOR_COMMAND_LINE_H
+// editor_args.h - what the map editor's arguments ask for, decided before any window exists.
+#ifndef BRELION_EDITOR_ARGS_H
+#define BRELION_EDITOR_ARGS_H
 
 #include <string>
 
