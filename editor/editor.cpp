@@ -82,7 +82,7 @@ bool MapEditor::is_fully_connected() const {
     return count == n;
 }
 
-bool MapEditor::save(const std::string& path) const {
+bool MapEditor::save(const std::string& path, int* error) const {
     // Replaced in one step, so a failed write never costs the old map; a map.txt the user has
     // made read-only is refused there too.
     std::string text = "# Brelion custom stage -- made with Brelion-CustomMaps editor.\n";
@@ -95,7 +95,7 @@ bool MapEditor::save(const std::string& path) const {
         std::snprintf(line, sizeof line, "cube=%d,%d,%d\n", c.x, c.y, c.z);
         text += line;
     }
-    return write_file_atomically(path.c_str(), text);
+    return write_file_atomically(path.c_str(), text, error);
 }
 
 std::string name_for_file(const std::string& name) {
@@ -503,8 +503,10 @@ void EditorScreen::save(unsigned int now) {
         return;
     }
     std::string folder = directory_of(map_path);
-    if (!model.save(map_path)) {
-        set_status("Save failed (check permissions)", now);
+    int error = 0;
+    if (!model.save(map_path, &error)) {
+        // the system's own words: a full disk is not a matter of permissions
+        set_status(("Save failed: " + std::string(std::strerror(error))).c_str(), now);
         status_detail = "folder: " + folder;
         return;
     }

@@ -37,8 +37,8 @@ public:
     bool is_fully_connected() const;
 
     // Writes map.txt, the name as name_for_file gives it; false when the file cannot be
-    // written completely.
-    bool save(const std::string& path) const;
+    // written completely, with *error (when given) the system's reason.
+    bool save(const std::string& path, int* error = nullptr) const;
     // Reads map.txt; false, with the model unchanged, when the file is missing or holds no cube
     // the grid can show. Only cubes the editor can show and toggle are taken: even coordinates
     // within -12..12, each position once, at most kMaxCubes; *left_out (when given) counts the

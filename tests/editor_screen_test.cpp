@@ -1,5 +1,9 @@
 // Tests of the map editor screen's rules: clicks, keys, typing, zoom and orbit, file buttons.
 #include <gtest/gtest.h>
+#include <cstring>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -282,10 +286,26 @@ TEST_F(EditorScreenTest, FileButtonsReportTheirOutcome) {
     EXPECT_EQ(text.find("cube=1,"), std::string::npos) << text;
     EXPECT_EQ(text.find(",14"), std::string::npos) << text;
 
+    // a failed save says why in the system's words, and the old map stays
     screen.map_path = dir + "/missing/map.txt";
     click(SAVE_BUTTON.rect, 7000);
-    EXPECT_EQ(screen.status_text, "Save failed (check permissions)");
+    EXPECT_EQ(screen.status_text, "Save failed: No such file or directory");
     EXPECT_EQ(screen.status_detail, "folder: " + dir + "/missing");
+
+    screen.map_path = dir + "/map.txt";
+    screen.model.toggle_cube(4, screen.model.layer, 4);
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+    rlimit small = old_limit;
+    small.rlim_cur = 16;  // the disk fills up part-way through the new map
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    click(SAVE_BUTTON.rect, 7100);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(screen.status_text, std::string("Save failed: ") + std::strerror(EFBIG));
+    std::ifstream again(dir + "/map.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), text);
 }
 
 // Close, clear and reload throw unsaved cubes away only when asked twice within a few seconds.
