@@ -1482,7 +1482,6 @@ void brelion::save_progress() {
         char text[sizeof save_notice];
         std::snprintf(text, sizeof text, "PROGRESS NOT SAVED: %s", std::strerror(error));
         tell_save_problem(text);
-        std::fprintf(stderr, "Warning: Unable to save %s: %s\n", SAVE_FILE_NAME, std::strerror(error));
     }
 }
 

@@ -18,9 +18,9 @@ keys() {
   done
 }
 
-# quit_and_check <dir>: Escape on the main menu ends the game, which must exit 0.
+# quit_and_check <dir>: two Escapes on the main menu end the game, which must exit 0.
 quit_and_check() {
-  keys Escape
+  keys Escape Escape
   e2e_wait_exit "$E2E_GAME_PID" 300
   local status=$?
   [ "$status" -eq 0 ] || fail "exit status $status"
