@@ -61,6 +61,8 @@ ENetHost* s_host = nullptr;
 ENetPeer* s_server = nullptr;     // a client's link to the host
 unsigned s_server_heard_ms = 0;   // when anything last came from the host
 unsigned s_now_ms = 0;            // the time of this frame's poll
+unsigned (*s_clock)() = SDL_GetTicks; // what the poll measures its own work with
+unsigned s_poll_started_ms = 0;   // by s_clock
 unsigned s_next_beat_ms = 0;
 ENetSocket s_probe = ENET_SOCKET_NULL;
 ENetAddress s_discovery_target = {ENET_HOST_BROADCAST, 0};
@@ -121,6 +123,16 @@ bool ensure_enet() {
 }
 
 void drop_packet() { ++s_stats.dropped; }
+
+// Whether this frame's network work has had its time; what is left waits for the next frame,
+// so that no flood, however cheap or dear each packet, can take the frames from the drawing.
+bool out_of_time() { return s_clock() - s_poll_started_ms >= net_match::POLL_BUDGET_MS; }
+
+// A packet that could be right at another moment of the session, but not now.
+void drop_untimely() {
+    ++s_stats.untimely;
+    drop_packet();
+}
 
 void send_to(ENetPeer* peer, const packet& p) {
     uint8_t buf[MAX_PACKET];
@@ -397,6 +409,11 @@ void run_due_set(brelion* game) {
     if (game->status != STATUS_SPLIT_MATCH) end_here(game, split_screen_match::winner_slot());
 }
 
+// Runs every set that came in and is not run yet; the match may end on one of them.
+void run_sets_here(brelion* game) {
+    while (s_running && game->status == STATUS_SPLIT_MATCH && s_next_run < s_next_set) run_due_set(game);
+}
+
 // The host fills the next set from the turns that came in and sends it to everyone.
 void publish_set() {
     tick_set& set = s_sets[s_next_set % SET_RING];
@@ -438,6 +455,7 @@ void start_here(brelion* game, const packet& start) {
     game->tick_interval = split_screen_match::tick_ms(s_difficulty);
     s_running = true;
     s_stats.ticks_run = 0;
+    s_stats.matches_started++;
     count_bytes();
     s_bytes_sent_at_start = s_stats.bytes_sent;
     s_bytes_received_at_start = s_stats.bytes_received;
@@ -485,7 +503,7 @@ void host_receive(brelion* game, int m, ENetPeer* peer, const uint8_t* data, siz
     if (p.type == BEAT) return;
     if (p.type == HELLO) {
         if (from && from->welcomed) {
-            drop_packet();
+            drop_untimely();
             return;
         }
         if (p.version != PROTOCOL_VERSION) host_refuse(peer, REFUSE_VERSION);
@@ -577,7 +595,7 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
     case BEAT: return;
     case WELCOME:
         if (s_phase != net_match::PHASE_CONNECTING) {
-            drop_packet();
+            drop_untimely();
             return;
         }
         s_me = p.machine;
@@ -599,7 +617,7 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
     }
     case LOBBY:
         if (!welcomed) {
-            drop_packet();
+            drop_untimely();
             return;
         }
         s_host_phase = p.phase;
@@ -607,14 +625,25 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
         if (s_phase == net_match::PHASE_LOBBY) apply_table(p.slots);
         return;
     case START:
-        if (!welcomed || !game) {
-            drop_packet();
+        if (!welcomed || !game || (s_phase == net_match::PHASE_MATCH && p.match == s_match)) {
+            drop_untimely();
+            return;
+        }
+        // the host races again only once its match is over, and the sets that ended it came
+        // first: a START while the match still runs here after them is none the host sent
+        if (s_running) run_sets_here(game);
+        if (s_running) {
+            drop_untimely();
             return;
         }
         start_here(game, p);
         return;
     case TICKSET: {
-        if (s_phase != net_match::PHASE_MATCH || p.tick != s_next_set) {
+        if (s_phase != net_match::PHASE_MATCH) {
+            drop_untimely();
+            return;
+        }
+        if (p.tick != s_next_set) {
             drop_packet(); // replayed, out of order, or from before this match
             return;
         }
@@ -632,7 +661,7 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
     }
     case END:
         if (s_phase != net_match::PHASE_MATCH) {
-            drop_packet();
+            drop_untimely();
             return;
         }
         if (p.reason == END_DESYNC) {
@@ -730,8 +759,9 @@ void poll_discovery(brelion* game, unsigned now) {
 
 void service(brelion* game) {
     ENetEvent ev;
-    // bounded, so that a flood of packets still leaves the frame its drawing
-    for (int i = 0; i < 256 && s_host && enet_host_service(s_host, &ev, 0) > 0; ++i) {
+    // bounded in count and in time, so that a flood of packets still leaves the frame its
+    // drawing; at least one event a frame, so that the session always moves on
+    for (int i = 0; i < 256 && s_host && (i == 0 || !out_of_time()) && enet_host_service(s_host, &ev, 0) > 0; ++i) {
         if (s_role == net_match::ROLE_HOST) {
             int m = machine_of_peer(ev.peer);
             switch (ev.type) {
@@ -1018,9 +1048,12 @@ void close(brelion* game) {
 
 void shutdown() { close(nullptr); }
 
+void set_clock(unsigned (*clock_ms)()) { s_clock = clock_ms ? clock_ms : SDL_GetTicks; }
+
 void poll(brelion* game, unsigned now_ms) {
     if (s_role == ROLE_NONE) return;
     s_now_ms = now_ms;
+    s_poll_started_ms = s_clock();
     if (s_phase == PHASE_DISCOVERING && s_probe != ENET_SOCKET_NULL) poll_discovery(game, now_ms);
     if (s_host) service(game);
     if (s_host) drop_silent_peers(game);
@@ -1031,7 +1064,7 @@ void poll(brelion* game, unsigned now_ms) {
         // a machine behind the host's pace (a slow start, a slow frame) catches up a few
         // ticks a frame, so that slow drawing cannot leave it ever further behind
         for (int i = 0; i < CATCH_UP_PER_FRAME && s_running && game && game->status == STATUS_SPLIT_MATCH &&
-                        s_next_set - s_next_run > (uint32_t)s_delay + 1;
+                        s_next_set - s_next_run > (uint32_t)s_delay + 1 && !out_of_time();
              ++i)
             run_due_set(game);
     }
