@@ -68,6 +68,7 @@ ENetSocket s_probe = ENET_SOCKET_NULL;
 ENetAddress s_discovery_target = {ENET_HOST_BROADCAST, 0};
 unsigned s_probe_deadline = 0;
 unsigned s_next_probe = 0;
+bool s_other_version_answered = false; // the search heard a game it cannot join
 int s_port = DEFAULT_PORT;
 char s_target_name[128] = {};
 
@@ -721,17 +722,27 @@ void poll_discovery(brelion* game, unsigned now) {
     b.data = buf;
     b.dataLength = sizeof buf;
     ENetAddress from;
-    for (int i = 0; i < 16; ++i) {
+    // anyone on the LAN may answer, first and as often as it likes: the search goes on past
+    // everything but a well-formed answer of this version
+    for (int i = 0; i < 16 && (i == 0 || !out_of_time()); ++i) {
         int n = enet_socket_receive(s_probe, &from, &b, 1);
-        if (n <= 0) break;
+        if (n == 0) break;
         packet p;
-        if (!decode(buf, (size_t)n, p) || p.type != ANSWER) {
+        // a datagram longer than the buffer reads as an error and is gone like any junk
+        if (n < 0 || !decode(buf, (size_t)n, p) || p.type != ANSWER) {
             drop_packet();
             continue;
         }
         if (p.version != PROTOCOL_VERSION) {
-            host_gone(game, "REFUSED: THE HOST RUNS ANOTHER VERSION");
-            return;
+            s_other_version_answered = true;
+            drop_packet();
+            continue;
+        }
+        // a game answers from the port it was asked on and names that port; an answer that
+        // points elsewhere would send the join wherever its writer likes
+        if (from.port != s_port || p.port != s_port) {
+            drop_packet();
+            continue;
         }
         enet_socket_destroy(s_probe);
         s_probe = ENET_SOCKET_NULL;
@@ -740,7 +751,8 @@ void poll_discovery(brelion* game, unsigned now) {
         return;
     }
     if ((int)(now - s_probe_deadline) >= 0 && s_probe_deadline != 0) {
-        host_gone(game, "NO GAME FOUND ON THE LAN");
+        host_gone(game, s_other_version_answered ? "FOUND ONLY A GAME OF ANOTHER VERSION ON THE LAN"
+                                                 : "NO GAME FOUND ON THE LAN");
         return;
     }
     if (s_next_probe == 0 || (int)(now - s_next_probe) >= 0) {
@@ -1004,6 +1016,7 @@ bool join(brelion* game, const char* address, int port) {
         enet_socket_set_option(s_probe, ENET_SOCKOPT_BROADCAST, 1);
         s_probe_deadline = 0;
         s_next_probe = 0;
+        s_other_version_answered = false;
         s_phase = PHASE_DISCOVERING;
         return true;
     }

@@ -71,6 +71,40 @@ struct raw_host {
     }
 };
 
+// A UDP socket on the loopback address, as anyone on the LAN may have one: port 0 takes a free one.
+struct udp {
+    ENetSocket s = ENET_SOCKET_NULL;
+    int port = 0;
+
+    explicit udp(int want) {
+        s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        ENetAddress a;
+        enet_address_set_host_ip(&a, "127.0.0.1");
+        a.port = (enet_uint16)want;
+        if (s == ENET_SOCKET_NULL || enet_socket_bind(s, &a) != 0) return;
+        enet_socket_set_option(s, ENET_SOCKOPT_NONBLOCK, 1);
+        if (enet_socket_get_address(s, &a) == 0) port = a.port;
+    }
+    ~udp() {
+        if (s != ENET_SOCKET_NULL) enet_socket_destroy(s);
+    }
+    void send(const ENetAddress& to, const bytes& b) {
+        ENetBuffer buf;
+        buf.data = const_cast<uint8_t*>(b.data());
+        buf.dataLength = b.size();
+        enet_socket_send(s, &to, &buf, 1);
+    }
+    // The next datagram waiting, or an empty one.
+    bytes receive(ENetAddress& from) {
+        uint8_t data[2048];
+        ENetBuffer buf;
+        buf.data = data;
+        buf.dataLength = sizeof data;
+        int n = enet_socket_receive(s, &from, &buf, 1);
+        return n > 0 ? bytes(data, data + n) : bytes();
+    }
+};
+
 class net_joiner : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -174,6 +208,98 @@ TEST_F(net_joiner, a_flood_from_the_host_is_taken_one_frame_budget_at_a_time) {
         EXPECT_EQ(c.untimely - untimely0, r.untimely) << r.what;
         EXPECT_EQ(net_match::role(), net_match::ROLE_CLIENT) << r.what << ": " << net_match::message();
     }
+}
+
+// Joining without an address asks the LAN; anyone may answer, first and often. The search
+// keeps listening for its whole time, passes over everything that is not a well-formed answer
+// of this version from the game's port, each counted as dropped, and joins the host that gave one.
+TEST_F(net_joiner, the_lan_search_joins_only_a_well_formed_answer) {
+    struct row {
+        const char* what;
+        bool from_host;  // sent from the game's port, else from another port of the LAN
+        int count;
+        int kind;        // what is sent, below
+        bool then_host;  // the host's own answer follows
+        const char* message; // the search's last word when it ends without a game
+    };
+    enum { OVERSIZED, JUNK, QUESTION, OTHER_VERSION, POINTS_TO_STRANGER };
+    const row rows[] = {
+        {"datagrams over 33 bytes", false, 20, OVERSIZED, true, nullptr},
+        {"bytes that are no answer", false, 3, JUNK, true, nullptr},
+        {"another machine's question", false, 1, QUESTION, true, nullptr},
+        {"an answer of another version", true, 1, OTHER_VERSION, true, nullptr},
+        {"an answer from another port", false, 1, POINTS_TO_STRANGER, true, nullptr},
+        {"an answer naming another port", true, 1, POINTS_TO_STRANGER, true, nullptr},
+        {"nothing at all", false, 0, JUNK, false, "NO GAME FOUND ON THE LAN"},
+        {"datagrams over 33 bytes alone", false, 20, OVERSIZED, false, "NO GAME FOUND ON THE LAN"},
+        {"another version alone", true, 1, OTHER_VERSION, false, "FOUND ONLY A GAME OF ANOTHER VERSION ON THE LAN"},
+    };
+    net_match::set_discovery_target("127.0.0.1"); // never a broadcast
+    for (const row& r : rows) {
+        fresh();
+        udp host(port), stranger(0);
+        ASSERT_GT(host.port, 0) << r.what;
+        ASSERT_GT(stranger.port, 0) << r.what;
+        ASSERT_TRUE(net_match::join(game, nullptr, port)) << r.what;
+        frame(); // the question goes out
+        ENetAddress asker;
+        bytes question;
+        for (int i = 0; i < 2000 && question.empty(); ++i) {
+            question = host.receive(asker);
+            if (question.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(question.empty()) << r.what << ": no question reached the game's port";
+
+        net_packet::packet answer = net_packet::make(net_packet::ANSWER);
+        answer.port = (uint16_t)port;
+        bytes sent;
+        switch (r.kind) {
+        case OVERSIZED: sent = bytes(40, 0); break;
+        case JUNK: sent = {0xEE, 1, 2, 3}; break;
+        case QUESTION: sent = encoded(net_packet::make(net_packet::PROBE)); break;
+        case OTHER_VERSION: {
+            net_packet::packet other = answer;
+            other.version = net_packet::PROTOCOL_VERSION + 1;
+            sent = encoded(other);
+            break;
+        }
+        case POINTS_TO_STRANGER: {
+            net_packet::packet forged = answer;
+            forged.port = (uint16_t)stranger.port;
+            sent = encoded(forged);
+            break;
+        }
+        }
+        const unsigned dropped0 = net_match::stats().dropped;
+        for (int i = 0; i < r.count; ++i) (r.from_host ? host : stranger).send(asker, sent);
+        if (r.then_host) host.send(asker, encoded(answer));
+
+        // the clock stands still while the answers are read, then runs out the search
+        for (int i = 0; i < 400 && net_match::phase() == net_match::PHASE_DISCOVERING; ++i) {
+            frame(i < 20 ? 0 : 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(net_match::stats().dropped - dropped0, (unsigned)r.count) << r.what;
+        if (!r.then_host) {
+            EXPECT_EQ(net_match::role(), net_match::ROLE_NONE) << r.what;
+            EXPECT_STREQ(net_match::message(), r.message) << r.what;
+            continue;
+        }
+        if (net_match::phase() != net_match::PHASE_CONNECTING) {
+            ADD_FAILURE() << r.what << ": not joining, phase " << net_match::phase() << ", \"" << net_match::message() << "\"";
+            continue;
+        }
+        // the connection goes to the game's port, not wherever the first answer pointed
+        ENetAddress from;
+        bool reached = false;
+        for (int i = 0; i < 2000 && !reached; ++i) {
+            frame(0);
+            reached = !host.receive(from).empty();
+            if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(reached) << r.what << ": the joiner never called the game's port";
+    }
+    net_match::set_discovery_target(nullptr);
 }
 
 } // namespace
