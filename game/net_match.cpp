@@ -60,6 +60,7 @@ bool s_enet_ready = false;
 ENetHost* s_host = nullptr;
 ENetPeer* s_server = nullptr;     // a client's link to the host
 unsigned s_server_heard_ms = 0;   // when anything last came from the host
+unsigned s_join_began_ms = 0;     // when this machine began to connect; 0 until the first poll
 unsigned s_now_ms = 0;            // the time of this frame's poll
 unsigned (*s_clock)() = SDL_GetTicks; // what the poll measures its own work with
 unsigned s_poll_started_ms = 0;   // by s_clock
@@ -710,6 +711,7 @@ void connect_to(brelion* game, const ENetAddress& address) {
         return;
     }
     s_server_heard_ms = 0; // counted from the next poll: the join is given up on if nothing answers
+    s_join_began_ms = 0;
     char ip[64] = "?";
     enet_address_get_host_ip(&address, ip, sizeof ip);
     std::snprintf(s_target_name, sizeof s_target_name, "%s:%u", ip, (unsigned)address.port);
@@ -850,12 +852,16 @@ void drop_silent_peers(brelion* game) {
         }
     } else if (s_server && s_phase == net_match::PHASE_CONNECTING) {
         if (s_server_heard_ms == 0) s_server_heard_ms = s_now_ms;
+        if (s_join_began_ms == 0) s_join_began_ms = s_now_ms;
         unsigned waited = s_now_ms - s_server_heard_ms;
-        if (waited < 0x80000000u && waited > net_match::CONNECT_GIVE_UP_MS) {
+        // a host that speaks but never lets this machine in would hold it here for good
+        unsigned joining = s_now_ms - s_join_began_ms;
+        bool unanswered = waited < 0x80000000u && waited > net_match::CONNECT_GIVE_UP_MS;
+        if (unanswered || (joining < 0x80000000u && joining > net_match::JOIN_GIVE_UP_MS)) {
             enet_peer_reset(s_server);
             s_server = nullptr;
             char why[MESSAGE_SIZE];
-            std::snprintf(why, sizeof why, "NO ANSWER FROM %s", s_target_name);
+            std::snprintf(why, sizeof why, unanswered ? "NO ANSWER FROM %s" : "NO WELCOME FROM %s - GAVE UP", s_target_name);
             host_gone(game, why);
         }
     } else if (s_server && silent(s_server_heard_ms)) {

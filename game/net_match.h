@@ -31,6 +31,7 @@ constexpr int CHECKSUM_EVERY = 8;         // ticks between state checksums
 constexpr unsigned DROP_AFTER_MS = 2500;  // a machine silent this long is gone
 constexpr unsigned BEAT_EVERY_MS = 200;   // how often every machine says it is still there
 constexpr unsigned CONNECT_GIVE_UP_MS = 3000; // a join nobody answers ends after this
+constexpr unsigned JOIN_GIVE_UP_MS = 6000;    // a join the host has not let in by then ends, whatever it sends
 constexpr unsigned DISCOVERY_MS = 3000;   // how long --join without an address looks around
 constexpr unsigned PROBE_EVERY_MS = 500;
 constexpr unsigned POLL_BUDGET_MS = 8;    // network work one frame may take; the rest waits for the next

@@ -302,4 +302,26 @@ TEST_F(net_joiner, the_lan_search_joins_only_a_well_formed_answer) {
     net_match::set_discovery_target(nullptr);
 }
 
+// A host that answers and beats but never lets the joiner in: the joiner gives up after a
+// fixed time however often the host speaks, and says why.
+TEST_F(net_joiner, a_host_that_never_lets_it_in_is_given_up) {
+    fresh();
+    raw_host h(port);
+    const unsigned joined_at = g_clock.frame_ms + 30;
+    ASSERT_TRUE(connect(h));
+    const bytes beat = encoded(net_packet::make(net_packet::BEAT));
+    for (int i = 0; i < 400 && net_match::role() == net_match::ROLE_CLIENT; ++i) {
+        h.service();
+        h.send(beat, ENET_PACKET_FLAG_UNSEQUENCED);
+        h.flush();
+        frame(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("gave up after %u ms: \"%s\"\n", g_clock.frame_ms - joined_at, net_match::message());
+    EXPECT_EQ(net_match::role(), net_match::ROLE_NONE);
+    EXPECT_EQ(net_match::message(), "NO WELCOME FROM 127.0.0.1:" + std::to_string(port) + " - GAVE UP");
+    EXPECT_LE(g_clock.frame_ms - joined_at, net_match::JOIN_GIVE_UP_MS + 100);
+    EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
+}
+
 } // namespace
