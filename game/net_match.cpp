@@ -51,6 +51,7 @@ struct machine {
     unsigned since_ms = 0;      // when it connected
     uint32_t last_seq = 0;      // last TURNS batch taken in this match
     uint32_t last_sum_tick = 0; // last checksum tick taken, 0 before any
+    bool differed = false;      // its match was found unlike the host's; out of this one
     sum_entry sums[SUM_RING];
 };
 
@@ -248,6 +249,7 @@ void reset_match_state() {
     for (machine& m : s_machines) {
         m.last_seq = 0;
         m.last_sum_tick = 0;
+        m.differed = false;
         for (sum_entry& e : m.sums) e = sum_entry();
     }
 }
@@ -305,7 +307,7 @@ void host_gone(brelion* game, const char* why) {
     bool in_match = game && (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER) &&
                     s_phase == net_match::PHASE_MATCH;
     if (in_match && game->status == STATUS_SPLIT_MATCH) end_here(game, -1);
-    // a finished match keeps the word on how it ended (a mismatch) over the host's goodbye
+    // a match keeps the word on why this machine was put out of it over the host's goodbye
     if (!(in_match && s_message[0])) say("%s", why);
     destroy_transport();
     reset_match_state();
@@ -363,7 +365,7 @@ void run_set(brelion* game, const tick_set& set) {
     s_stats.ticks_run++;
 }
 
-void compare_sums(brelion* game, int m, uint32_t tick, uint32_t theirs);
+void compare_sums(int m, uint32_t tick, uint32_t theirs);
 
 // The host's own checksum of a tick, checked against what the others sent for it.
 void host_checksum(brelion* game, uint32_t tick) {
@@ -374,19 +376,23 @@ void host_checksum(brelion* game, uint32_t tick) {
     own.have = true;
     for (int m = 1; m < MAX_MACHINES && s_running; ++m) {
         const sum_entry& e = s_machines[m].sums[(tick / net_match::CHECKSUM_EVERY) % SUM_RING];
-        if (s_machines[m].present && e.have && e.tick == tick) compare_sums(game, m, tick, e.sum);
+        if (s_machines[m].present && e.have && e.tick == tick) compare_sums(m, tick, e.sum);
     }
 }
 
-void compare_sums(brelion* game, int m, uint32_t tick, uint32_t theirs) {
+// The host's match is the one played. A machine that saw another is put out of it, on every
+// machine at the same tick through the next set, and hears why; the others race on. So no
+// machine, racing or long out, can end anyone else's match by what it claims to have seen.
+void compare_sums(int m, uint32_t tick, uint32_t theirs) {
     const sum_entry& own = s_machines[0].sums[(tick / net_match::CHECKSUM_EVERY) % SUM_RING];
-    if (!own.have || own.tick != tick || own.sum == theirs || !s_running) return;
-    packet end = make(END);
-    end.reason = END_DESYNC;
-    end.winner = -1;
-    send_to_machines(end);
-    say("MACHINE %d SAW ANOTHER MATCH - IT ENDS IN A DRAW", m + 1);
-    end_here(game, -1);
+    machine& k = s_machines[m];
+    if (!own.have || own.tick != tick || own.sum == theirs || !s_running || k.differed) return;
+    k.differed = true;
+    s_out_pending |= slots_of_machine(m);
+    packet out = make(OUT);
+    out.reason = OUT_MISMATCH;
+    send_to(k.peer, out);
+    say("MACHINE %d SAW ANOTHER MATCH - ITS PLAYERS ARE OUT", m + 1);
 }
 
 void run_due_set(brelion* game) {
@@ -558,7 +564,7 @@ void host_receive(brelion* game, int m, ENetPeer* peer, const uint8_t* data, siz
         e.tick = p.tick;
         e.sum = p.checksum;
         e.have = true;
-        compare_sums(game, m, p.tick, p.checksum);
+        compare_sums(m, p.tick, p.checksum);
         return;
     }
     default:
@@ -666,15 +672,15 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
             drop_untimely();
             return;
         }
-        if (p.reason == END_DESYNC) {
-            say("THE MACHINES SAW DIFFERENT MATCHES - IT ENDS IN A DRAW");
-            if (game) split_screen_match::end_match(game, -1);
-            s_running = false;
-            s_match_reported = false; // the draw is the result that counts
-            report_end(game);
-        } else {
-            host_gone(game, "THE HOST LEFT - THE MATCH IS OVER");
+        host_gone(game, "THE HOST LEFT - THE MATCH IS OVER");
+        return;
+    case OUT:
+        if (s_phase != net_match::PHASE_MATCH) {
+            drop_untimely();
+            return;
         }
+        // the set that puts this machine's players out follows; the match goes on without them
+        say("THIS MACHINE SAW ANOTHER MATCH - ITS PLAYERS ARE OUT");
         return;
     default:
         drop_packet();
