@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include <cmath>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -69,6 +70,20 @@ int pace_tick(bool has_game, float tick_interval, bool paused, unsigned int now,
     if (decision != TICK_WAIT)
         *last_tick = now;
     return decision;
+}
+
+int unwatched_wait_ms(bool online, bool racing, float tick_interval, unsigned int now, unsigned int last_tick)
+{
+    if (!online)
+        return -1;
+    int wait = (int)net_match::BEAT_EVERY_MS;
+    if (racing) {
+        float interval = !(tick_interval >= MIN_TICK_INTERVAL_MS) ? MIN_TICK_INTERVAL_MS : tick_interval;
+        float left = interval - (float)(unsigned int)(now - last_tick);
+        if (left < (float)wait)
+            wait = left > 0.0f ? (int)std::ceil(left) : 0;
+    }
+    return wait;
 }
 
 void frame_pacer::start(int refresh_hz, bool vsync_granted)
@@ -744,11 +759,21 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
                 sounds_pending = false;
                 start_sounds(g_game);
             }
-            // Nobody can see the window: no ticks and no drawing, only a sleep
-            // until the next event. The tick reference then starts afresh.
-            if (SDL_WaitEvent(&event))
+            // Nobody can see the window: nothing is drawn. Alone, the game sleeps
+            // until the next event and runs no tick; the tick reference then starts
+            // afresh. Online it stays in the session: it wakes to hear the others
+            // and beat before they think it gone, and an online match keeps its ticks.
+            const bool online = net_match::role() != net_match::ROLE_NONE;
+            const int wait = unwatched_wait_ms(online, net_match::in_match(), g_game ? g_game->tick_interval : 0.0f,
+                                               SDL_GetTicks(), last_tick);
+            if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait))
                 dispatch_event(g_game, event);
-            last_tick = SDL_GetTicks();
+            if (online)
+                net_match::poll(g_game, SDL_GetTicks());
+            if (!g_game || !net_match::in_match())
+                last_tick = SDL_GetTicks();
+            else if (pace_tick(true, g_game->tick_interval, g_game->paused, SDL_GetTicks(), &last_tick) == TICK_RUN)
+                g_game->main_loop();
             continue;
         }
         while (SDL_PollEvent(&event))

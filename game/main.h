@@ -23,6 +23,11 @@ constexpr int TICK_WAIT = 0;       // too early: leave the reference time alone
 constexpr int TICK_RUN = 1;        // run one main_loop, then reference = now
 constexpr int TICK_HOLD = 2;       // no tick (paused or no game), but reference = now
 
+// How long the frame loop of a window nobody can see sleeps on its events, in ms: alone,
+// until the next event (-1); in an online session never past a beat, so the others keep
+// hearing from this machine, and while racing online no later than the next tick is due.
+int unwatched_wait_ms(bool online, bool racing, float tick_interval, unsigned int now, unsigned int last_tick);
+
 // Refresh rate assumed when the display does not report one.
 constexpr int DEFAULT_REFRESH_HZ = 60;
 

@@ -51,6 +51,7 @@ struct machine {
     unsigned since_ms = 0;      // when it connected
     uint32_t last_seq = 0;      // last TURNS batch taken in this match
     uint32_t last_sum_tick = 0; // last checksum tick taken, 0 before any
+    bool differed = false;      // its match was found unlike the host's; out of this one
     sum_entry sums[SUM_RING];
 };
 
@@ -60,12 +61,16 @@ bool s_enet_ready = false;
 ENetHost* s_host = nullptr;
 ENetPeer* s_server = nullptr;     // a client's link to the host
 unsigned s_server_heard_ms = 0;   // when anything last came from the host
+unsigned s_join_began_ms = 0;     // when this machine began to connect; 0 until the first poll
 unsigned s_now_ms = 0;            // the time of this frame's poll
+unsigned (*s_clock)() = SDL_GetTicks; // what the poll measures its own work with
+unsigned s_poll_started_ms = 0;   // by s_clock
 unsigned s_next_beat_ms = 0;
 ENetSocket s_probe = ENET_SOCKET_NULL;
 ENetAddress s_discovery_target = {ENET_HOST_BROADCAST, 0};
 unsigned s_probe_deadline = 0;
 unsigned s_next_probe = 0;
+bool s_other_version_answered = false; // the search heard a game it cannot join
 int s_port = DEFAULT_PORT;
 char s_target_name[128] = {};
 
@@ -121,6 +126,16 @@ bool ensure_enet() {
 }
 
 void drop_packet() { ++s_stats.dropped; }
+
+// Whether this frame's network work has had its time; what is left waits for the next frame,
+// so that no flood, however cheap or dear each packet, can take the frames from the drawing.
+bool out_of_time() { return s_clock() - s_poll_started_ms >= net_match::POLL_BUDGET_MS; }
+
+// A packet that could be right at another moment of the session, but not now.
+void drop_untimely() {
+    ++s_stats.untimely;
+    drop_packet();
+}
 
 void send_to(ENetPeer* peer, const packet& p) {
     uint8_t buf[MAX_PACKET];
@@ -234,6 +249,7 @@ void reset_match_state() {
     for (machine& m : s_machines) {
         m.last_seq = 0;
         m.last_sum_tick = 0;
+        m.differed = false;
         for (sum_entry& e : m.sums) e = sum_entry();
     }
 }
@@ -291,7 +307,7 @@ void host_gone(brelion* game, const char* why) {
     bool in_match = game && (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER) &&
                     s_phase == net_match::PHASE_MATCH;
     if (in_match && game->status == STATUS_SPLIT_MATCH) end_here(game, -1);
-    // a finished match keeps the word on how it ended (a mismatch) over the host's goodbye
+    // a match keeps the word on why this machine was put out of it over the host's goodbye
     if (!(in_match && s_message[0])) say("%s", why);
     destroy_transport();
     reset_match_state();
@@ -349,7 +365,7 @@ void run_set(brelion* game, const tick_set& set) {
     s_stats.ticks_run++;
 }
 
-void compare_sums(brelion* game, int m, uint32_t tick, uint32_t theirs);
+void compare_sums(int m, uint32_t tick, uint32_t theirs);
 
 // The host's own checksum of a tick, checked against what the others sent for it.
 void host_checksum(brelion* game, uint32_t tick) {
@@ -360,19 +376,23 @@ void host_checksum(brelion* game, uint32_t tick) {
     own.have = true;
     for (int m = 1; m < MAX_MACHINES && s_running; ++m) {
         const sum_entry& e = s_machines[m].sums[(tick / net_match::CHECKSUM_EVERY) % SUM_RING];
-        if (s_machines[m].present && e.have && e.tick == tick) compare_sums(game, m, tick, e.sum);
+        if (s_machines[m].present && e.have && e.tick == tick) compare_sums(m, tick, e.sum);
     }
 }
 
-void compare_sums(brelion* game, int m, uint32_t tick, uint32_t theirs) {
+// The host's match is the one played. A machine that saw another is put out of it, on every
+// machine at the same tick through the next set, and hears why; the others race on. So no
+// machine, racing or long out, can end anyone else's match by what it claims to have seen.
+void compare_sums(int m, uint32_t tick, uint32_t theirs) {
     const sum_entry& own = s_machines[0].sums[(tick / net_match::CHECKSUM_EVERY) % SUM_RING];
-    if (!own.have || own.tick != tick || own.sum == theirs || !s_running) return;
-    packet end = make(END);
-    end.reason = END_DESYNC;
-    end.winner = -1;
-    send_to_machines(end);
-    say("MACHINE %d SAW ANOTHER MATCH - IT ENDS IN A DRAW", m + 1);
-    end_here(game, -1);
+    machine& k = s_machines[m];
+    if (!own.have || own.tick != tick || own.sum == theirs || !s_running || k.differed) return;
+    k.differed = true;
+    s_out_pending |= slots_of_machine(m);
+    packet out = make(OUT);
+    out.reason = OUT_MISMATCH;
+    send_to(k.peer, out);
+    say("MACHINE %d SAW ANOTHER MATCH - ITS PLAYERS ARE OUT", m + 1);
 }
 
 void run_due_set(brelion* game) {
@@ -395,6 +415,11 @@ void run_due_set(brelion* game) {
         }
     }
     if (game->status != STATUS_SPLIT_MATCH) end_here(game, split_screen_match::winner_slot());
+}
+
+// Runs every set that came in and is not run yet; the match may end on one of them.
+void run_sets_here(brelion* game) {
+    while (s_running && game->status == STATUS_SPLIT_MATCH && s_next_run < s_next_set) run_due_set(game);
 }
 
 // The host fills the next set from the turns that came in and sends it to everyone.
@@ -438,6 +463,7 @@ void start_here(brelion* game, const packet& start) {
     game->tick_interval = split_screen_match::tick_ms(s_difficulty);
     s_running = true;
     s_stats.ticks_run = 0;
+    s_stats.matches_started++;
     count_bytes();
     s_bytes_sent_at_start = s_stats.bytes_sent;
     s_bytes_received_at_start = s_stats.bytes_received;
@@ -485,7 +511,7 @@ void host_receive(brelion* game, int m, ENetPeer* peer, const uint8_t* data, siz
     if (p.type == BEAT) return;
     if (p.type == HELLO) {
         if (from && from->welcomed) {
-            drop_packet();
+            drop_untimely();
             return;
         }
         if (p.version != PROTOCOL_VERSION) host_refuse(peer, REFUSE_VERSION);
@@ -538,7 +564,7 @@ void host_receive(brelion* game, int m, ENetPeer* peer, const uint8_t* data, siz
         e.tick = p.tick;
         e.sum = p.checksum;
         e.have = true;
-        compare_sums(game, m, p.tick, p.checksum);
+        compare_sums(m, p.tick, p.checksum);
         return;
     }
     default:
@@ -577,7 +603,7 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
     case BEAT: return;
     case WELCOME:
         if (s_phase != net_match::PHASE_CONNECTING) {
-            drop_packet();
+            drop_untimely();
             return;
         }
         s_me = p.machine;
@@ -599,7 +625,7 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
     }
     case LOBBY:
         if (!welcomed) {
-            drop_packet();
+            drop_untimely();
             return;
         }
         s_host_phase = p.phase;
@@ -607,14 +633,25 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
         if (s_phase == net_match::PHASE_LOBBY) apply_table(p.slots);
         return;
     case START:
-        if (!welcomed || !game) {
-            drop_packet();
+        if (!welcomed || !game || (s_phase == net_match::PHASE_MATCH && p.match == s_match)) {
+            drop_untimely();
+            return;
+        }
+        // the host races again only once its match is over, and the sets that ended it came
+        // first: a START while the match still runs here after them is none the host sent
+        if (s_running) run_sets_here(game);
+        if (s_running) {
+            drop_untimely();
             return;
         }
         start_here(game, p);
         return;
     case TICKSET: {
-        if (s_phase != net_match::PHASE_MATCH || p.tick != s_next_set) {
+        if (s_phase != net_match::PHASE_MATCH) {
+            drop_untimely();
+            return;
+        }
+        if (p.tick != s_next_set) {
             drop_packet(); // replayed, out of order, or from before this match
             return;
         }
@@ -632,18 +669,18 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
     }
     case END:
         if (s_phase != net_match::PHASE_MATCH) {
-            drop_packet();
+            drop_untimely();
             return;
         }
-        if (p.reason == END_DESYNC) {
-            say("THE MACHINES SAW DIFFERENT MATCHES - IT ENDS IN A DRAW");
-            if (game) split_screen_match::end_match(game, -1);
-            s_running = false;
-            s_match_reported = false; // the draw is the result that counts
-            report_end(game);
-        } else {
-            host_gone(game, "THE HOST LEFT - THE MATCH IS OVER");
+        host_gone(game, "THE HOST LEFT - THE MATCH IS OVER");
+        return;
+    case OUT:
+        if (s_phase != net_match::PHASE_MATCH) {
+            drop_untimely();
+            return;
         }
+        // the set that puts this machine's players out follows; the match goes on without them
+        say("THIS MACHINE SAW ANOTHER MATCH - ITS PLAYERS ARE OUT");
         return;
     default:
         drop_packet();
@@ -680,6 +717,7 @@ void connect_to(brelion* game, const ENetAddress& address) {
         return;
     }
     s_server_heard_ms = 0; // counted from the next poll: the join is given up on if nothing answers
+    s_join_began_ms = 0;
     char ip[64] = "?";
     enet_address_get_host_ip(&address, ip, sizeof ip);
     std::snprintf(s_target_name, sizeof s_target_name, "%s:%u", ip, (unsigned)address.port);
@@ -692,17 +730,27 @@ void poll_discovery(brelion* game, unsigned now) {
     b.data = buf;
     b.dataLength = sizeof buf;
     ENetAddress from;
-    for (int i = 0; i < 16; ++i) {
+    // anyone on the LAN may answer, first and as often as it likes: the search goes on past
+    // everything but a well-formed answer of this version
+    for (int i = 0; i < 16 && (i == 0 || !out_of_time()); ++i) {
         int n = enet_socket_receive(s_probe, &from, &b, 1);
-        if (n <= 0) break;
+        if (n == 0) break;
         packet p;
-        if (!decode(buf, (size_t)n, p) || p.type != ANSWER) {
+        // a datagram longer than the buffer reads as an error and is gone like any junk
+        if (n < 0 || !decode(buf, (size_t)n, p) || p.type != ANSWER) {
             drop_packet();
             continue;
         }
         if (p.version != PROTOCOL_VERSION) {
-            host_gone(game, "REFUSED: THE HOST RUNS ANOTHER VERSION");
-            return;
+            s_other_version_answered = true;
+            drop_packet();
+            continue;
+        }
+        // a game answers from the port it was asked on and names that port; an answer that
+        // points elsewhere would send the join wherever its writer likes
+        if (from.port != s_port || p.port != s_port) {
+            drop_packet();
+            continue;
         }
         enet_socket_destroy(s_probe);
         s_probe = ENET_SOCKET_NULL;
@@ -711,7 +759,8 @@ void poll_discovery(brelion* game, unsigned now) {
         return;
     }
     if ((int)(now - s_probe_deadline) >= 0 && s_probe_deadline != 0) {
-        host_gone(game, "NO GAME FOUND ON THE LAN");
+        host_gone(game, s_other_version_answered ? "FOUND ONLY A GAME OF ANOTHER VERSION ON THE LAN"
+                                                 : "NO GAME FOUND ON THE LAN");
         return;
     }
     if (s_next_probe == 0 || (int)(now - s_next_probe) >= 0) {
@@ -730,8 +779,9 @@ void poll_discovery(brelion* game, unsigned now) {
 
 void service(brelion* game) {
     ENetEvent ev;
-    // bounded, so that a flood of packets still leaves the frame its drawing
-    for (int i = 0; i < 256 && s_host && enet_host_service(s_host, &ev, 0) > 0; ++i) {
+    // bounded in count and in time, so that a flood of packets still leaves the frame its
+    // drawing; at least one event a frame, so that the session always moves on
+    for (int i = 0; i < 256 && s_host && (i == 0 || !out_of_time()) && enet_host_service(s_host, &ev, 0) > 0; ++i) {
         if (s_role == net_match::ROLE_HOST) {
             int m = machine_of_peer(ev.peer);
             switch (ev.type) {
@@ -808,12 +858,16 @@ void drop_silent_peers(brelion* game) {
         }
     } else if (s_server && s_phase == net_match::PHASE_CONNECTING) {
         if (s_server_heard_ms == 0) s_server_heard_ms = s_now_ms;
+        if (s_join_began_ms == 0) s_join_began_ms = s_now_ms;
         unsigned waited = s_now_ms - s_server_heard_ms;
-        if (waited < 0x80000000u && waited > net_match::CONNECT_GIVE_UP_MS) {
+        // a host that speaks but never lets this machine in would hold it here for good
+        unsigned joining = s_now_ms - s_join_began_ms;
+        bool unanswered = waited < 0x80000000u && waited > net_match::CONNECT_GIVE_UP_MS;
+        if (unanswered || (joining < 0x80000000u && joining > net_match::JOIN_GIVE_UP_MS)) {
             enet_peer_reset(s_server);
             s_server = nullptr;
             char why[MESSAGE_SIZE];
-            std::snprintf(why, sizeof why, "NO ANSWER FROM %s", s_target_name);
+            std::snprintf(why, sizeof why, unanswered ? "NO ANSWER FROM %s" : "NO WELCOME FROM %s - GAVE UP", s_target_name);
             host_gone(game, why);
         }
     } else if (s_server && silent(s_server_heard_ms)) {
@@ -974,6 +1028,7 @@ bool join(brelion* game, const char* address, int port) {
         enet_socket_set_option(s_probe, ENET_SOCKOPT_BROADCAST, 1);
         s_probe_deadline = 0;
         s_next_probe = 0;
+        s_other_version_answered = false;
         s_phase = PHASE_DISCOVERING;
         return true;
     }
@@ -1018,9 +1073,12 @@ void close(brelion* game) {
 
 void shutdown() { close(nullptr); }
 
+void set_clock(unsigned (*clock_ms)()) { s_clock = clock_ms ? clock_ms : SDL_GetTicks; }
+
 void poll(brelion* game, unsigned now_ms) {
     if (s_role == ROLE_NONE) return;
     s_now_ms = now_ms;
+    s_poll_started_ms = s_clock();
     if (s_phase == PHASE_DISCOVERING && s_probe != ENET_SOCKET_NULL) poll_discovery(game, now_ms);
     if (s_host) service(game);
     if (s_host) drop_silent_peers(game);
@@ -1031,7 +1089,7 @@ void poll(brelion* game, unsigned now_ms) {
         // a machine behind the host's pace (a slow start, a slow frame) catches up a few
         // ticks a frame, so that slow drawing cannot leave it ever further behind
         for (int i = 0; i < CATCH_UP_PER_FRAME && s_running && game && game->status == STATUS_SPLIT_MATCH &&
-                        s_next_set - s_next_run > (uint32_t)s_delay + 1;
+                        s_next_set - s_next_run > (uint32_t)s_delay + 1 && !out_of_time();
              ++i)
             run_due_set(game);
     }

@@ -31,8 +31,10 @@ constexpr int CHECKSUM_EVERY = 8;         // ticks between state checksums
 constexpr unsigned DROP_AFTER_MS = 2500;  // a machine silent this long is gone
 constexpr unsigned BEAT_EVERY_MS = 200;   // how often every machine says it is still there
 constexpr unsigned CONNECT_GIVE_UP_MS = 3000; // a join nobody answers ends after this
+constexpr unsigned JOIN_GIVE_UP_MS = 6000;    // a join the host has not let in by then ends, whatever it sends
 constexpr unsigned DISCOVERY_MS = 3000;   // how long --join without an address looks around
 constexpr unsigned PROBE_EVERY_MS = 500;
+constexpr unsigned POLL_BUDGET_MS = 8;    // network work one frame may take; the rest waits for the next
 
 // What the command line asked for.
 struct request {
@@ -58,9 +60,12 @@ void close(brelion* game);
 // close, for the end of the program.
 void shutdown();
 
-// Once a frame, with the time in milliseconds: takes in everything the network brought,
-// sends what is due, and lets a machine that fell behind run one more tick.
+// Once a frame, with the time in milliseconds: takes in what the network brought, as much as
+// fits in POLL_BUDGET_MS, sends what is due, and lets a machine that fell behind catch up.
 void poll(brelion* game, unsigned now_ms);
+// The clock a poll measures its own work with, in milliseconds: SDL_GetTicks unless a test
+// hands in its own; null restores SDL_GetTicks.
+void set_clock(unsigned (*clock_ms)());
 
 int role();
 int phase();
@@ -88,6 +93,8 @@ const char* message();
 
 struct counters {
     unsigned dropped = 0;          // packets refused by the reader or the session's checks
+    unsigned untimely = 0;         // of those, packets that made no sense in the session's phase
+    unsigned matches_started = 0;  // matches started here (each builds a field) since the program began
     unsigned ticks_run = 0;        // ticks of the current match run here
     unsigned sets_waited = 0;      // ticks the game wanted to run but had no set for yet
     unsigned latency_ticks = 0;    // sum over this machine's turns of the ticks they waited

@@ -96,7 +96,8 @@ bool valid(const packet& p) {
         return true;
     case CHECKSUM:
     case BEAT: return true;
-    case END: return in_range(p.reason, END_DESYNC, END_HOST_LEFT) && in_range(p.winner, -1, SLOTS - 1);
+    case END: return p.reason == END_HOST_LEFT && in_range(p.winner, -1, SLOTS - 1);
+    case OUT: return p.reason == OUT_MISMATCH;
     case ANSWER: return p.port != 0;
     default: return false;
     }
@@ -188,6 +189,7 @@ size_t encode(const packet& p, uint8_t* out, size_t capacity) {
         w.u8(p.reason);
         w.u8((uint8_t)p.winner);
         break;
+    case OUT: w.u8(p.reason); break;
     case ANSWER:
         w.u32(MAGIC);
         w.u16(p.version);
@@ -247,6 +249,7 @@ bool decode(const uint8_t* data, size_t size, packet& out) {
         p.reason = (uint8_t)r.u8();
         p.winner = (int8_t)r.s8();
         break;
+    case OUT: p.reason = (uint8_t)r.u8(); break;
     case ANSWER:
         if (r.u32() != MAGIC) return false;
         p.version = (uint16_t)r.u16();

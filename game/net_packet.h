@@ -9,7 +9,7 @@
 namespace net_packet {
 
 // Raised whenever a packet's layout or meaning changes; machines of two versions refuse each other.
-constexpr uint16_t PROTOCOL_VERSION = 1;
+constexpr uint16_t PROTOCOL_VERSION = 2;
 constexpr uint32_t MAGIC = 0x4E4C5242; // "BRLN" in little-endian order
 constexpr int DEFAULT_PORT = 27411;
 
@@ -41,15 +41,17 @@ enum type : uint8_t {
     PROBE,       // anyone -> broadcast: is there a game on this port?
     ANSWER,      // host -> prober: yes, with its version
     BEAT,        // anyone -> its peers, unreliable, a few times a second: still here
-    TYPE_LAST = BEAT,
+    OUT,         // host -> one machine: its players are out of the match, and why
+    TYPE_LAST = OUT,
 };
 
 constexpr uint8_t REFUSE_VERSION = 1;
 constexpr uint8_t REFUSE_FULL = 2;
 constexpr uint8_t REFUSE_RUNNING = 3;
 
-constexpr uint8_t END_DESYNC = 1;     // the machines' match states differ: a draw
-constexpr uint8_t END_HOST_LEFT = 2;  // the host closed the game
+constexpr uint8_t END_HOST_LEFT = 2;  // the host closed the game (1 was a draw for differing matches)
+
+constexpr uint8_t OUT_MISMATCH = 1;   // the machine's match differs from the host's
 
 constexpr uint8_t PHASE_JOIN = 0;
 constexpr uint8_t PHASE_MAP = 1;
@@ -64,7 +66,7 @@ struct packet {
     uint8_t type = 0;
     uint16_t version = 0;     // HELLO, REFUSE, PROBE, ANSWER
     uint8_t machine = 0;      // WELCOME
-    uint8_t reason = 0;       // REFUSE, END
+    uint8_t reason = 0;       // REFUSE, END, OUT
     int8_t source = 0;        // SEAT
     uint8_t phase = 0;        // LOBBY
     int8_t map_cursor = -1;   // LOBBY: -1 random, 0..MAX_MAP

@@ -150,23 +150,31 @@ TEST(net_match, a_host_that_goes_ends_the_match_on_every_machine) {
     }
 }
 
-TEST(net_match, machines_that_see_different_matches_end_in_a_draw) {
+TEST(net_match, a_machine_that_sees_another_match_is_put_out_and_the_rest_race_on) {
     int port = net_test::free_port();
     ASSERT_GT(port, 0);
-    script host = host_script(port, 1, 2);
+    // map 16 runs well over a hundred ticks without a turn, far past the first checksums
+    script host = host_script(port, 1, 3);
+    host.map = 16;
     host.tick_ms = 40;
+    script steady = guest_script(port, 1);
+    steady.tick_ms = 40;
     script odd = guest_script(port, 1);
     odd.tick_ms = 40;
     odd.corrupt_at_tick = 2;
-    std::vector<result> r = net_test::run_all({host, odd});
-    for (const result& m : r) {
-        EXPECT_EQ(m.matches_over, 1) << describe(m);
-        EXPECT_EQ(m.winner, -1) << describe(m);
-        EXPECT_LE(m.ticks, (unsigned)(3 * net_match::CHECKSUM_EVERY)) << describe(m);
+    std::vector<result> r = net_test::run_all({host, steady, odd});
+    expect_same_match(r[0], r[1]);
+    ASSERT_EQ(__builtin_popcount(r[2].own_slots), 1) << describe(r[2]);
+    const int odd_slot = __builtin_ctz(r[2].own_slots);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(r[i].slot_out[odd_slot], 1) << describe(r[i]);
+        EXPECT_NE(r[i].winner, odd_slot) << describe(r[i]);
+        EXPECT_GT(r[i].ticks, GO) << describe(r[i]);
     }
-    // what each said as the match ended: the other machine may leave while it lingers
-    EXPECT_STREQ(r[0].over_message, "MACHINE 2 SAW ANOTHER MATCH - IT ENDS IN A DRAW");
-    EXPECT_STREQ(r[1].over_message, "THE MACHINES SAW DIFFERENT MATCHES - IT ENDS IN A DRAW");
+    EXPECT_NE(std::string(r[0].over_message).find(" SAW ANOTHER MATCH - ITS PLAYERS ARE OUT"), std::string::npos)
+        << describe(r[0]);
+    EXPECT_EQ(std::string(r[1].message).find("SAW"), std::string::npos) << describe(r[1]); // it was not told it differed
+    EXPECT_STREQ(r[2].over_message, "THIS MACHINE SAW ANOTHER MATCH - ITS PLAYERS ARE OUT") << describe(r[2]);
 }
 
 TEST(net_match, a_joining_machine_hears_why_it_cannot_join) {
@@ -404,6 +412,39 @@ TEST_F(net_host_checks, the_checksum_follows_the_match_and_not_its_drawing) {
     p->state = SHIP_STOPPED;
     p->draw_alpha = 0.0f;
     EXPECT_EQ(split_screen_match::state_checksum(game), crashed);
+}
+
+// A checksum that differs from the host's puts its machine out, racing or not, and nobody else;
+// the match goes on. One that agrees changes nothing.
+TEST_F(net_host_checks, a_checksum_unlike_the_hosts_puts_only_its_machine_out) {
+    struct row {
+        const char* what;
+        bool out_before; // the liar's light-cycle had crashed already
+    };
+    const row rows[] = {{"racing", false}, {"already out", true}};
+    for (const row& w : rows) {
+        TearDown(); // each row on a fresh host
+        SetUp();
+        welcome_with_seat(1, -1);
+        welcome_with_seat(2, -1);
+        for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) handle_key_down(game, k);
+        ASSERT_EQ(game->status, STATUS_SPLIT_MATCH) << w.what;
+        const int liar = slot_of_machine(1), honest = slot_of_machine(2);
+        if (w.out_before) split_screen_match::put_out(game, liar);
+        while (net_match::stats().ticks_run < (unsigned)net_match::CHECKSUM_EVERY) game->main_loop();
+        net_packet::packet sum = net_packet::make(net_packet::CHECKSUM);
+        sum.tick = net_match::CHECKSUM_EVERY;
+        sum.checksum = split_screen_match::state_checksum(game);
+        send(2, sum);
+        sum.checksum ^= 1;
+        send(1, sum);
+        for (int i = 0; i < net_match::INPUT_DELAY + 2; ++i) game->main_loop();
+        EXPECT_EQ(game->status, STATUS_SPLIT_MATCH) << w.what;
+        EXPECT_EQ(split_screen_match::colision_for_slot(liar), 1) << w.what;
+        EXPECT_EQ(split_screen_match::colision_for_slot(honest), 0) << w.what;
+        EXPECT_EQ(split_screen_match::colision_for_slot(0), 0) << w.what;
+        EXPECT_STREQ(net_match::message(), "MACHINE 2 SAW ANOTHER MATCH - ITS PLAYERS ARE OUT") << w.what;
+    }
 }
 
 // What a joining machine says for each refusal the host can send.

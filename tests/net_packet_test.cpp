@@ -69,7 +69,7 @@ std::vector<packet> every_type() {
     c.checksum = 0xDEADBEEF;
     all.push_back(c);
     packet e = make(END);
-    e.reason = END_DESYNC;
+    e.reason = END_HOST_LEFT;
     e.winner = 3;
     all.push_back(e);
     all.push_back(make(PROBE));
@@ -77,6 +77,9 @@ std::vector<packet> every_type() {
     a.port = 65535;
     all.push_back(a);
     all.push_back(make(BEAT));
+    packet o = make(OUT);
+    o.reason = OUT_MISMATCH;
+    all.push_back(o);
     return all;
 }
 
@@ -154,8 +157,11 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"tick set direction beyond its count", {TICKSET, 0, 0, 0, 0, 0, 0x09, 0, 0, 0}},
         {"tick set top bits", {TICKSET, 0, 0, 0, 0, 0, 0, 0x80, 0, 0}},
         {"end reason 3", {END, 3, 0xFF}},
-        {"end winner 4", {END, 1, 4}},
-        {"end winner -2", {END, 1, 0xFE}},
+        {"end as a draw for differing matches, which is no more", {END, 1, 0xFF}},
+        {"end winner 4", {END, 2, 4}},
+        {"end winner -2", {END, 2, 0xFE}},
+        {"out without a reason", {OUT, 0}},
+        {"out reason 2", {OUT, 2}},
         {"answer on port 0", {ANSWER, 'B', 'R', 'L', 'N', 1, 0, 0, 0}},
     };
     for (const row& r : rows) EXPECT_FALSE(decodes(r.data)) << r.what;

@@ -78,6 +78,32 @@ TEST(ShellPaceTick, FrameSequences)
     EXPECT_EQ(pace_tick(true, 30.0f, false, 1000, &last), TICK_WAIT);
 }
 
+TEST(ShellUnwatchedWait, OnlineSessionsWakeForTheNetworkAndTheMatch)
+{
+    struct wait_case {
+        const char* what;
+        bool online;
+        bool racing;
+        float interval;
+        unsigned int last_tick;
+        unsigned int now;
+        int expected;
+    };
+    const wait_case cases[] = {
+        {"alone: until the next event", false, false, 75.0f, 1000, 1010, -1},
+        {"alone with a match on screen", false, true, 75.0f, 1000, 1010, -1},
+        {"online, not racing: a beat", true, false, 75.0f, 1000, 1010, 200},
+        {"racing: until the tick is due", true, true, 75.0f, 1000, 1010, 65},
+        {"racing on hard", true, true, 55.0f, 1000, 1000, 55},
+        {"racing, tick overdue", true, true, 75.0f, 1000, 1300, 0},
+        {"racing, a tick longer than a beat", true, true, 1000.0f, 1000, 1010, 200},
+        {"racing, NaN interval counts as the floor", true, true, NAN, 1000, 1004, 6},
+        {"racing across the counter's wrap", true, true, 75.0f, 0xFFFFFFF0u, 20, 39},
+    };
+    for (const wait_case& c : cases)
+        EXPECT_EQ(unwatched_wait_ms(c.online, c.racing, c.interval, c.now, c.last_tick), c.expected) << c.what;
+}
+
 // Runs a loop whose frames take work_ms each and sleep as the pacer says;
 // returns the number of frames started within duration_ms.
 int paced_frames(frame_pacer& pacer, double work_ms, double duration_ms)
