@@ -98,6 +98,7 @@ bool valid(const packet& p) {
     case BEAT: return true;
     case END: return in_range(p.reason, END_DESYNC, END_HOST_LEFT) && in_range(p.winner, -1, SLOTS - 1);
     case ANSWER: return p.port != 0;
+    case NOTICE: return in_range(p.reason, NOTICE_LEFT, NOTICE_MADE_ROOM) && p.machine < MAX_MACHINES;
     default: return false;
     }
 }
@@ -193,6 +194,10 @@ size_t encode(const packet& p, uint8_t* out, size_t capacity) {
         w.u16(p.version);
         w.u16(p.port);
         break;
+    case NOTICE:
+        w.u8(p.reason);
+        w.u8(p.machine);
+        break;
     default: return 0;
     }
     return w.ok ? w.at : 0;
@@ -251,6 +256,10 @@ bool decode(const uint8_t* data, size_t size, packet& out) {
         if (r.u32() != MAGIC) return false;
         p.version = (uint16_t)r.u16();
         p.port = (uint16_t)r.u16();
+        break;
+    case NOTICE:
+        p.reason = (uint8_t)r.u8();
+        p.machine = (uint8_t)r.u8();
         break;
     default: return false;
     }

@@ -9,7 +9,7 @@
 namespace net_packet {
 
 // Raised whenever a packet's layout or meaning changes; machines of two versions refuse each other.
-constexpr uint16_t PROTOCOL_VERSION = 1;
+constexpr uint16_t PROTOCOL_VERSION = 2;
 constexpr uint32_t MAGIC = 0x4E4C5242; // "BRLN" in little-endian order
 constexpr int DEFAULT_PORT = 27411;
 
@@ -41,7 +41,8 @@ enum type : uint8_t {
     PROBE,       // anyone -> broadcast: is there a game on this port?
     ANSWER,      // host -> prober: yes, with its version
     BEAT,        // anyone -> its peers, unreliable, a few times a second: still here
-    TYPE_LAST = BEAT,
+    NOTICE,      // host -> machines: what happened to a machine or its seats
+    TYPE_LAST = NOTICE,
 };
 
 constexpr uint8_t REFUSE_VERSION = 1;
@@ -50,6 +51,10 @@ constexpr uint8_t REFUSE_RUNNING = 3;
 
 constexpr uint8_t END_DESYNC = 1;     // the machines' match states differ: a draw
 constexpr uint8_t END_HOST_LEFT = 2;  // the host closed the game
+
+constexpr uint8_t NOTICE_LEFT = 1;       // machine `machine` left the game, its players with it
+constexpr uint8_t NOTICE_NO_SEAT = 2;    // to a machine: its seat was refused, it holds all the slots it may
+constexpr uint8_t NOTICE_MADE_ROOM = 3;  // to a machine: one of its players gave a slot to machine `machine`
 
 constexpr uint8_t PHASE_JOIN = 0;
 constexpr uint8_t PHASE_MAP = 1;
@@ -63,8 +68,8 @@ struct slot_entry {
 struct packet {
     uint8_t type = 0;
     uint16_t version = 0;     // HELLO, REFUSE, PROBE, ANSWER
-    uint8_t machine = 0;      // WELCOME
-    uint8_t reason = 0;       // REFUSE, END
+    uint8_t machine = 0;      // WELCOME, NOTICE
+    uint8_t reason = 0;       // REFUSE, END, NOTICE
     int8_t source = 0;        // SEAT
     uint8_t phase = 0;        // LOBBY
     int8_t map_cursor = -1;   // LOBBY: -1 random, 0..MAX_MAP

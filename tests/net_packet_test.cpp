@@ -77,6 +77,10 @@ std::vector<packet> every_type() {
     a.port = 65535;
     all.push_back(a);
     all.push_back(make(BEAT));
+    packet n = make(NOTICE);
+    n.reason = NOTICE_MADE_ROOM;
+    n.machine = 3;
+    all.push_back(n);
     return all;
 }
 
@@ -157,6 +161,9 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"end winner 4", {END, 1, 4}},
         {"end winner -2", {END, 1, 0xFE}},
         {"answer on port 0", {ANSWER, 'B', 'R', 'L', 'N', 1, 0, 0, 0}},
+        {"notice of nothing", {NOTICE, 0, 1}},
+        {"notice 4", {NOTICE, 4, 1}},
+        {"notice of machine 4", {NOTICE, NOTICE_LEFT, 4}},
     };
     for (const row& r : rows) EXPECT_FALSE(decodes(r.data)) << r.what;
 
