@@ -26,7 +26,12 @@ constexpr int CATCH_UP_PER_FRAME = 8;
 constexpr int SUM_RING = 16;          // checksums kept per machine
 constexpr int PENDING_TURNS = 16;     // turns of one slot waiting for a set
 constexpr int CHANNELS = 1;           // one reliable, ordered channel for everything
-constexpr size_t HOST_PEERS = 8;      // room to refuse a few joiners beyond the three others
+// As many peers as ENet allows: connections that never become machines are let go after
+// HELLO_WITHIN_MS, so a thousand requests a second that never finish leave most of it free.
+constexpr size_t HOST_PEERS = ENET_PROTOCOL_MAXIMUM_PEER_ID;
+// What ENet may hold for one peer: no packet is longer than ours, and a few hundred of them
+// are many seconds of a match waiting for one that was lost.
+constexpr size_t WAITING_DATA = 256 * MAX_PACKET;
 constexpr int MESSAGE_SIZE = 200;
 
 struct tick_set {
@@ -40,6 +45,14 @@ struct sum_entry {
     uint32_t tick = 0;
     uint32_t sum = 0;
     bool have = false;
+};
+
+// A connection to the host that is not (yet) a machine: a handshake under way, or one
+// that has not said hello. The host lets it go HELLO_WITHIN_MS after it first saw it.
+struct stranger {
+    uint32_t connect_id = 0; // ENet's id of the connection, so that a reused peer is seen anew
+    unsigned seen_ms = 0;
+    bool known = false;
 };
 
 // Another machine as the host sees it.
@@ -71,6 +84,7 @@ char s_target_name[128] = {};
 
 int s_me = 0;                       // this machine's number
 machine s_machines[MAX_MACHINES];   // the host's view; index 0 is the host itself
+stranger s_strangers[HOST_PEERS];   // the host's view of each ENet peer that is no machine
 int s_remote_source[SLOTS] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
 uint8_t s_last_lobby[MAX_PACKET] = {};
 size_t s_last_lobby_size = 0;
@@ -121,6 +135,13 @@ bool ensure_enet() {
 }
 
 void drop_packet() { ++s_stats.dropped; }
+
+// Our packets are a few bytes: ENet refuses anything longer, so that no peer can make this
+// machine set aside megabytes for a packet it merely announces.
+void limit_packets(ENetHost* host) {
+    host->maximumPacketSize = MAX_PACKET;
+    host->maximumWaitingData = WAITING_DATA;
+}
 
 void send_to(ENetPeer* peer, const packet& p) {
     uint8_t buf[MAX_PACKET];
@@ -466,7 +487,11 @@ void host_refuse(ENetPeer* peer, uint8_t reason) {
     packet r = make(REFUSE);
     r.reason = reason;
     send_to(peer, r);
-    if (peer) enet_peer_disconnect_later(peer, 0);
+    if (!peer || !s_host) return;
+    enet_peer_disconnect_later(peer, 0);
+    // the refusal gets the time a hello gets before the connection is let go
+    size_t i = (size_t)(peer - s_host->peers);
+    if (i < HOST_PEERS) s_strangers[i] = stranger{peer->connectID, s_now_ms, true};
 }
 
 int machine_of_peer(ENetPeer* peer) {
@@ -488,10 +513,22 @@ void host_receive(brelion* game, int m, ENetPeer* peer, const uint8_t* data, siz
             drop_packet();
             return;
         }
+        // a machine place is given at hello, so that connections that never say it hold none
+        int place = m;
+        for (int k = 1; k < MAX_MACHINES && place < 0; ++k)
+            if (!s_machines[k].present) place = k;
         if (p.version != PROTOCOL_VERSION) host_refuse(peer, REFUSE_VERSION);
-        else if (!from || !has_empty_slot()) host_refuse(peer, REFUSE_FULL);
+        else if (place < 0 || !has_empty_slot()) host_refuse(peer, REFUSE_FULL);
         else if (!game || game->status != STATUS_SPLIT_JOIN || s_running) host_refuse(peer, REFUSE_RUNNING);
         else {
+            if (!from) {
+                m = place;
+                from = &s_machines[m];
+                *from = machine();
+                from->present = true;
+                from->peer = peer;
+                from->heard_ms = from->since_ms = s_now_ms;
+            }
             from->welcomed = true;
             packet w = make(WELCOME);
             w.machine = (uint8_t)m;
@@ -674,6 +711,7 @@ void connect_to(brelion* game, const ENetAddress& address) {
         host_gone(game, "NO NETWORK FOR JOINING");
         return;
     }
+    limit_packets(s_host);
     s_server = enet_host_connect(s_host, &address, CHANNELS, 0);
     if (!s_server) {
         host_gone(game, "NO NETWORK FOR JOINING");
@@ -735,21 +773,7 @@ void service(brelion* game) {
         if (s_role == net_match::ROLE_HOST) {
             int m = machine_of_peer(ev.peer);
             switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: {
-                for (int k = 1; k < MAX_MACHINES && m < 0; ++k) {
-                    if (s_machines[k].present) continue;
-                    s_machines[k] = machine();
-                    s_machines[k].present = true;
-                    s_machines[k].peer = ev.peer;
-                    s_machines[k].heard_ms = s_now_ms;
-                    s_machines[k].since_ms = s_now_ms;
-                    m = k;
-                }
-                // every machine place is taken: say so now rather than let it hold a
-                // peer of ours until it speaks
-                if (m < 0) host_refuse(ev.peer, REFUSE_FULL);
-                break;
-            }
+            case ENET_EVENT_TYPE_CONNECT: break; // a stranger until it says hello
             case ENET_EVENT_TYPE_RECEIVE:
                 if (m >= 0) s_machines[m].heard_ms = s_now_ms;
                 host_receive(game, m, ev.peer, ev.packet->data, ev.packet->dataLength);
@@ -796,8 +820,33 @@ bool silent(unsigned heard_ms) {
     return quiet < 0x80000000u && quiet > net_match::DROP_AFTER_MS;
 }
 
+// Every ENet peer that is no machine of the game, half-open or connected, is let go once it
+// has been around for HELLO_WITHIN_MS: requests that never finish, or never say hello,
+// cannot fill the peer table however fast they come.
+void let_go_of_strangers() {
+    for (size_t i = 0; i < s_host->peerCount && i < HOST_PEERS; ++i) {
+        ENetPeer* peer = &s_host->peers[i];
+        stranger& st = s_strangers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || machine_of_peer(peer) >= 0) {
+            st.known = false;
+            continue;
+        }
+        if (!st.known || st.connect_id != peer->connectID) {
+            st = stranger{peer->connectID, s_now_ms, true};
+            continue;
+        }
+        unsigned age = s_now_ms - st.seen_ms;
+        if (age >= 0x80000000u || age <= net_match::HELLO_WITHIN_MS) continue;
+        // a connected one hears that it is let go; a half-open one is simply forgotten
+        if (peer->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(peer, 0);
+        else enet_peer_reset(peer);
+        st.known = false;
+    }
+}
+
 void drop_silent_peers(brelion* game) {
     if (s_role == net_match::ROLE_HOST) {
+        let_go_of_strangers();
         for (int m = 1; m < MAX_MACHINES; ++m) {
             const machine& k = s_machines[m];
             if (!k.present || !k.peer) continue;
@@ -946,6 +995,8 @@ bool host(brelion* game, int port) {
         say("CANNOT HOST: PORT %d IS IN USE OR CLOSED", s_port);
         return false;
     }
+    limit_packets(s_host);
+    for (stranger& st : s_strangers) st = stranger();
     s_host->intercept = on_raw_packet;
     s_role = ROLE_HOST;
     s_me = 0;
