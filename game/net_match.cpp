@@ -199,7 +199,46 @@ int slot_of(int owner, int source) {
     return -1;
 }
 
-// A remote seat joins the first empty slot or leaves its own, as a local one would.
+uint8_t slots_of_machine(int owner);
+bool has_empty_slot();
+
+// The machines in the game besides the host.
+int welcomed_machines() {
+    int n = 0;
+    for (int m = 1; m < MAX_MACHINES; ++m)
+        if (s_machines[m].present && s_machines[m].welcomed) ++n;
+    return n;
+}
+
+void tell(int m, uint8_t what, int about) {
+    packet n = make(NOTICE);
+    n.reason = what;
+    n.machine = (uint8_t)about;
+    send_to(s_machines[m].peer, n);
+}
+
+// A machine with no player yet always finds a slot: when all are taken, the machine holding
+// the most (of two alike, the later) gives up its last one.
+void make_room_for(int owner) {
+    int victim = -1, most = 2;
+    for (int m = 0; m < MAX_MACHINES; ++m) {
+        int n = __builtin_popcount(slots_of_machine(m));
+        if (m != owner && n >= most) {
+            most = n;
+            victim = m;
+        }
+    }
+    if (victim < 0) return;
+    int last = 31 - __builtin_clz(slots_of_machine(victim));
+    split_screen_menu::set_slot_source(last, SOURCE_EMPTY);
+    s_remote_source[last] = SOURCE_EMPTY;
+    if (victim == s_me) say("A PLAYER HERE MADE ROOM FOR MACHINE %d", owner + 1);
+    else tell(victim, NOTICE_MADE_ROOM, owner);
+}
+
+// A remote seat joins the first empty slot or leaves its own, as a local one would. A
+// machine's first player always gets a slot; further ones only up to its share, four less
+// one for every other machine in the game (the host included), and only into a free slot.
 void toggle_remote_seat(int owner, int source) {
     int held = slot_of(owner, source);
     if (held >= 0) {
@@ -207,6 +246,12 @@ void toggle_remote_seat(int owner, int source) {
         s_remote_source[held] = SOURCE_EMPTY;
         return;
     }
+    int have = __builtin_popcount(slots_of_machine(owner));
+    if (have > 0 && (have >= SLOTS - welcomed_machines() || !has_empty_slot())) {
+        tell(owner, NOTICE_NO_SEAT, owner);
+        return;
+    }
+    if (!has_empty_slot()) make_room_for(owner);
     for (int i = 0; i < SLOTS; ++i) {
         if (split_screen_menu::slot_input_source(i) != SOURCE_EMPTY) continue;
         split_screen_menu::set_slot_source(i, split_screen_menu::remote_source(owner));
@@ -234,6 +279,12 @@ bool has_empty_slot() {
     for (int i = 0; i < SLOTS; ++i)
         if (split_screen_menu::slot_input_source(i) == SOURCE_EMPTY) return true;
     return false;
+}
+
+// The host's own first player makes room like any other machine's; its further ones join
+// as on one machine, into a free slot.
+void room_for_host_seat(int source) {
+    if (slot_of(s_me, source) < 0 && slots_of_machine(s_me) == 0 && !has_empty_slot()) make_room_for(s_me);
 }
 
 // ---------------------------------------------------------------------------
@@ -667,6 +718,15 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
         ++s_next_set;
         return;
     }
+    case NOTICE:
+        if (!welcomed) {
+            drop_packet();
+            return;
+        }
+        if (p.reason == NOTICE_LEFT) say("MACHINE %d LEFT THE GAME", p.machine + 1);
+        else if (p.reason == NOTICE_NO_SEAT) say("NO MORE SLOTS FOR THIS MACHINE");
+        else say("A PLAYER HERE MADE ROOM FOR MACHINE %d", p.machine + 1);
+        return;
     case END:
         if (s_phase != net_match::PHASE_MATCH) {
             drop_packet();
@@ -1134,8 +1194,11 @@ bool handle_key_down(brelion* game, SDL_Keycode key) {
             close(game);
             return false; // the join screen goes back to the menu as always
         }
-        if (s_role == ROLE_HOST) return false; // the host's seats join as on one machine
         int seat = split_screen_menu::keyboard_seat_joined_by(key);
+        if (s_role == ROLE_HOST) {
+            if (seat >= 0) room_for_host_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
+            return false; // the host's seats join as on one machine
+        }
         // until the host answers, seats join here and come along once it does
         if (seat >= 0 && s_phase != PHASE_LOBBY) return false;
         if (seat >= 0) send_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
@@ -1181,8 +1244,11 @@ bool handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
             close(game);
             return false;
         }
-        if (s_role == ROLE_HOST) return false;
         int index = controller_input::slot_of_instance(event.which);
+        if (s_role == ROLE_HOST) {
+            if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) room_for_host_seat(index);
+            return false;
+        }
         if (b == SDL_CONTROLLER_BUTTON_A && s_phase != PHASE_LOBBY) return false;
         if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) send_seat(index);
         return true;
@@ -1214,12 +1280,7 @@ bool handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
 
 namespace {
 
-int connected_machines() {
-    int n = 0;
-    for (int m = 1; m < MAX_MACHINES; ++m)
-        if (s_machines[m].present && s_machines[m].welcomed) ++n;
-    return n;
-}
+int connected_machines() { return welcomed_machines(); }
 
 void session_line(brelion* game, char* out, int size) {
     if (s_role == ROLE_HOST) {
