@@ -109,6 +109,7 @@ int s_out_turn_count = 0;
 uint32_t s_queued_at[SLOTS][PENDING_TURNS]; // tick at which each of this machine's turns was pressed
 int s_queued_count[SLOTS] = {};
 bool s_match_reported = false;
+bool s_match_word = false;          // the message says how the last match ended; a later goodbye leaves it
 
 net_match::counters s_stats;
 unsigned s_bytes_sent_at_start = 0;
@@ -303,6 +304,7 @@ void reset_match_state() {
     s_turn_seq = 0;
     s_out_turn_count = 0;
     s_match_reported = false;
+    s_match_word = false;
     for (machine& m : s_machines) {
         m.last_seq = 0;
         m.last_sum_tick = 0;
@@ -364,7 +366,7 @@ void host_gone(brelion* game, const char* why) {
                     s_phase == net_match::PHASE_MATCH;
     if (in_match && game->status == STATUS_SPLIT_MATCH) end_here(game, -1);
     // a finished match keeps the word on how it ended (a mismatch) over the host's goodbye
-    if (!(in_match && s_message[0])) say("%s", why);
+    if (!(in_match && s_match_word)) say("%s", why);
     destroy_transport();
     reset_match_state();
     if (in_match) {
@@ -518,6 +520,13 @@ void start_here(brelion* game, const packet& start) {
 }
 
 void host_start(brelion* game, int map) {
+    // players who left took their slots along: a race needs two still there
+    int players = 0;
+    for (int i = 0; i < SLOTS; ++i) players += entry_of(i).owner != MACHINE_NONE;
+    if (players < 2) {
+        say("NEED AT LEAST 2 PLAYERS TO BEGIN");
+        return;
+    }
     if (map < 0 || map > MAX_MAP) map = std::rand() % (MAX_MAP + 1);
     packet start = make(START);
     start.map = (uint8_t)map;
@@ -640,9 +649,16 @@ void host_machine_left(brelion* game, int m) {
     bool was_welcomed = s_machines[m].welcomed;
     s_machines[m] = machine();
     if (!was_welcomed) return;
+    // its players go with it from every screen, so that no later race has them driverless;
+    // in a race their light-cycles go out with the next set
     if (s_running) s_out_pending |= slots_of_machine(m);
-    else if (game && game->status == STATUS_SPLIT_JOIN) free_slots_of(m);
+    free_slots_of(m);
+    packet left = make(NOTICE);
+    left.reason = NOTICE_LEFT;
+    left.machine = (uint8_t)m;
+    send_to_machines(left);
     say("MACHINE %d LEFT THE GAME", m + 1);
+    (void)game;
 }
 
 // ---------------------------------------------------------------------------
@@ -734,6 +750,7 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
         }
         if (p.reason == END_DESYNC) {
             say("THE MACHINES SAW DIFFERENT MATCHES - IT ENDS IN A DRAW");
+            s_match_word = true;
             if (game) split_screen_match::end_match(game, -1);
             s_running = false;
             s_match_reported = false; // the draw is the result that counts
@@ -1321,6 +1338,14 @@ void print_overlay(brelion* game) {
         lines.next_panel();
         if (s_message[0]) lines.add(s_message, 10, 6, 1.1f, 255, 120, 120, 240);
         lines.draw();
+        end_2d();
+        return;
+    }
+    if (status == STATUS_SPLIT_MAP) {
+        // the host chooses the map: a machine that leaves meanwhile is named under the keys
+        if (s_role == ROLE_NONE || !s_message[0]) return;
+        begin_2d();
+        draw_hud_text(s_message, 10, 6, 1.1f, 255, 120, 120, 240);
         end_2d();
         return;
     }
