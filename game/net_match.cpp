@@ -32,6 +32,9 @@ constexpr size_t HOST_PEERS = ENET_PROTOCOL_MAXIMUM_PEER_ID;
 // What ENet may hold for one peer: no packet is longer than ours, and a few hundred of them
 // are many seconds of a match waiting for one that was lost.
 constexpr size_t WAITING_DATA = 256 * MAX_PACKET;
+// The host's socket holds a second or two of such a flood, so that a frame or two without the
+// processor loses no joiner's datagram (ENet asks for 256 kB; the system may allow less).
+constexpr int HOST_RECEIVE_BUFFER = 2 * 1024 * 1024;
 constexpr int MESSAGE_SIZE = 200;
 
 struct tick_set {
@@ -1073,6 +1076,7 @@ bool host(brelion* game, int port) {
         return false;
     }
     limit_packets(s_host);
+    enet_socket_set_option(s_host->socket, ENET_SOCKOPT_RCVBUF, HOST_RECEIVE_BUFFER);
     for (stranger& st : s_strangers) st = stranger();
     s_host->intercept = on_raw_packet;
     s_role = ROLE_HOST;
