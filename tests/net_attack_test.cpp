@@ -51,6 +51,9 @@ using attack = attack_report (*)(int port, int stop);
 
 constexpr unsigned ATTACK_AT_MOST_MS = 30000;
 constexpr unsigned REQUESTS_PER_SECOND = 1000;
+// Requests an attacker sends at once when it finds itself behind its pace; it never makes
+// up for more, so that it stays within the pace however long it had to wait.
+constexpr unsigned BURST = 5;
 
 bool told_to_stop(int stop) {
     char c;
@@ -134,15 +137,17 @@ attack_report forged_requests(int port, int stop) {
     enet_socket_set_option(s, ENET_SOCKOPT_NONBLOCK, 1);
     ENetAddress to = loopback(port);
     const unsigned start = net_test::now_ms();
+    unsigned paced = 0;
     for (unsigned now = start; now - start < ATTACK_AT_MOST_MS && !told_to_stop(stop); now = net_test::now_ms()) {
-        while (r.requests < (now - start) * REQUESTS_PER_SECOND / 1000) {
+        const unsigned due = (now - start) * REQUESTS_PER_SECOND / 1000;
+        for (unsigned n = 0; paced + n < due && n < BURST; ++n, ++r.requests) {
             uint8_t buf[64];
             ENetBuffer b;
             b.data = buf;
             b.dataLength = forged_connect(buf, 0x5A000000u + r.requests, (uint16_t)now);
             enet_socket_send(s, &to, &b, 1);
-            ++r.requests;
         }
+        paced = due;
         sleep_ms(1);
     }
     enet_socket_destroy(s);
@@ -159,8 +164,12 @@ attack_report silent_connections(int port, int stop) {
     if (!me) return r;
     ENetAddress to = loopback(port);
     const unsigned start = net_test::now_ms();
+    unsigned paced = 0;
     for (unsigned now = start; now - start < ATTACK_AT_MOST_MS && !told_to_stop(stop); now = net_test::now_ms()) {
-        while (r.requests < (now - start) * REQUESTS_PER_SECOND / 1000 && enet_host_connect(me, &to, 1, 0)) ++r.requests;
+        const unsigned due = (now - start) * REQUESTS_PER_SECOND / 1000;
+        for (unsigned n = 0; paced + n < due && n < BURST; ++n)
+            if (enet_host_connect(me, &to, 1, 0)) ++r.requests;
+        paced = due;
         ENetEvent ev;
         for (int i = 0; i < 512 && enet_host_service(me, &ev, 0) > 0; ++i) {
             if (ev.type == ENET_EVENT_TYPE_CONNECT) ++r.connected;
