@@ -1327,6 +1327,7 @@ void brelion::print_screen() {
     print_stage();
     if (actual_stage == STAGE_BROWSER && status == STATUS_SPLIT_MAP) {
         split_screen_menu::print_map_select(this);
+        net_match::print_overlay(this);
         return;
     }
     if (!interface) return;

@@ -26,7 +26,15 @@ constexpr int CATCH_UP_PER_FRAME = 8;
 constexpr int SUM_RING = 16;          // checksums kept per machine
 constexpr int PENDING_TURNS = 16;     // turns of one slot waiting for a set
 constexpr int CHANNELS = 1;           // one reliable, ordered channel for everything
-constexpr size_t HOST_PEERS = 8;      // room to refuse a few joiners beyond the three others
+// As many peers as ENet allows: connections that never become machines are let go after
+// HELLO_WITHIN_MS, so a thousand requests a second that never finish leave most of it free.
+constexpr size_t HOST_PEERS = ENET_PROTOCOL_MAXIMUM_PEER_ID;
+// What ENet may hold for one peer: no packet is longer than ours, and a few hundred of them
+// are many seconds of a match waiting for one that was lost.
+constexpr size_t WAITING_DATA = 256 * MAX_PACKET;
+// The host's socket holds a second or two of such a flood, so that a frame or two without the
+// processor loses no joiner's datagram (ENet asks for 256 kB; the system may allow less).
+constexpr int HOST_RECEIVE_BUFFER = 2 * 1024 * 1024;
 constexpr int MESSAGE_SIZE = 200;
 
 struct tick_set {
@@ -40,6 +48,14 @@ struct sum_entry {
     uint32_t tick = 0;
     uint32_t sum = 0;
     bool have = false;
+};
+
+// A connection to the host that is not (yet) a machine: a handshake under way, or one
+// that has not said hello. The host lets it go HELLO_WITHIN_MS after it first saw it.
+struct stranger {
+    uint32_t connect_id = 0; // ENet's id of the connection, so that a reused peer is seen anew
+    unsigned seen_ms = 0;
+    bool known = false;
 };
 
 // Another machine as the host sees it.
@@ -76,6 +92,7 @@ char s_target_name[128] = {};
 
 int s_me = 0;                       // this machine's number
 machine s_machines[MAX_MACHINES];   // the host's view; index 0 is the host itself
+stranger s_strangers[HOST_PEERS];   // the host's view of each ENet peer that is no machine
 int s_remote_source[SLOTS] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
 uint8_t s_last_lobby[MAX_PACKET] = {};
 size_t s_last_lobby_size = 0;
@@ -100,6 +117,7 @@ int s_out_turn_count = 0;
 uint32_t s_queued_at[SLOTS][PENDING_TURNS]; // tick at which each of this machine's turns was pressed
 int s_queued_count[SLOTS] = {};
 bool s_match_reported = false;
+bool s_match_word = false;          // the message says how the last match ended; a later goodbye leaves it
 
 net_match::counters s_stats;
 unsigned s_bytes_sent_at_start = 0;
@@ -135,6 +153,13 @@ bool out_of_time() { return s_clock() - s_poll_started_ms >= net_match::POLL_BUD
 void drop_untimely() {
     ++s_stats.untimely;
     drop_packet();
+}
+
+// Our packets are a few bytes: ENet refuses anything longer, so that no peer can make this
+// machine set aside megabytes for a packet it merely announces.
+void limit_packets(ENetHost* host) {
+    host->maximumPacketSize = MAX_PACKET;
+    host->maximumWaitingData = WAITING_DATA;
 }
 
 void send_to(ENetPeer* peer, const packet& p) {
@@ -193,7 +218,46 @@ int slot_of(int owner, int source) {
     return -1;
 }
 
-// A remote seat joins the first empty slot or leaves its own, as a local one would.
+uint8_t slots_of_machine(int owner);
+bool has_empty_slot();
+
+// The machines in the game besides the host.
+int welcomed_machines() {
+    int n = 0;
+    for (int m = 1; m < MAX_MACHINES; ++m)
+        if (s_machines[m].present && s_machines[m].welcomed) ++n;
+    return n;
+}
+
+void tell(int m, uint8_t what, int about) {
+    packet n = make(NOTICE);
+    n.reason = what;
+    n.machine = (uint8_t)about;
+    send_to(s_machines[m].peer, n);
+}
+
+// A machine with no player yet always finds a slot: when all are taken, the machine holding
+// the most (of two alike, the later) gives up its last one.
+void make_room_for(int owner) {
+    int victim = -1, most = 2;
+    for (int m = 0; m < MAX_MACHINES; ++m) {
+        int n = __builtin_popcount(slots_of_machine(m));
+        if (m != owner && n >= most) {
+            most = n;
+            victim = m;
+        }
+    }
+    if (victim < 0) return;
+    int last = 31 - __builtin_clz(slots_of_machine(victim));
+    split_screen_menu::set_slot_source(last, SOURCE_EMPTY);
+    s_remote_source[last] = SOURCE_EMPTY;
+    if (victim == s_me) say("A PLAYER HERE MADE ROOM FOR MACHINE %d", owner + 1);
+    else tell(victim, NOTICE_MADE_ROOM, owner);
+}
+
+// A remote seat joins the first empty slot or leaves its own, as a local one would. A
+// machine's first player always gets a slot; further ones only up to its share, four less
+// one for every other machine in the game (the host included), and only into a free slot.
 void toggle_remote_seat(int owner, int source) {
     int held = slot_of(owner, source);
     if (held >= 0) {
@@ -201,6 +265,12 @@ void toggle_remote_seat(int owner, int source) {
         s_remote_source[held] = SOURCE_EMPTY;
         return;
     }
+    int have = __builtin_popcount(slots_of_machine(owner));
+    if (have > 0 && (have >= SLOTS - welcomed_machines() || !has_empty_slot())) {
+        tell(owner, NOTICE_NO_SEAT, owner);
+        return;
+    }
+    if (!has_empty_slot()) make_room_for(owner);
     for (int i = 0; i < SLOTS; ++i) {
         if (split_screen_menu::slot_input_source(i) != SOURCE_EMPTY) continue;
         split_screen_menu::set_slot_source(i, split_screen_menu::remote_source(owner));
@@ -230,6 +300,12 @@ bool has_empty_slot() {
     return false;
 }
 
+// The host's own first player makes room like any other machine's; its further ones join
+// as on one machine, into a free slot.
+void room_for_host_seat(int source) {
+    if (slot_of(s_me, source) < 0 && slots_of_machine(s_me) == 0 && !has_empty_slot()) make_room_for(s_me);
+}
+
 // ---------------------------------------------------------------------------
 // Ending and resetting
 
@@ -246,6 +322,7 @@ void reset_match_state() {
     s_turn_seq = 0;
     s_out_turn_count = 0;
     s_match_reported = false;
+    s_match_word = false;
     for (machine& m : s_machines) {
         m.last_seq = 0;
         m.last_sum_tick = 0;
@@ -308,7 +385,7 @@ void host_gone(brelion* game, const char* why) {
                     s_phase == net_match::PHASE_MATCH;
     if (in_match && game->status == STATUS_SPLIT_MATCH) end_here(game, -1);
     // a match keeps the word on why this machine was put out of it over the host's goodbye
-    if (!(in_match && s_message[0])) say("%s", why);
+    if (!(in_match && s_match_word)) say("%s", why);
     destroy_transport();
     reset_match_state();
     if (in_match) {
@@ -472,6 +549,13 @@ void start_here(brelion* game, const packet& start) {
 }
 
 void host_start(brelion* game, int map) {
+    // players who left took their slots along: a race needs two still there
+    int players = 0;
+    for (int i = 0; i < SLOTS; ++i) players += entry_of(i).owner != MACHINE_NONE;
+    if (players < 2) {
+        say("NEED AT LEAST 2 PLAYERS TO BEGIN");
+        return;
+    }
     if (map < 0 || map > MAX_MAP) map = std::rand() % (MAX_MAP + 1);
     packet start = make(START);
     start.map = (uint8_t)map;
@@ -492,7 +576,11 @@ void host_refuse(ENetPeer* peer, uint8_t reason) {
     packet r = make(REFUSE);
     r.reason = reason;
     send_to(peer, r);
-    if (peer) enet_peer_disconnect_later(peer, 0);
+    if (!peer || !s_host) return;
+    enet_peer_disconnect_later(peer, 0);
+    // the refusal gets the time a hello gets before the connection is let go
+    size_t i = (size_t)(peer - s_host->peers);
+    if (i < HOST_PEERS) s_strangers[i] = stranger{peer->connectID, s_now_ms, true};
 }
 
 int machine_of_peer(ENetPeer* peer) {
@@ -514,10 +602,22 @@ void host_receive(brelion* game, int m, ENetPeer* peer, const uint8_t* data, siz
             drop_untimely();
             return;
         }
+        // a machine place is given at hello, so that connections that never say it hold none
+        int place = m;
+        for (int k = 1; k < MAX_MACHINES && place < 0; ++k)
+            if (!s_machines[k].present) place = k;
         if (p.version != PROTOCOL_VERSION) host_refuse(peer, REFUSE_VERSION);
-        else if (!from || !has_empty_slot()) host_refuse(peer, REFUSE_FULL);
+        else if (place < 0 || !has_empty_slot()) host_refuse(peer, REFUSE_FULL);
         else if (!game || game->status != STATUS_SPLIT_JOIN || s_running) host_refuse(peer, REFUSE_RUNNING);
         else {
+            if (!from) {
+                m = place;
+                from = &s_machines[m];
+                *from = machine();
+                from->present = true;
+                from->peer = peer;
+                from->heard_ms = from->since_ms = s_now_ms;
+            }
             from->welcomed = true;
             packet w = make(WELCOME);
             w.machine = (uint8_t)m;
@@ -578,9 +678,16 @@ void host_machine_left(brelion* game, int m) {
     bool was_welcomed = s_machines[m].welcomed;
     s_machines[m] = machine();
     if (!was_welcomed) return;
+    // its players go with it from every screen, so that no later race has them driverless;
+    // in a race their light-cycles go out with the next set
     if (s_running) s_out_pending |= slots_of_machine(m);
-    else if (game && game->status == STATUS_SPLIT_JOIN) free_slots_of(m);
+    free_slots_of(m);
+    packet left = make(NOTICE);
+    left.reason = NOTICE_LEFT;
+    left.machine = (uint8_t)m;
+    send_to_machines(left);
     say("MACHINE %d LEFT THE GAME", m + 1);
+    (void)game;
 }
 
 // ---------------------------------------------------------------------------
@@ -667,6 +774,15 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
         ++s_next_set;
         return;
     }
+    case NOTICE:
+        if (!welcomed) {
+            drop_packet();
+            return;
+        }
+        if (p.reason == NOTICE_LEFT) say("MACHINE %d LEFT THE GAME", p.machine + 1);
+        else if (p.reason == NOTICE_NO_SEAT) say("NO MORE SLOTS FOR THIS MACHINE");
+        else say("A PLAYER HERE MADE ROOM FOR MACHINE %d", p.machine + 1);
+        return;
     case END:
         if (s_phase != net_match::PHASE_MATCH) {
             drop_untimely();
@@ -681,6 +797,7 @@ void client_receive(brelion* game, const uint8_t* data, size_t size) {
         }
         // the set that puts this machine's players out follows; the match goes on without them
         say("THIS MACHINE SAW ANOTHER MATCH - ITS PLAYERS ARE OUT");
+        s_match_word = true;
         return;
     default:
         drop_packet();
@@ -711,6 +828,7 @@ void connect_to(brelion* game, const ENetAddress& address) {
         host_gone(game, "NO NETWORK FOR JOINING");
         return;
     }
+    limit_packets(s_host);
     s_server = enet_host_connect(s_host, &address, CHANNELS, 0);
     if (!s_server) {
         host_gone(game, "NO NETWORK FOR JOINING");
@@ -785,21 +903,7 @@ void service(brelion* game) {
         if (s_role == net_match::ROLE_HOST) {
             int m = machine_of_peer(ev.peer);
             switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: {
-                for (int k = 1; k < MAX_MACHINES && m < 0; ++k) {
-                    if (s_machines[k].present) continue;
-                    s_machines[k] = machine();
-                    s_machines[k].present = true;
-                    s_machines[k].peer = ev.peer;
-                    s_machines[k].heard_ms = s_now_ms;
-                    s_machines[k].since_ms = s_now_ms;
-                    m = k;
-                }
-                // every machine place is taken: say so now rather than let it hold a
-                // peer of ours until it speaks
-                if (m < 0) host_refuse(ev.peer, REFUSE_FULL);
-                break;
-            }
+            case ENET_EVENT_TYPE_CONNECT: break; // a stranger until it says hello
             case ENET_EVENT_TYPE_RECEIVE:
                 if (m >= 0) s_machines[m].heard_ms = s_now_ms;
                 host_receive(game, m, ev.peer, ev.packet->data, ev.packet->dataLength);
@@ -846,8 +950,33 @@ bool silent(unsigned heard_ms) {
     return quiet < 0x80000000u && quiet > net_match::DROP_AFTER_MS;
 }
 
+// Every ENet peer that is no machine of the game, half-open or connected, is let go once it
+// has been around for HELLO_WITHIN_MS: requests that never finish, or never say hello,
+// cannot fill the peer table however fast they come.
+void let_go_of_strangers() {
+    for (size_t i = 0; i < s_host->peerCount && i < HOST_PEERS; ++i) {
+        ENetPeer* peer = &s_host->peers[i];
+        stranger& st = s_strangers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || machine_of_peer(peer) >= 0) {
+            st.known = false;
+            continue;
+        }
+        if (!st.known || st.connect_id != peer->connectID) {
+            st = stranger{peer->connectID, s_now_ms, true};
+            continue;
+        }
+        unsigned age = s_now_ms - st.seen_ms;
+        if (age >= 0x80000000u || age <= net_match::HELLO_WITHIN_MS) continue;
+        // a connected one hears that it is let go; a half-open one is simply forgotten
+        if (peer->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(peer, 0);
+        else enet_peer_reset(peer);
+        st.known = false;
+    }
+}
+
 void drop_silent_peers(brelion* game) {
     if (s_role == net_match::ROLE_HOST) {
+        let_go_of_strangers();
         for (int m = 1; m < MAX_MACHINES; ++m) {
             const machine& k = s_machines[m];
             if (!k.present || !k.peer) continue;
@@ -1000,6 +1129,9 @@ bool host(brelion* game, int port) {
         say("CANNOT HOST: PORT %d IS IN USE OR CLOSED", s_port);
         return false;
     }
+    limit_packets(s_host);
+    enet_socket_set_option(s_host->socket, ENET_SOCKOPT_RCVBUF, HOST_RECEIVE_BUFFER);
+    for (stranger& st : s_strangers) st = stranger();
     s_host->intercept = on_raw_packet;
     s_role = ROLE_HOST;
     s_me = 0;
@@ -1141,8 +1273,11 @@ bool handle_key_down(brelion* game, SDL_Keycode key) {
             close(game);
             return false; // the join screen goes back to the menu as always
         }
-        if (s_role == ROLE_HOST) return false; // the host's seats join as on one machine
         int seat = split_screen_menu::keyboard_seat_joined_by(key);
+        if (s_role == ROLE_HOST) {
+            if (seat >= 0) room_for_host_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
+            return false; // the host's seats join as on one machine
+        }
         // until the host answers, seats join here and come along once it does
         if (seat >= 0 && s_phase != PHASE_LOBBY) return false;
         if (seat >= 0) send_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
@@ -1188,8 +1323,11 @@ bool handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
             close(game);
             return false;
         }
-        if (s_role == ROLE_HOST) return false;
         int index = controller_input::slot_of_instance(event.which);
+        if (s_role == ROLE_HOST) {
+            if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) room_for_host_seat(index);
+            return false;
+        }
         if (b == SDL_CONTROLLER_BUTTON_A && s_phase != PHASE_LOBBY) return false;
         if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) send_seat(index);
         return true;
@@ -1221,12 +1359,7 @@ bool handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
 
 namespace {
 
-int connected_machines() {
-    int n = 0;
-    for (int m = 1; m < MAX_MACHINES; ++m)
-        if (s_machines[m].present && s_machines[m].welcomed) ++n;
-    return n;
-}
+int connected_machines() { return welcomed_machines(); }
 
 void session_line(brelion* game, char* out, int size) {
     if (s_role == ROLE_HOST) {
@@ -1267,6 +1400,14 @@ void print_overlay(brelion* game) {
         lines.next_panel();
         if (s_message[0]) lines.add(s_message, 10, 6, 1.1f, 255, 120, 120, 240);
         lines.draw();
+        end_2d();
+        return;
+    }
+    if (status == STATUS_SPLIT_MAP) {
+        // the host chooses the map: a machine that leaves meanwhile is named under the keys
+        if (s_role == ROLE_NONE || !s_message[0]) return;
+        begin_2d();
+        draw_hud_text(s_message, 10, 6, 1.1f, 255, 120, 120, 240);
         end_2d();
         return;
     }

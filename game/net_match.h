@@ -29,6 +29,7 @@ constexpr int PHASE_CLOSED = 5;      // the host went away during a match; its r
 constexpr int INPUT_DELAY = 2;            // ticks between a set going out and the host running it
 constexpr int CHECKSUM_EVERY = 8;         // ticks between state checksums
 constexpr unsigned DROP_AFTER_MS = 2500;  // a machine silent this long is gone
+constexpr unsigned HELLO_WITHIN_MS = 1500; // a connection to the host that has not said hello by then is let go
 constexpr unsigned BEAT_EVERY_MS = 200;   // how often every machine says it is still there
 constexpr unsigned CONNECT_GIVE_UP_MS = 3000; // a join nobody answers ends after this
 constexpr unsigned JOIN_GIVE_UP_MS = 6000;    // a join the host has not let in by then ends, whatever it sends

@@ -99,6 +99,7 @@ bool valid(const packet& p) {
     case END: return p.reason == END_HOST_LEFT && in_range(p.winner, -1, SLOTS - 1);
     case OUT: return p.reason == OUT_MISMATCH;
     case ANSWER: return p.port != 0;
+    case NOTICE: return in_range(p.reason, NOTICE_LEFT, NOTICE_MADE_ROOM) && p.machine < MAX_MACHINES;
     default: return false;
     }
 }
@@ -195,6 +196,10 @@ size_t encode(const packet& p, uint8_t* out, size_t capacity) {
         w.u16(p.version);
         w.u16(p.port);
         break;
+    case NOTICE:
+        w.u8(p.reason);
+        w.u8(p.machine);
+        break;
     default: return 0;
     }
     return w.ok ? w.at : 0;
@@ -254,6 +259,10 @@ bool decode(const uint8_t* data, size_t size, packet& out) {
         if (r.u32() != MAGIC) return false;
         p.version = (uint16_t)r.u16();
         p.port = (uint16_t)r.u16();
+        break;
+    case NOTICE:
+        p.reason = (uint8_t)r.u8();
+        p.machine = (uint8_t)r.u8();
         break;
     default: return false;
     }

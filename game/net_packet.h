@@ -42,7 +42,8 @@ enum type : uint8_t {
     ANSWER,      // host -> prober: yes, with its version
     BEAT,        // anyone -> its peers, unreliable, a few times a second: still here
     OUT,         // host -> one machine: its players are out of the match, and why
-    TYPE_LAST = OUT,
+    NOTICE,      // host -> machines: what happened to a machine or its seats
+    TYPE_LAST = NOTICE,
 };
 
 constexpr uint8_t REFUSE_VERSION = 1;
@@ -52,6 +53,10 @@ constexpr uint8_t REFUSE_RUNNING = 3;
 constexpr uint8_t END_HOST_LEFT = 2;  // the host closed the game (1 was a draw for differing matches)
 
 constexpr uint8_t OUT_MISMATCH = 1;   // the machine's match differs from the host's
+
+constexpr uint8_t NOTICE_LEFT = 1;       // machine `machine` left the game, its players with it
+constexpr uint8_t NOTICE_NO_SEAT = 2;    // to a machine: its seat was refused, it holds all the slots it may
+constexpr uint8_t NOTICE_MADE_ROOM = 3;  // to a machine: one of its players gave a slot to machine `machine`
 
 constexpr uint8_t PHASE_JOIN = 0;
 constexpr uint8_t PHASE_MAP = 1;
@@ -65,8 +70,8 @@ struct slot_entry {
 struct packet {
     uint8_t type = 0;
     uint16_t version = 0;     // HELLO, REFUSE, PROBE, ANSWER
-    uint8_t machine = 0;      // WELCOME
-    uint8_t reason = 0;       // REFUSE, END, OUT
+    uint8_t machine = 0;      // WELCOME, NOTICE
+    uint8_t reason = 0;       // REFUSE, END, OUT, NOTICE
     int8_t source = 0;        // SEAT
     uint8_t phase = 0;        // LOBBY
     int8_t map_cursor = -1;   // LOBBY: -1 random, 0..MAX_MAP

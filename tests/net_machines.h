@@ -56,6 +56,10 @@ struct script {
     unsigned slow_for_ms = 0;           // ...for this long
     unsigned linger_ms = 600;           // keeps serving after its match ended, so the others hear it
     int races = 1;                      // matches to play; the host races again after each
+    int seat_once_machines = 0;         // host: its seats join only once this many other machines hold slots
+    int match_after_a_leave = 0;        // host: starts this match (1 the first) only once a machine has left, or 5 s late
+    int leave_when_slots = 0;           // a joiner leaves the join screen once it sees this many slots taken
+    bool leave_on_result = false;       // a joiner leaves from the result of its first match
 };
 
 // A host bringing `seats` keyboard seats that starts once `waits_for` slots are taken.
@@ -99,6 +103,9 @@ struct result {
     int counts_seen = 0;          // matches whose count it saw
     int count_off = 0;            // frames whose count did not match the ticks run
     int moved_in_count = 0;       // frames in the count with a light-cycle off its start cell or heading
+    unsigned welcomed_ms = 0;     // a joiner: from its join to the host's welcome, 0 if never welcomed
+    char join_message[200] = {};  // the last message on the join screen
+    char left_message[200] = {};  // the first message saying that a machine left
 };
 
 inline const SDL_Keycode SEAT_KEYS[4] = {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8};
@@ -113,6 +120,16 @@ inline int occupied_slots() {
     for (int i = 0; i < 4; ++i)
         if (split_screen_menu::slot_input_source(i) != split_screen_menu::SOURCE_EMPTY) ++n;
     return n;
+}
+
+// How many other machines hold slots, as this machine sees the table.
+inline int machines_seated() {
+    int mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        int m = split_screen_menu::remote_machine_of(split_screen_menu::slot_input_source(i));
+        if (m >= 0) mask |= 1 << m;
+    }
+    return __builtin_popcount(mask);
 }
 
 // A free UDP port on the loopback address, found by letting the system pick one.
@@ -169,7 +186,8 @@ inline result play(const script& s) {
     split_screen_menu::reset(&game);
     game.actual_stage = STAGE_MENU;
     game.status = STATUS_SPLIT_JOIN;
-    for (int i = 0; i < s.seats && i < 4; ++i) handle_key_down(&game, SEAT_KEYS[i]);
+    bool seated = s.seat_once_machines == 0;
+    for (int i = 0; i < s.seats && i < 4 && seated; ++i) handle_key_down(&game, SEAT_KEYS[i]);
     if (s.role == net_match::ROLE_HOST) {
         net_match::host(&game, s.port);
     } else {
@@ -187,16 +205,42 @@ inline result play(const script& s) {
     unsigned slow_since = 0;
     int last_left = 0;
     unsigned again_at = 0;
+    unsigned screen_at = 0;  // when the host came to the screen that starts the next match
     while (now_ms() - start < s.give_up_ms) {
         unsigned now = now_ms();
         net_match::poll(&game, now);
         const unsigned ran = net_match::stats().ticks_run;
         const bool racing = game.status == STATUS_SPLIT_MATCH && net_match::in_match();
-        if (s.role == net_match::ROLE_HOST && game.status == STATUS_SPLIT_JOIN &&
-            occupied_slots() >= s.host_waits_for_slots) {
+        const bool host = s.role == net_match::ROLE_HOST;
+        if (!host && !r.welcomed_ms && net_match::phase() == net_match::PHASE_LOBBY) r.welcomed_ms = std::max(1u, now - start);
+        if (game.status == STATUS_SPLIT_JOIN && net_match::message()[0])
+            std::snprintf(r.join_message, sizeof r.join_message, "%s", net_match::message());
+        if (!r.left_message[0] && std::strstr(net_match::message(), " LEFT THE GAME"))
+            std::snprintf(r.left_message, sizeof r.left_message, "%s", net_match::message());
+        if (host && !seated && machines_seated() >= s.seat_once_machines) {
+            seated = true;
+            for (int i = 0; i < s.seats && i < 4; ++i) handle_key_down(&game, SEAT_KEYS[i]);
+        }
+        // the match this host starts next waits for a machine to leave
+        const bool hold = s.match_after_a_leave == net_match::stats().matches_over + 1 && !r.left_message[0] &&
+                          (screen_at == 0 || now - screen_at < 5000);
+        if (host && game.status == STATUS_SPLIT_JOIN && occupied_slots() >= s.host_waits_for_slots) {
             handle_key_down(&game, SDLK_s);
-            for (int i = 0; i <= s.map; ++i) handle_key_down(&game, SDLK_RIGHT);
-            handle_key_down(&game, SDLK_RETURN);
+            for (int i = 0; i <= s.map && game.status == STATUS_SPLIT_MAP; ++i) handle_key_down(&game, SDLK_RIGHT);
+            screen_at = now;
+        }
+        if (host && game.status == STATUS_SPLIT_MAP && !hold) handle_key_down(&game, SDLK_RETURN);
+        if (!host && !left && s.leave_when_slots && game.status == STATUS_SPLIT_JOIN &&
+            net_match::phase() == net_match::PHASE_LOBBY && occupied_slots() >= s.leave_when_slots) {
+            left = true;
+            handle_key_down(&game, SDLK_ESCAPE);
+            over_at = now;
+        }
+        if (!host && !left && s.leave_on_result && game.status == STATUS_SPLIT_OVER &&
+            net_match::stats().matches_over >= 1) {
+            left = true;
+            handle_key_down(&game, SDLK_ESCAPE);
+            over_at = now;
         }
         if (racing && s.vanish_at_tick && ran >= s.vanish_at_tick) _exit(3);
         if (racing && s.leave_at_tick && ran >= s.leave_at_tick && !left) {
@@ -224,9 +268,9 @@ inline result play(const script& s) {
         if (c.matches_over > 0 && !r.over_message[0])
             std::snprintf(r.over_message, sizeof r.over_message, "%s", net_match::message());
         // the host races again on the same map once the others have seen the end
-        if (s.role == net_match::ROLE_HOST && game.status == STATUS_SPLIT_OVER && c.matches_over < s.races) {
-            if (again_at == 0) again_at = now;
-            if (now - again_at >= s.linger_ms) {
+        if (host && game.status == STATUS_SPLIT_OVER && c.matches_over < s.races) {
+            if (again_at == 0) again_at = screen_at = now;
+            if (now - again_at >= s.linger_ms && !hold) {
                 handle_key_down(&game, SDLK_RETURN);
                 again_at = 0;
             }

@@ -348,6 +348,49 @@ TEST_F(net_host_checks, seats_join_and_leave_like_local_ones) {
     EXPECT_EQ(net_match::slot_owner(1), net_packet::MACHINE_NONE);
 }
 
+// Who holds each slot, a digit per machine and '-' for an empty slot.
+std::string owners() {
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+        int o = net_match::slot_owner(i);
+        s += o == net_packet::MACHINE_NONE ? '-' : (char)('0' + o);
+    }
+    return s;
+}
+
+TEST_F(net_host_checks, a_machine_seats_its_share_and_a_first_player_always_finds_a_slot) {
+    auto seat = [&](int machine, int source) {
+        net_packet::packet p = net_packet::make(net_packet::SEAT);
+        p.source = (int8_t)source;
+        send(machine, p);
+    };
+    welcome_with_seat(1, -1);
+    seat(1, -3);
+    seat(1, -4);
+    ASSERT_EQ(owners(), "0111");
+    // beside the host a machine holds three slots at most, even with one free
+    handle_key_down(game, SDLK_RETURN);
+    seat(1, -5);
+    EXPECT_EQ(owners(), "-111");
+    welcome_with_seat(2, -1);
+    EXPECT_EQ(owners(), "2111");
+    // the host's first player: the machine holding the most gives up its last slot
+    handle_key_down(game, SDLK_RETURN);
+    EXPECT_EQ(owners(), "2110");
+    // a newcomer's first player, with the host holding the most
+    seat(1, -3);
+    send(3, net_packet::make(net_packet::HELLO));
+    handle_key_down(game, SDLK_w);
+    ASSERT_EQ(owners(), "2100");
+    seat(3, -1);
+    EXPECT_EQ(owners(), "2103");
+    EXPECT_STREQ(net_match::message(), "A PLAYER HERE MADE ROOM FOR MACHINE 4");
+    // four machines: one slot each, free slot or not
+    seat(3, -1);
+    seat(2, -3);
+    EXPECT_EQ(owners(), "210-");
+}
+
 TEST_F(net_host_checks, turns_come_only_from_the_slot_owner_in_order) {
     welcome_with_seat(1, -1);
     welcome_with_seat(2, -1);

@@ -80,6 +80,10 @@ std::vector<packet> every_type() {
     packet o = make(OUT);
     o.reason = OUT_MISMATCH;
     all.push_back(o);
+    packet n = make(NOTICE);
+    n.reason = NOTICE_MADE_ROOM;
+    n.machine = 3;
+    all.push_back(n);
     return all;
 }
 
@@ -163,6 +167,9 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"out without a reason", {OUT, 0}},
         {"out reason 2", {OUT, 2}},
         {"answer on port 0", {ANSWER, 'B', 'R', 'L', 'N', 1, 0, 0, 0}},
+        {"notice of nothing", {NOTICE, 0, 1}},
+        {"notice 4", {NOTICE, 4, 1}},
+        {"notice of machine 4", {NOTICE, NOTICE_LEFT, 4}},
     };
     for (const row& r : rows) EXPECT_FALSE(decodes(r.data)) << r.what;
 
