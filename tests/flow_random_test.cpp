@@ -1,5 +1,10 @@
-// flow_random_test.cpp - the seeded sequence against the C library's rand().
+// flow_random_test.cpp - the seeded sequence against the C library's rand(), and games that own their draws.
+#include "brelion.h"
+#include "enemy.h"
 #include "game_random.h"
+#include "piece.h"
+#include "plane.h"
+#include "terrain.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,62 @@ TEST(game_random, seeding_again_starts_the_sequence_again_and_zero_is_one) {
         const int z = zero.next();
         EXPECT_EQ(z, one.next()) << i;
         EXPECT_EQ(z, unseeded.next()) << i;
+    }
+}
+
+// Where every light-cycle and trail cell of a game's field stands: what its draws decided.
+std::vector<int> field_of(const brelion& g) {
+    std::vector<int> v;
+    for (int i = 0; i <= g.ship_count - 2 && i < MAX_SHIPS; ++i) {
+        const enemy* e = g.eletrons[i];
+        if (!e) continue;
+        v.insert(v.end(), {(int)e->x, (int)e->y, (int)e->z, e->face, e->state, e->kind, e->color[0], e->color[1]});
+    }
+    for (int f = 0; f < g.stage_terrain->count; ++f)
+        for (int k = 0; k < g.stage_terrain->planes[f]->cell_count(); ++k)
+            if (const piece* p = g.stage_terrain->planes[f]->pieces[k]) v.push_back(p->taken ? p->owner : -9);
+    return v;
+}
+
+// Two games made with one seed play alike tick for tick, whatever else draws
+// meanwhile: the other game, the C library's rand(), or a game with another seed.
+TEST(game_random, a_game_draws_only_from_its_own_sequence) {
+    brelion a(0, 1, 25, false, 100, false, true, 99);
+    std::srand(5);
+    brelion other(0, 1, 25, false, 100, false, true, 100);
+    brelion b(0, 1, 25, false, 100, false, true, 99);
+    for (int i = 0; i < STAR_COUNT; ++i) {
+        EXPECT_EQ(a.stars[i].x, b.stars[i].x) << i;
+        EXPECT_EQ(a.stars[i].red, b.stars[i].red) << i;
+    }
+    bool stars_differ = false;
+    for (int i = 0; i < STAR_COUNT; ++i) stars_differ = stars_differ || a.stars[i].x != other.stars[i].x;
+    EXPECT_TRUE(stars_differ) << "another seed, other stars";
+
+    // the menu battle, then a combat stage whose enemies take every kind
+    for (brelion* g : {&a, &b, &other}) g->status = STATUS_MENU;
+    for (int t = 0; t < 300; ++t) {
+        a.main_loop();
+        for (int i = 0; i < 3; ++i) std::rand();
+        other.main_loop();
+        b.main_loop();
+        ASSERT_EQ(field_of(a), field_of(b)) << "menu tick " << t;
+    }
+    for (brelion* g : {&a, &b, &other}) {
+        g->status = g->change_stage(20, false);
+        g->status = STATUS_PLAYING;
+        g->play_mode = PLAY_COMBAT;
+        g->stage_terrain->combat_mode();
+        for (int i = 0; i <= g->ship_count - 2 && i < MAX_SHIPS; ++i)
+            if (g->eletrons[i]) g->eletrons[i]->state = SHIP_ACTIVE;
+    }
+    ASSERT_EQ(field_of(a), field_of(b));
+    for (int t = 0; t < 100; ++t) {
+        std::srand(t);
+        a.combat();
+        other.combat();
+        b.combat();
+        ASSERT_EQ(field_of(a), field_of(b)) << "combat tick " << t;
     }
 }
 
