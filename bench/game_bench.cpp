@@ -123,8 +123,7 @@ void steer_clear(ship* s, plane** faces) {
 }
 
 brelion* new_game(int difficulty) {
-    srand(SEED);
-    return new brelion(0, difficulty, kCatalogueStages, false, 0, false);
+    return new brelion(0, difficulty, kCatalogueStages, false, 0, false, true, SEED);
 }
 
 void enter_main_menu(brelion* g) {
@@ -142,11 +141,11 @@ public:
 
     ~combat_scene() { delete game; }
 
-    // Every enemy engaged, trails not yet grown; srand(seed) first. The game
-    // object is made once and the stage loaded afresh each time.
+    // Every enemy engaged, trails not yet grown, the game's draws seeded first.
+    // The game object is made once and the stage loaded afresh each time.
     void engage(unsigned seed) {
         if (!game) game = new_game(HARD);
-        srand(seed);
+        game->random.seed(seed);
         start_combat();
     }
 

@@ -108,6 +108,9 @@ int face_cells(const plane* face) {
 
 float tick_for(int difficulty) { return difficulty == 1 ? TICK_HARD : TICK_EASY; }
 
+// The seed of one more sequence made from the game's seed: far from it and from the others.
+unsigned stream_seed(unsigned seed, unsigned stream) { return seed ^ (0x9E3779B9u * stream); }
+
 // A bent crossing changes both the face and the travel direction in one step.
 bool crossed_bent_edge(const ship* s) {
     return s->face != s->last_face && s->direction != s->last_direction;
@@ -115,8 +118,10 @@ bool crossed_bent_edge(const ship* s) {
 
 } // namespace
 
-brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, bool full, bool load_sounds)
-    : user_color(color), user_difficulty(difficulty), user_stage(stage), user_sound(sound), fullscreen(full) {
+brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, bool full, bool load_sounds,
+                 unsigned seed)
+    : user_color(color), user_difficulty(difficulty), user_stage(stage), user_sound(sound), fullscreen(full),
+      random(seed), split_random(stream_seed(seed, 1)), online_random(stream_seed(seed, 2)) {
     // A hand-edited save may hold any number: keep the codes to the values the
     // rules, the menu and the colour table agree on.
     user_difficulty = difficulty != 0 ? 1 : 0;
@@ -133,13 +138,13 @@ brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, b
     mixer->set_enabled(user_sound);
     mixer->set_volume(volume);
     for (star& s : stars) {
-        s.x = rand() % 500 + 200;
-        s.y = rand() % 500 - 250;
-        s.z = rand() % 500 - 250;
-        s.red = rand() % 255;
-        s.green = rand() % 255;
-        s.blue = rand() % 255;
-        s.size = rand() % 3 + 1;
+        s.x = random.next() % 500 + 200;
+        s.y = random.next() % 500 - 250;
+        s.z = random.next() % 500 - 250;
+        s.red = random.next() % 255;
+        s.green = random.next() % 255;
+        s.blue = random.next() % 255;
+        s.size = random.next() % 3 + 1;
     }
     create_miniatures();
     load_stage(STAGE_MENU);
@@ -781,6 +786,7 @@ void brelion::load_proton(bool) {
     if (!stage_terrain) return;
     delete proton;
     proton = new player();
+    proton->random = &random;
     proton->change_color(user_color);
     int s = stage_terrain->start_face;
     if (s < 0 || s >= stage_terrain->count) s = 0;
@@ -803,6 +809,7 @@ void brelion::load_proton(bool) {
 void brelion::place_enemy(enemy* e, int face_index) {
     plane* f = face_at(stage_terrain, face_index);
     if (!e || !f) return;
+    e->random = &random;
     int o = f->orientation;
     e->start_orientation = e->orientation = o;
     e->start_heading = e->heading = o <= 5 ? o + 1 : 5;
@@ -836,13 +843,13 @@ void brelion::place_enemy(enemy* e, int face_index) {
 
 // The enemy kind by stage and difficulty: the menu field and anything beyond
 // the catalogue fall into the last range.
-static int draw_enemy_kind(int stage, int difficulty) {
+static int draw_enemy_kind(int stage, int difficulty, game_random& random) {
     if (stage == STAGE_TRAINING) return 0;
-    if (difficulty == 1) return stage <= 9 ? rand() % 3 : rand() % 4;
+    if (difficulty == 1) return stage <= 9 ? random.next() % 3 : random.next() % 4;
     if (stage <= 2) return 0;
-    if (stage <= 9) return rand() % 2;
-    if (stage <= 14) return rand() % 3;
-    return rand() % 4;
+    if (stage <= 9) return random.next() % 2;
+    if (stage <= 14) return random.next() % 3;
+    return random.next() % 4;
 }
 
 void brelion::autoload_eletrons(int n) {
@@ -851,7 +858,7 @@ void brelion::autoload_eletrons(int n) {
     int p = proton ? proton->face : 0;
     int made = 0;
     for (int attempt = 0; attempt < n && made < MAX_SHIPS - 1; ++attempt) {
-        int f = rand() % count;
+        int f = random.next() % count;
         if (count > 1 && f == p) f = (f + 1) % count;
         if (!face_at(stage_terrain, f)) {
             if (p != 0 && face_at(stage_terrain, 0)) {
@@ -868,15 +875,15 @@ void brelion::autoload_eletrons(int n) {
         }
         enemy* e = new enemy();
         e->ship_id = made + 1;
-        e->kind = draw_enemy_kind(actual_stage, user_difficulty);
+        e->kind = draw_enemy_kind(actual_stage, user_difficulty, random);
         switch (e->kind) {
         case 0: e->color[0] = 100; e->color[1] = 0; e->color[2] = 0; break;
         case 1: e->color[0] = 220; e->color[1] = 90; e->color[2] = 5; break;
         case 2: e->color[0] = 120; e->color[1] = 0; e->color[2] = 0; break;
         default:
-            e->color[0] = rand() % 200;
-            e->color[1] = rand() % 200;
-            e->color[2] = rand() % 200;
+            e->color[0] = random.next() % 200;
+            e->color[1] = random.next() % 200;
+            e->color[2] = random.next() % 200;
             break;
         }
         e->color[3] = 255;

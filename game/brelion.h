@@ -1,6 +1,8 @@
 // brelion.h - the game object: state machine, actions, stage loading, rounds, tutorial and scene composition.
 #pragma once
 
+#include "game_random.h"
+
 class camera;
 class stage_interface;
 class sound_mixer;
@@ -176,10 +178,18 @@ public:
     bool save_failure_told = false;   // the player has heard of the latest failure; a save that works clears it
     int quit_prompt_ms = 0;           // ms left of the main menu's "PRESS ESC AGAIN TO QUIT"; set by the
                                       // shell's first Escape, withdrawn by any other input, run down by ticks
+    game_random random;               // the game's draws: stars, the enemies' kinds, colours, faces and
+                                      // turns, the menu battle's respawns; lent to every ship it places
+    // Each match played on this game draws from a sequence of its own (its random map), so
+    // that a match never shifts the game's sequence nor the game's a match's. All three come
+    // from the seed the game is made with.
+    game_random split_random;         // the split-screen match
+    game_random online_random;        // an online match this machine hosts
 
     // load_sounds false leaves the samples to mixer->load_samples(), e.g. after the first frame.
+    // The same seed makes the same stars and the same enemies playing alike.
     brelion(int user_color, int user_difficulty, int user_stage, bool user_sound, int user_volume,
-            bool fullscreen, bool load_sounds = true);
+            bool fullscreen, bool load_sounds = true, unsigned seed = 1);
     ~brelion();
     brelion(const brelion&) = delete;
     brelion& operator=(const brelion&) = delete;
@@ -241,7 +251,8 @@ public:
     void autoload_eletrons(int n);
     void load_new_enemy();
     // Puts an enemy on the start cell of a face, dormant and facing along the
-    // face; shared by enemy creation and the menu battle's respawns.
+    // face, and lends it the game's sequence for its random turns; shared by
+    // enemy creation and the menu battle's respawns.
     void place_enemy(enemy* e, int face_index);
 
     // the message line of the HUD

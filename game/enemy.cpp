@@ -1,8 +1,9 @@
 // enemy.cpp - the computer-driven light-cycle: look-ahead, steering, trail kinds, drawing.
 #include "enemy.h"
 
-#include <cstdlib>
+#include <cassert>
 
+#include "game_random.h"
 #include "glinterface.h"
 #include "piece.h"
 #include "plane.h"
@@ -14,7 +15,7 @@ namespace {
 // and WAY_RIGHT or WAY_NONE turn right (with no free side it turns into a wall).
 void steer_by(ship& s, int way) {
     if (way == WAY_EITHER)
-        s.change_direction(rand() % 2);
+        s.change_direction(s.random->next() % 2);
     else
         s.change_direction(way);
 }
@@ -65,6 +66,7 @@ int enemy::move(plane** faces, int) {
     if (cell == nullptr) return 0;
     if (cell->taken) return cell->state;
     plane* here = faces[face];
+    assert(random);
 
     predict(faces);
     const int a = here->find_piece_index(ahead_x, ahead_y, ahead_z);
@@ -72,7 +74,7 @@ int enemy::move(plane** faces, int) {
     const bool blocked = a < 0 || a >= kMaxFaceCells || here->pieces[a] == nullptr || here->pieces[a]->taken;
     if (blocked) {
         steer_by(*this, way);
-    } else if (rand() % 15 == 5) {
+    } else if (random->next() % 15 == 5) {
         // now and then turn toward the roomier side although nothing blocks the way
         steer_by(*this, way);
     }
@@ -86,7 +88,7 @@ int enemy::move(plane** faces, int) {
     case ENEMY_KIND_RANDOM:
         // a gap is always followed by a laid cell
         if (trail_on) {
-            trail_on = (rand() & 1) != 0;
+            trail_on = (random->next() & 1) != 0;
             lay = trail_on;
         } else {
             trail_on = true;
@@ -104,7 +106,7 @@ int enemy::move(plane** faces, int) {
         cell->age = -static_cast<double>(trail_count);
         ++trail_count;
         if (kind == ENEMY_KIND_RANDOM)
-            for (int c = 0; c < 3; ++c) color[c] = rand() % 200;
+            for (int c = 0; c < 3; ++c) color[c] = random->next() % 200;
     }
 
     step_and_follow(faces, k);

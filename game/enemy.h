@@ -27,6 +27,7 @@ public:
 
     int restart();
     void predict(plane** faces);
+    // One tick; its random turns, gaps and colours come from `random`, which the owner sets.
     int move(plane** faces, int);
     void print(int, bool);
 };

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 
 #include "brelion.h"
@@ -860,8 +861,10 @@ int game_main(int argc, char** argv)
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0)
         std::fprintf(stderr, "Warning: Unable to open audio: %s\n", SDL_GetError());
 
+    // every run plays differently: the game's draws start from the clock
+    const unsigned seed = (unsigned)std::time(nullptr) ^ (unsigned)SDL_GetPerformanceCounter();
     g_game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound, save.user_volume,
-                         save.fullscreen, false);
+                         save.fullscreen, false, seed);
     g_game->follow_custom_stage(map_file);
     g_game->apply_save_data(save);
     if (save_state == SAVE_FILE_UNREADABLE)

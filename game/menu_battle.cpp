@@ -8,8 +8,6 @@
 #include "sound_mixer.h"
 #include "terrain.h"
 
-#include <cstdlib>
-
 namespace {
 
 plane* face_of(terrain* field, int index)
@@ -87,7 +85,7 @@ void respawn(brelion* game, enemy* bot)
     terrain* field = game->stage_terrain;
     if (field->count <= 0)
         return;
-    int f = std::rand() % field->count;
+    int f = game->random.next() % field->count;
     if (!face_of(field, f)) {
         f = -1;
         for (int k = 0; k < field->count && k < kMaxFaces; k++)

@@ -556,7 +556,7 @@ void host_start(brelion* game, int map) {
         say("NEED AT LEAST 2 PLAYERS TO BEGIN");
         return;
     }
-    if (map < 0 || map > MAX_MAP) map = std::rand() % (MAX_MAP + 1);
+    if (map < 0 || map > MAX_MAP) map = game->online_random.next() % (MAX_MAP + 1);
     packet start = make(START);
     start.map = (uint8_t)map;
     start.difficulty = (uint8_t)(game->user_difficulty == 1 ? 1 : 0);

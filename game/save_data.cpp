@@ -137,8 +137,8 @@ bool write_all(int fd, const std::string& text)
 
 // Creates a new file of its own beside path, named path.XXXXXXXX.tmp. The name mixes the
 // process, a count and the clock, so two processes saving at once never share one; a name
-// that is taken, by anything, is passed over. rand() stays untouched: the game's random
-// choices must not depend on how often it saved.
+// that is taken, by anything, is passed over. No random sequence is drawn from: the game's
+// random choices must not depend on how often it saved.
 int create_temp_beside(const char* path, file_mode mode, std::string* temp)
 {
     static unsigned counter = 0;

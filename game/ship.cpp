@@ -1,11 +1,13 @@
 // ship.cpp - light-cycle movement over the faces of the field and its route finder.
 #include "ship.h"
 
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
 #include "camera.h"
+#include "game_random.h"
 #include "glinterface.h"
 #include "piece.h"
 
@@ -195,7 +197,7 @@ ship::ship()
     : x(0), y(0), z(0), ahead_x(0), ahead_y(0), ahead_z(0), cube_size(0.3f), color{0, 100, 250, 200},
       chase_camera(new camera()), gl(new glinterface()), direction(1), last_direction(1), heading(1),
       orientation(1), face(0), last_face(0), trail_count(0), route_face(0), ship_id(0), route_found(false),
-      state(SHIP_ACTIVE), draw_size(0.3f), draw_alpha(200.0f) {}
+      state(SHIP_ACTIVE), draw_size(0.3f), draw_alpha(200.0f), random(nullptr) {}
 
 ship::~ship() {
     delete chase_camera;
@@ -393,7 +395,8 @@ int ship::find_path(int tx, int ty, int tz, int axis, int normal_sign) {
     }
     const int want = here[steer] < static_cast<float>(target[steer]) ? steer : -steer;
     if (direction == -want) {
-        change_direction(rand() % 2);
+        assert(random);
+        change_direction(random->next() % 2);
     } else if (direction != want) {
         const int normal = normal_sign < 0 ? -axis : axis;
         change_direction(cross_step(direction, normal) == want ? TURN_RIGHT : TURN_LEFT);

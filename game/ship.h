@@ -5,6 +5,7 @@
 #include "terrain.h"
 
 class camera;
+class game_random;
 class glinterface;
 class piece;
 
@@ -77,6 +78,8 @@ public:
     int state;                          // SHIP_* code
     float draw_size;                    // half-edge of the appear and explosion animations
     float draw_alpha;                   // alpha of the same animations
+    game_random* random;                // the owner's sequence for random turns; set by whoever puts
+                                        // the ship on its field, never owned
 
     ship();
     virtual ~ship();

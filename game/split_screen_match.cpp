@@ -5,7 +5,6 @@
 #include <GL/glu.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "brelion.h"
@@ -72,11 +71,12 @@ plane* start_face_for(terrain* field, int slot, int& index) {
     return nullptr;
 }
 
-void spawn(terrain* field, int slot) {
+void spawn(terrain* field, int slot, game_random* random) {
     int face_index = 0;
     plane* face = start_face_for(field, slot, face_index);
     if (!face) return;
     player* p = new player();
+    p->random = random;
     p->ship_id = slot + 1;
     p->color[0] = SLOT_COLORS[slot][0];
     p->color[1] = SLOT_COLORS[slot][1];
@@ -241,7 +241,7 @@ void start_match(brelion* game, int map) {
     s_count_left = COUNT_TICKS;
 
     int maps = catalogue_stage_count();
-    if (map < 0 || map >= maps) map = std::rand() % maps;
+    if (map < 0 || map >= maps) map = game->split_random.next() % maps;
     s_last_map_idx = map;
 
     game->unload_stage();
@@ -253,7 +253,7 @@ void start_match(brelion* game, int map) {
     field->skeleton_mode = SKELETON_BUILDING;
 
     for (int i = 0; i < SLOT_COUNT && field->count > 0; ++i)
-        if (s_input_source[i] != SOURCE_EMPTY) spawn(field, i);
+        if (s_input_source[i] != SOURCE_EMPTY) spawn(field, i, &game->split_random);
 
     game->actual_stage = STAGE_SPLIT;
     game->status = STATUS_SPLIT_MATCH;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game_data.h"
+#include "game_random.h"
 #include "miniature.h"
 #include "piece.h"
 #include "plane.h"
@@ -210,6 +211,7 @@ TEST(FieldCatalogue, TwentySeparateCubesKeepAllTheirFacesAndEveryFaceIsReached)
     auto t = build_field(apart, kMaxStageCubes);
     ASSERT_EQ(t->count, kMaxStageCubes * 6);
     expect_closed_and_symmetric(*t, "twenty apart");
+    game_random random; // for the route finder's coin when a light-cycle points away from its goal
     for (int k = 0; k < kMaxStageCubes; ++k) {
         const int cube_faces = 6 * k;
         for (int f = cube_faces; f < cube_faces + 6; ++f) {
@@ -225,6 +227,7 @@ TEST(FieldCatalogue, TwentySeparateCubesKeepAllTheirFacesAndEveryFaceIsReached)
             const plane* tf = t->planes[target];
             const piece* goal = tf->pieces[tf->size * tf->size / 2 + tf->size / 2];
             ship s;
+            s.random = &random;
             ships_place(s, *t, cube_faces, start->x, start->y, start->z, HEADING_PLUS_Y);
             bool arrived = false;
             for (int step = 0; step < 400 && !arrived; ++step) {

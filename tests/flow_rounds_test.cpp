@@ -29,12 +29,12 @@ static void put(ship* s, float x, float y, float z, int heading, int direction) 
     s->direction = direction;
 }
 
-// Seeds the generator so that an enemy running free does not take its one-in-fifteen turn on its next move.
-static void seed_without_random_turn() {
+// Seeds the game so that an enemy running free does not take its one-in-fifteen turn on its next move.
+static void seed_without_random_turn(brelion& g) {
     for (unsigned seed = 1;; ++seed) {
-        srand(seed);
-        if (rand() % 15 != 5) {
-            srand(seed);
+        g.random.seed(seed);
+        if (g.random.next() % 15 != 5) {
+            g.random.seed(seed);
             return;
         }
     }
@@ -90,7 +90,7 @@ TEST(flow_rounds, same_cell_collision_destroys_the_later_mover) {
     enemy* e = g.eletrons[0];
     e->state = SHIP_ACTIVE;
     put(e, 10, 12, 0, 5, -2);
-    seed_without_random_turn();
+    seed_without_random_turn(g);
     g.main_loop();  // both step onto (10, 11, 0)
     EXPECT_FLOAT_EQ(g.proton->y, 11);
     EXPECT_FLOAT_EQ(e->y, 11);
@@ -112,7 +112,7 @@ TEST(flow_rounds, swapping_cells_crashes_the_first_mover) {
     e->state = SHIP_ACTIVE;
     put(g.proton, 10, 19, 0, 5, -2);
     put(e, 10, 18, 0, 2, 2);  // its look-ahead stops short of the last row
-    seed_without_random_turn();
+    seed_without_random_turn(g);
     g.main_loop();
     EXPECT_FLOAT_EQ(g.proton->y, 18);
     EXPECT_FLOAT_EQ(e->y, 19);
@@ -463,17 +463,18 @@ static bool trail_toward(const brelion& g, int heading) {
 }
 
 // The scripted player: wanders in navigation, and in combat turns away from a
-// trail in front of it toward a free side.
+// trail in front of it toward a free side. Its whims come from the game's own
+// sequence, so that the seed alone replays the whole round.
 static void steer(brelion& g, int& next_turn) {
     const player* p = g.proton;
     bool blocked = trail_toward(g, p->heading);
     if (--next_turn > 0 && !blocked) return;
-    int first = rand() % 2 ? TURN_RIGHT : TURN_LEFT;
+    int first = g.random.next() % 2 ? TURN_RIGHT : TURN_LEFT;
     int turn = first;
     if (trail_toward(g, turned_heading(p->orientation, p->heading, first))) turn = 1 - first;
     if (!blocked && trail_toward(g, turned_heading(p->orientation, p->heading, turn))) return;
     g.execute_action(turn == TURN_RIGHT ? ACTION_TURN_RIGHT : ACTION_TURN_LEFT);
-    next_turn = g.play_mode == PLAY_COMBAT ? 15 + rand() % 20 : 2 + rand() % 9;
+    next_turn = g.play_mode == PLAY_COMBAT ? 15 + g.random.next() % 20 : 2 + g.random.next() % 9;
 }
 
 TEST(flow_simulation, scripted_rounds_end_in_a_clear_or_a_loss) {
@@ -481,9 +482,8 @@ TEST(flow_simulation, scripted_rounds_end_in_a_clear_or_a_loss) {
     for (int difficulty : {0, 1}) {
         for (int stage : {1, 2, 5, 9, 13, 24}) {
             unsigned seed = 1000u * difficulty + stage;
-            srand(seed);
             SCOPED_TRACE("seed " + std::to_string(seed) + " stage " + std::to_string(stage));
-            brelion g(0, difficulty, stage, true, 100, false);
+            brelion g(0, difficulty, stage, true, 100, false, true, seed);
             g.execute_action(ACTION_CONTINUE);
             ASSERT_EQ(g.status, STATUS_FLY_IN);
             int ticks = 0;

@@ -3,7 +3,6 @@
 
 #include "input_workdir.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <set>
@@ -373,7 +372,7 @@ TEST_F(input_split_screen, colision_for_slot_values) {
 
 TEST_F(input_split_screen, retry_keeps_the_random_map_and_the_players) {
     unsigned seed = 4242;
-    std::srand(seed);
+    game->split_random.seed(seed);
     match_with(1, split_screen_match::MAP_RANDOM);
     int faces = game->stage_terrain->count;
     float x0 = split_screen_match::player_at_slot(1)->x;
@@ -383,7 +382,7 @@ TEST_F(input_split_screen, retry_keeps_the_random_map_and_the_players) {
     EXPECT_EQ(split_screen_match::winner_slot(), 1);
 
     split_screen_menu::reset(game); // the match keeps its own copy of the slots
-    for (int i = 0; i < 20; ++i) std::rand();
+    for (int i = 0; i < 20; ++i) game->split_random.next();
     key(SDLK_RETURN);
     EXPECT_EQ(game->status, STATUS_SPLIT_MATCH) << "seed " << seed;
     EXPECT_EQ(game->actual_stage, STAGE_SPLIT);

@@ -59,10 +59,10 @@ struct session {
 };
 
 // Plays a session with random turns and restarts; with `walk_all` every face is
-// flagged before each tick, which is the full walk the flags stand in for.
+// flagged before each tick, which is the full walk the flags stand in for. The
+// turns come from the game's own sequence, so the seed replays the session.
 std::vector<cell_state> play(const session& s, unsigned seed, bool walk_all, int& overlooked_at) {
-    srand(seed);
-    brelion g(0, 1, kCatalogueStages, false, 0, false);
+    brelion g(0, 1, kCatalogueStages, false, 0, false, true, seed);
     auto start = [&] {
         if (s.menu) {
             g.actual_stage = STAGE_MENU;
@@ -86,7 +86,7 @@ std::vector<cell_state> play(const session& s, unsigned seed, bool walk_all, int
     for (int tick = 0; tick < 1500; ++tick) {
         if (walk_all)
             for (int f = 0; f < g.stage_terrain->faces_in_use(); ++f) g.stage_terrain->planes[f]->may_age = true;
-        const int r = rand() % 6;
+        const int r = g.random.next() % 6;
         if (r == 0) g.execute_action(ACTION_TURN_LEFT);
         if (r == 1) g.execute_action(ACTION_TURN_RIGHT);
         // the drawing would end explosions; without it, end them here

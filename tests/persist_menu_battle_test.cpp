@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -23,9 +22,8 @@ protected:
     void SetUp() override
     {
         seed = (unsigned)std::time(nullptr);
-        std::srand(seed);
         RecordProperty("seed", (int)seed);
-        game = new brelion(0, 0, 1, true, 100, false);
+        game = new brelion(0, 0, 1, true, 100, false, true, seed);
         ASSERT_EQ(STAGE_MENU, game->actual_stage);
         ASSERT_NE(nullptr, game->stage_terrain);
         ASSERT_EQ(3, game->ship_count);

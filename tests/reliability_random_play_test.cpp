@@ -131,7 +131,7 @@ protected:
     // returning player's run on hard, every stage reached and a map.txt of their own beside
     // the game, read the way start-up reads it; "continue" plays it. Either way two
     // controllers are plugged in and no quit is asked.
-    void first_start(bool returning) {
+    void first_start(bool returning, unsigned seed) {
         std::remove(SAVE_FILE_NAME);
         std::remove(CUSTOM_STAGE_FILE_NAME);
         if (returning) {
@@ -149,7 +149,7 @@ protected:
         unplug_all();
         for (int i = 0; i < PADS; ++i) attach_pad();
         shell_reset_input();
-        start_game();
+        start_game(seed);
     }
 
     void attach_pad() {
@@ -169,16 +169,21 @@ protected:
         SDL_JoystickDetachVirtual(index);
     }
 
-    // The game the shell creates at start-up, from the save file the last run left.
-    void start_game() {
+    // The game the shell creates at start-up, from the save file the last run left; the seed
+    // stands in for the shell's clock.
+    void start_game(unsigned seed) {
         SaveData save = load_save_data();
         game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound,
-                           save.user_volume, save.fullscreen);
+                           save.user_volume, save.fullscreen, true, seed);
         game->apply_save_data(save);
         split_screen_menu::reset(game);
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_MENU;
     }
+
+    // The players' whims come from the game's own sequence, so that a seed replays the game's
+    // draws and the inputs between them alike.
+    int roll() { return game->random.next(); }
 
     // Half the time a player presses what the screen asks for; without that, a run would
     // almost never gather two players on the join screen and start a match.
@@ -204,14 +209,14 @@ protected:
         case STATUS_CRASHED: case STATUS_STAGE_OVER: choices = RESULT; n = 1; break;
         default: return false;
         }
-        int c = choices[rand() % n];
+        int c = choices[roll() % n];
         SDL_Event e{};
         if (c >= 0) {
             e.type = SDL_KEYDOWN;
             e.key.keysym.sym = c;
         } else {
             e.type = SDL_CONTROLLERBUTTONDOWN;
-            e.cbutton.which = SDL_JoystickGetDeviceInstanceID(rand() % SDL_NumJoysticks());
+            e.cbutton.which = SDL_JoystickGetDeviceInstanceID(roll() % SDL_NumJoysticks());
             e.cbutton.button = (Uint8)-c;
             e.cbutton.state = SDL_PRESSED;
         }
@@ -221,43 +226,43 @@ protected:
 
     // One random input, as the event queue would deliver it.
     void random_input() {
-        if (rand() % 2 == 0 && likely_input()) return;
+        if (roll() % 2 == 0 && likely_input()) return;
         SDL_Event e{};
-        int kind = rand() % 100;
+        int kind = roll() % 100;
         if (kind < 55) {
             e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = KEYS[rand() % KEY_COUNT];
+            e.key.keysym.sym = KEYS[roll() % KEY_COUNT];
         } else if (kind < 63) {
             e.type = SDL_MOUSEBUTTONDOWN;
-            e.button.button = rand() % 6 == 0 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-            e.button.x = rand() % INITIAL_WINDOW_WIDTH;
-            e.button.y = rand() % INITIAL_WINDOW_HEIGHT;
+            e.button.button = roll() % 6 == 0 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+            e.button.x = roll() % INITIAL_WINDOW_WIDTH;
+            e.button.y = roll() % INITIAL_WINDOW_HEIGHT;
         } else if (kind < 73) {
             e.type = SDL_FINGERDOWN;
             // normalised, but some devices report a little beyond the screen's edges
-            e.tfinger.x = (float)(rand() % 1401 - 200) / 1000.0f;
-            e.tfinger.y = (float)(rand() % 1401 - 200) / 1000.0f;
+            e.tfinger.x = (float)(roll() % 1401 - 200) / 1000.0f;
+            e.tfinger.y = (float)(roll() % 1401 - 200) / 1000.0f;
         } else if (kind < 90) {
-            int pad = rand() % SDL_NumJoysticks();
+            int pad = roll() % SDL_NumJoysticks();
             e.type = SDL_CONTROLLERBUTTONDOWN;
             e.cbutton.which = SDL_JoystickGetDeviceInstanceID(pad);
-            e.cbutton.button = (Uint8)PAD_BUTTONS[rand() % PAD_BUTTON_COUNT];
+            e.cbutton.button = (Uint8)PAD_BUTTONS[roll() % PAD_BUTTON_COUNT];
             e.cbutton.state = SDL_PRESSED;
         } else if (kind < 96) {
-            SDL_GameController* c = controller_input::get_controller(rand() % controller_input::MAX_CONTROLLERS);
+            SDL_GameController* c = controller_input::get_controller(roll() % controller_input::MAX_CONTROLLERS);
             if (!c) return;
             static const int values[] = {-32768, -20000, 0, 0, 5000, 20000, 32767};
-            SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(c), rand() % SDL_CONTROLLER_AXIS_MAX,
-                                       (Sint16)values[rand() % 7]);
+            SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(c), roll() % SDL_CONTROLLER_AXIS_MAX,
+                                       (Sint16)values[roll() % 7]);
             SDL_GameControllerUpdate();
             return;
         } else if (kind < 98) {
             e.type = SDL_WINDOWEVENT;
             e.window.event = SDL_WINDOWEVENT_RESIZED;
-            e.window.data1 = 1 + rand() % 1920;
-            e.window.data2 = 1 + rand() % 1080;
+            e.window.data1 = 1 + roll() % 1920;
+            e.window.data2 = 1 + roll() % 1080;
         } else if (SDL_NumJoysticks() > 1) {
-            detach_pad(rand() % SDL_NumJoysticks()); // unplugged, and plugged in again later
+            detach_pad(roll() % SDL_NumJoysticks()); // unplugged, and plugged in again later
             return;
         } else {
             attach_pad();
@@ -283,7 +288,8 @@ protected:
 
     // Plays `frames` frames from seed; returns the places visited, or stops at the first broken invariant.
     std::set<std::string> play(unsigned seed, int frames) {
-        srand(seed);
+        // afresh from the seed, whatever start-up drew
+        game->random.seed(seed);
         std::set<std::string> seen;
         unsigned int now = 1000;
         unsigned int last_tick = now;
@@ -292,14 +298,15 @@ protected:
             // inputs come thick and fast
             bool counting = game->status == STATUS_SPLIT_MATCH && split_screen_match::count_ticks_left() > 0;
             int racing = (game->status == STATUS_PLAYING && !game->paused) || counting ? 12 : 3;
-            int inputs = rand() % racing == 0 ? 1 : 0;
+            int inputs = roll() % racing == 0 ? 1 : 0;
             for (int i = 0; i < inputs; ++i) random_input();
             if (!shell_running()) {
                 // a quit request: the shell saves, deletes the game and ends; the next run starts afresh
                 game->save_progress();
+                const unsigned next_seed = (unsigned)roll();
                 split_screen_match::shutdown();
                 delete game;
-                start_game();
+                start_game(next_seed);
                 shell_reset_input();
             }
             int s = game->status;
@@ -345,7 +352,7 @@ TEST_F(random_play, invariants_hold_after_every_tick_and_every_place_is_reached)
 
     std::set<std::string> seen;
     for (unsigned seed : seeds) {
-        first_start(returning_player(seed));
+        first_start(returning_player(seed), seed);
         if (HasFatalFailure()) return;
         std::set<std::string> visited = play(seed, frames);
         seen.insert(visited.begin(), visited.end());

@@ -81,8 +81,7 @@ struct heap_trace {
 constexpr long FLAT_BYTES = 64 * 1024;
 
 TEST(soak, menu_battle_runs_on_in_flat_memory) {
-    srand(7);
-    brelion game(0, 0, 1, false, 100, false);
+    brelion game(0, 0, 1, false, 100, false, true, 7);
     game.actual_stage = STAGE_MENU;
     game.status = STATUS_MENU;
     long total = soak_ticks();
@@ -113,9 +112,9 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
     added.cdevice.which = index;
     SDL_JoystickID pad = SDL_JoystickGetDeviceInstanceID(index);
 
-    srand(11);
     {
-        brelion game(0, 0, 1, false, 100, false);
+        brelion game(0, 0, 1, false, 100, false, true, 11);
+        game.split_random.seed(11);
         dispatch_event(&game, added);
         game.actual_stage = STAGE_MENU;
         game.status = STATUS_SPLIT_JOIN;
@@ -143,10 +142,12 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
         long total = soak_ticks();
         heap_trace trace;
         int matches = 1;
+        // the players' presses come from the game's own sequence, which the match leaves alone
+        game_random& presses = game.random;
         for (long tick = 0; tick < total; ++tick) {
-            int r = rand() % 16;
-            if (r == 0) key(rand() % 2 ? SDLK_LEFT : SDLK_RIGHT);
-            if (r == 1) button(rand() % 2 ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            int r = presses.next() % 16;
+            if (r == 0) key(presses.next() % 2 ? SDLK_LEFT : SDLK_RIGHT);
+            if (r == 1) button(presses.next() % 2 ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
             game.main_loop();
             if (game.status == STATUS_SPLIT_OVER) {
                 key(SDLK_RETURN);

@@ -1,10 +1,10 @@
 // Enemy light-cycle: restart, look-ahead, side tests, steering, the four trail kinds, drawing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 
 #include "enemy.h"
+#include "game_random.h"
 #include "player.h"
 #include "ships_fields.h"
 #include "ships_gl_fixture.h"
@@ -13,11 +13,11 @@ namespace {
 
 const int LONE_CUBE[1][3] = {{0, 0, 0}};
 
-// The first seed whose first rand() does (or does not) fall on the one-in-fifteen turn.
+// The first seed whose first number does (or does not) fall on the one-in-fifteen turn.
 unsigned seed_where_random_turn(bool turn) {
     for (unsigned s = 1;; ++s) {
-        srand(s);
-        if ((rand() % 15 == 5) == turn) return s;
+        game_random r(s);
+        if ((r.next() % 15 == 5) == turn) return s;
     }
 }
 
@@ -29,6 +29,7 @@ protected:
         top = ships_face_at(*field, 1, 5, 5, 19);
         ASSERT_GE(top, 0);
         e.ship_id = 4;
+        e.random = &random;
         place(10, 5, HEADING_PLUS_Y);
     }
     void place(int x, int y, int heading) {
@@ -51,6 +52,7 @@ protected:
 
     std::unique_ptr<terrain> field;
     int top = -1;
+    game_random random; // what the enemy's owner would lend it
     enemy e;
 };
 
@@ -145,7 +147,7 @@ TEST_F(EnemyOnTop, SideTestAndRunComparison) {
 
 TEST_F(EnemyOnTop, KeepsGoingPastATrailTwoCellsAhead) {
     take(10, 7);
-    srand(seed_where_random_turn(false));
+    random.seed(seed_where_random_turn(false));
     EXPECT_EQ(e.move(field->planes, 0), 0);
     EXPECT_EQ(e.heading, HEADING_PLUS_Y);
     EXPECT_EQ(e.y, 6);
@@ -171,9 +173,9 @@ TEST_F(EnemyOnTop, EqualRunsPickASideAtRandom) {
         place(9, 5, HEADING_PLUS_Y);
         take(9, 6);
         take(19, 5);
-        srand(seed);
-        const int turn = rand() % 2;
-        srand(seed);
+        random.seed(seed);
+        const int turn = random.next() % 2;
+        random.seed(seed);
         e.move(field->planes, 0);
         EXPECT_EQ(e.heading, turn == TURN_LEFT ? HEADING_MINUS_X : HEADING_PLUS_X) << "seed " << seed;
         seen.insert(e.heading);
@@ -195,7 +197,7 @@ TEST_F(EnemyOnTop, NoFreeSideTurnsRightAndCrashes) {
 TEST_F(EnemyOnTop, BlindToTheLastCellOnThePlusSide) {
     place(10, 18, HEADING_PLUS_Y);
     take(10, 19);
-    srand(seed_where_random_turn(false));
+    random.seed(seed_where_random_turn(false));
     EXPECT_EQ(e.move(field->planes, 0), 0);
     EXPECT_EQ(e.y, 19);
     EXPECT_EQ(e.move(field->planes, 0), PIECE_STATE_ENEMY);
@@ -203,14 +205,14 @@ TEST_F(EnemyOnTop, BlindToTheLastCellOnThePlusSide) {
 
 TEST_F(EnemyOnTop, OneTickInFifteenTurnsTowardTheBetterSide) {
     place(3, 5, HEADING_PLUS_Y);
-    srand(seed_where_random_turn(true));
+    random.seed(seed_where_random_turn(true));
     e.move(field->planes, 0);
     EXPECT_EQ(e.heading, HEADING_PLUS_X);
     EXPECT_EQ(e.x, 4);
 }
 
 TEST_F(EnemyOnTop, PlainTrailMarksEveryCellLeft) {
-    srand(7);
+    random.seed(7);
     for (int i = 0; i < 6; ++i) {
         const float px = e.x, py = e.y;
         ASSERT_EQ(e.move(field->planes, 0), 0);
@@ -239,7 +241,7 @@ std::vector<bool> laid_pattern(enemy& e, terrain& t, int n) {
 
 TEST_F(EnemyOnTop, DashedTrailLeavesEveryOtherCellStartingWithAGap) {
     e.kind = ENEMY_KIND_DASHED;
-    srand(11);
+    random.seed(11);
     for (int run = 0; run < 2; ++run) {
         const std::vector<bool> laid = laid_pattern(e, *field, 10);
         ASSERT_EQ(laid.size(), 10u);
@@ -253,9 +255,9 @@ TEST_F(EnemyOnTop, DashedTrailLeavesEveryOtherCellStartingWithAGap) {
     field->restart();
     place(10, 5, HEADING_PLUS_Y);
     e.kind = ENEMY_KIND_DASHED;
-    srand(seed_where_random_turn(false));
+    random.seed(seed_where_random_turn(false));
     e.move(field->planes, 0);
-    srand(seed_where_random_turn(false));
+    random.seed(seed_where_random_turn(false));
     e.move(field->planes, 0);
     player p;
     p.face = top;
@@ -272,10 +274,11 @@ TEST_F(EnemyOnTop, DashedTrailLeavesEveryOtherCellStartingWithAGap) {
 TEST(EnemyRandomTrail, NeverTwoGapsInARowAndANewColourPerCell) {
     const int cubes[2][3] = {{0, 0, 0}, {2, 0, 0}};
     for (unsigned seed = 1; seed <= 40; ++seed) {
-        srand(seed);
+        game_random random(seed);
         auto t = ships_field_from_cubes(cubes, 2);
         const int start = ships_face_at(*t, 5, 10, 19, 10);
         enemy e;
+        e.random = &random;
         e.kind = ENEMY_KIND_RANDOM;
         e.start_x = 10;
         e.start_y = 19;

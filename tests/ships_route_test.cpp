@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game_random.h"
 #include "ships_fields.h"
 
 namespace {
@@ -217,8 +218,10 @@ TEST(RouteSteering, FindPathTurnsTowardTheTarget) {
         {"on the target", 1, 2, 2, 5, 5, 19, 5, 5, 19, 3, 1, 2, 0},
         {"bad axis", 1, 2, 2, 5, 5, 19, 9, 9, 19, 0, 1, 2, 0},
     };
+    game_random random; // the route finder's coin when a light-cycle points away from its goal
     for (const Row& r : rows) {
         ship s;
+        s.random = &random;
         s.orientation = r.orientation;
         s.heading = r.heading;
         s.direction = r.direction;
@@ -229,8 +232,9 @@ TEST(RouteSteering, FindPathTurnsTowardTheTarget) {
     }
     // pointing away: one turn either way
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
-        srand(seed);
+        random.seed(seed);
         ship s;
+        s.random = &random;
         s.orientation = 1;
         s.heading = 3;
         s.direction = -1;
@@ -242,6 +246,7 @@ TEST(RouteSteering, FindPathTurnsTowardTheTarget) {
 
 // go_to drives a ship from the start face to the middle of every face of every stage.
 TEST(RouteSteering, GoToReachesEveryFace) {
+    game_random random;
     for (int stage = 0; stage < kCatalogueStages; ++stage) {
         auto t = ships_stage_field(stage);
         for (int target = 0; target < t->count; ++target) {
@@ -250,6 +255,7 @@ TEST(RouteSteering, GoToReachesEveryFace) {
             const plane* sf = t->planes[t->start_face];
             const piece* start = sf->pieces[sf->size * sf->size / 2 + sf->size / 2];
             ship s;
+            s.random = &random;
             ships_place(s, *t, t->start_face, start->x, start->y, start->z, HEADING_PLUS_Y);
             bool arrived = false;
             for (int step = 0; step < 600 && !arrived; ++step) {

@@ -91,7 +91,11 @@ press Return; sleep 1   # step 9
 press Return; sleep 2   # step 10: the enemy is loaded, its face shown from above
 shot step10
 differs step7 step10 || fail "no enemy step"
-tutorial_hint && fail "the enemy's step offers [ENTER] NEXT"
+# the player's cycle may reach the enemy's face in those two seconds, and the step after it takes "next"
+if tutorial_hint; then
+  shot step10_again
+  differs step10 step10_again || fail "the enemy's step offers [ENTER] NEXT"
+fi
 timeout 20 import -window "$WID" "$SHOTS/enemy_face.png" || fail "screenshot of the enemy's step"
 cp "$SHOTS/enemy_face.png" "${BRELION_BUILD_DIR:-$SHOTS}/tutorial_enemy_face.png" 2>/dev/null
 

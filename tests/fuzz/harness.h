@@ -27,6 +27,9 @@
 // cleanly, else what went wrong. Crashes and sanitizer reports end the process on their own.
 namespace fuzz {
 
+// Every game a target makes draws from this seed, so that an input replays exactly.
+constexpr unsigned GAME_SEED = 1;
+
 // A private scratch directory, made once per process, entered, and removed at exit, so the
 // game's own saves and the files handed to the readers never land anywhere else.
 inline std::string scratch_dir() {
@@ -71,9 +74,8 @@ inline std::string save_file(const uint8_t* data, size_t size) {
         if (format_save_data(again) != format_save_data(read)) return "the rewritten save file reads back differently";
     }
 
-    srand(1);
     brelion game(read.user_color, read.user_difficulty, read.user_stage, read.user_sound, read.user_volume,
-                 read.fullscreen);
+                 read.fullscreen, true, GAME_SEED);
     game.apply_save_data(read);
     std::string bad = reliability::check_game(game);
     if (!bad.empty()) return "after start-up: " + bad;
@@ -102,15 +104,15 @@ inline std::string custom_stage(const uint8_t* data, size_t size) {
     if (std::memchr(g_custom_stage.name, '\0', sizeof g_custom_stage.name) == nullptr) return "name not terminated";
     if (!present) return "";
 
-    srand(1);
     std::string bad;
     {
-        brelion game(0, (int)(size & 1), STAGE_CUSTOM, false, 100, false);
+        brelion game(0, (int)(size & 1), STAGE_CUSTOM, false, 100, false, true, GAME_SEED);
         game.load_stage(STAGE_CUSTOM);
         game.status = STATUS_PLAYING;
         if (game.proton) game.proton->state = SHIP_ACTIVE;
         for (int tick = 0; tick < CUSTOM_STAGE_TICKS && bad.empty(); ++tick) {
-            int r = rand() % 8;
+            // the player's whims come from the game's own sequence, so the seed replays them too
+            int r = game.random.next() % 8;
             if (r < 2) game.execute_action(r == 0 ? ACTION_TURN_LEFT : ACTION_TURN_RIGHT);
             if (tick == CUSTOM_STAGE_ENGAGE_TICK && game.stage_terrain) {
                 // what navigate does when the player meets an enemy, for all of them at once
@@ -169,10 +171,9 @@ constexpr uint8_t NET_FRAME = 0xFE;       // in place of a length: one more game
 // game must stay on the split-screen screens with a sane slot table whatever arrives.
 inline std::string net_packets(const uint8_t* data, size_t size) {
     if (size == 0) return "";
-    srand(1);
     std::string bad;
     {
-        brelion game(0, (int)((data[0] >> 1) & 1), 1, false, 100, false);
+        brelion game(0, (int)((data[0] >> 1) & 1), 1, false, 100, false, true, GAME_SEED);
         split_screen_menu::reset(&game);
         game.actual_stage = STAGE_MENU;
         game.status = STATUS_SPLIT_JOIN;

@@ -1,0 +1,26 @@
+// game_random.h - a seeded random sequence, owned by whatever draws from it: the game and each match.
+#pragma once
+
+#include <cstdint>
+
+// The additive feedback sequence of the C library's rand() on glibc: seeded
+// alike, it gives the very numbers rand() gives, so a game seeded with n plays
+// as the game did when everything drew from rand() after srand(n).
+class game_random {
+public:
+    static constexpr int MAX = 2147483647; // the largest number next() gives, RAND_MAX on glibc
+
+    explicit game_random(unsigned seed = 1) { this->seed(seed); }
+
+    // Starts the sequence again from a seed; 0 starts it as 1 does.
+    void seed(unsigned seed);
+    // The next number of the sequence, 0..MAX.
+    int next();
+
+private:
+    static constexpr int DEGREE = 31;    // words of state
+    static constexpr int SEPARATION = 3; // how far the front word runs ahead of the rear one
+    int32_t state[DEGREE] = {};
+    int front = SEPARATION;
+    int rear = 0;
+};
