@@ -41,10 +41,10 @@ void halt(int& channel)
 // samples; the stream is left at its start. 0 when it is no sound SDL can read.
 unsigned long long playback_bytes(SDL_RWops* stream)
 {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec file_format;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(stream, 0, &spec, &samples, &length))
+    if (!SDL_LoadWAV_RW(stream, 0, &file_format, &samples, &length))
         return 0;
     SDL_FreeWAV(samples);
     SDL_RWseek(stream, 0, RW_SEEK_SET);
@@ -52,8 +52,8 @@ unsigned long long playback_bytes(SDL_RWops* stream)
     Uint16 device_format = 0;
     if (!Mix_QuerySpec(&device_rate, &device_format, &device_channels))
         return 0;
-    return converted_sound_bytes(length, spec.freq, spec.channels, SDL_AUDIO_BITSIZE(spec.format), device_rate,
-                                 device_channels, SDL_AUDIO_BITSIZE(device_format));
+    return converted_sound_bytes(length, file_format.freq, file_format.channels, SDL_AUDIO_BITSIZE(file_format.format),
+                                 device_rate, device_channels, SDL_AUDIO_BITSIZE(device_format));
 }
 
 // A sound file is opened here and handed to SDL_mixer as a stream, rather than by
