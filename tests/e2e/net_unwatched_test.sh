@@ -5,49 +5,7 @@
 # twice the time after which the host drops a silent machine. The host must not drop it, both
 # games must end the same match, and the joiner's window, back, shows it.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
-
-PIDS=()
-DIRS=()
-fail() {
-  echo "FAIL: $* (pictures and outputs in ${E2E_SHOTS:-nowhere})" >&2
-  local p
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
-  e2e_stop_x
-  exit 1
-}
-
-# start <name> [args...]: the game in a folder of its own, output in $E2E_SHOTS/<name>.txt;
-# sets PID_<name> and WIN_<name> once its window shows.
-start() {
-  local name=$1 dir pid win i
-  shift
-  dir=$(e2e_workdir)
-  DIRS+=("$dir")
-  (cd "$dir" && exec "$BRELION_BIN_DIR/brelion" "$@") >"$E2E_SHOTS/$name.txt" 2>&1 &
-  pid=$!
-  PIDS+=("$pid")
-  for i in $(seq 600); do
-    win=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Brelion - 3D Lightcycle Grid\$" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$win" ] || return 1
-  eval "PID_$name=$pid WIN_$name=$win"
-}
-
-# keys <name> <key>...: keys typed into that game's window, raised over the other.
-keys() {
-  local win
-  eval "win=\$WIN_$1"
-  shift
-  E2E_GAME_WIN=$win
-  xdotool windowraise "$win" 2>/dev/null
-  e2e_press "$@"
-}
-
-# The result line of the first match in a game's output: "winner W, tick T, checksum C".
-result() { grep -m 1 -o 'match 1 over: .*' "$E2E_SHOTS/$1.txt" | sed 's/^match 1 over: //'; }
+. "$BRELION_SOURCE_DIR/tests/e2e/net_games.sh"
 
 viewable() { xwininfo -id "$WIN_one" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
@@ -55,10 +13,10 @@ e2e_start_x || exit 1
 E2E_SHOTS=$(mktemp -d)
 port=$(( 24000 + ($$ % 2000) * 2 ))
 
-start host --host "$port" || fail "no host window"
-start one --join "127.0.0.1:$port" || fail "no joiner window"
-keys host Return
-keys one Return
+net_start host --host "$port" || fail "no host window"
+net_start one --join "127.0.0.1:$port" || fail "no joiner window"
+net_keys host Return
+net_keys one Return
 # the host's second slot line lights up in magenta once the joiner's seat is in
 E2E_GAME_WIN=$WIN_host
 xdotool windowraise "$WIN_host" 2>/dev/null
@@ -66,7 +24,7 @@ e2e_until_shown lobby '[ "$(e2e_share lobby "rgb(255,0,255)" 8%)" -gt 20 ]' 85 3
   fail "the joiner's seat never reached the host"
 # the 17th stage, and nobody turns: the match ends while the joiner is away, on both
 # games alike if the joiner kept its ticks; it is minimised once the host's count shows
-keys host s Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right Return
+net_keys host s Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right Return
 E2E_GAME_WIN=$WIN_host
 e2e_until_shown count '[ "$(e2e_share count "rgb(255,255,255)" 3%)" -ge 250 ]' 228 252 177 153 ||
   fail "no count as the match began"
@@ -87,7 +45,7 @@ e2e_until_shown joiner-back '[ "$(convert "$E2E_SHOTS/joiner-back.png" -format "
   fail "nothing drawn after the joiner's window came back"
 
 for i in $(seq 900); do
-  h=$(result host); a=$(result one)
+  h=$(net_result host); a=$(net_result one)
   [ -n "$h" ] && [ -n "$a" ] && break
   sleep 0.1
 done
