@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <unistd.h>
 
 #include "editor.h"
+#include "persist_temp_dir.h"
 
 namespace {
 
@@ -294,15 +293,8 @@ TEST_F(EditorScreenTest, FileButtonsReportTheirOutcome) {
 
     screen.map_path = dir + "/map.txt";
     screen.model.toggle_cube(4, screen.model.layer, 4);
-    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
-    rlimit small = old_limit;
-    small.rlim_cur = 16;  // the disk fills up part-way through the new map
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    click(SAVE_BUTTON.rect, 7100);
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    // the disk fills up part-way through the new map
+    with_file_size_limit(16, [&] { click(SAVE_BUTTON.rect, 7100); });
     EXPECT_EQ(screen.status_text, std::string("Save failed: ") + std::strerror(EFBIG));
     std::ifstream again(dir + "/map.txt");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), text);

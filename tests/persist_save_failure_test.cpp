@@ -26,21 +26,6 @@ std::string read_all(const std::string& path)
     return s.str();
 }
 
-// Files may grow to `bytes` at most while the work runs; a write past it fails with EFBIG.
-template <typename Work>
-void with_file_size_limit(rlim_t bytes, Work work)
-{
-    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
-    rlimit small = old_limit;
-    small.rlim_cur = bytes;
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    work();
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
-}
-
 TEST(SaveFailure, WriterGivesTheSystemsReason)
 {
     persist_temp_dir temp;

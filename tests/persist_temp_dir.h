@@ -2,7 +2,9 @@
 // and running code as an ordinary user.
 #pragma once
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <functional>
 #include <grp.h>
 #include <string>
@@ -27,6 +29,22 @@ inline int run_as_ordinary_user(const std::function<int()>& work)
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Runs work while files may grow to `bytes` at most: a write past it fails with EFBIG, as on
+// a disk that fills up part-way through.
+template <typename Work>
+void with_file_size_limit(rlim_t bytes, Work work)
+{
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+    work();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
 }
 
 class persist_temp_dir {
