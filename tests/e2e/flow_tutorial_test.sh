@@ -88,14 +88,18 @@ differs step6 step7 || fail "a right turn did not end the step that asks for it"
 
 press Return; sleep 1   # step 8
 press Return; sleep 1   # step 9
-press Return; sleep 2   # step 10: the enemy is loaded, its face shown from above
+press Return            # step 10: the enemy is loaded, its face shown from above
+# Looked at at once: the player's cycle may reach the enemy's face within a second or two,
+# and the step after that one takes "next" again.
+offered=1
+for i in $(seq 20); do
+  tutorial_hint || { offered=0; break; }
+  sleep 0.1
+done
+[ $offered = 0 ] || fail "the enemy's step offers [ENTER] NEXT"
+sleep 1
 shot step10
 differs step7 step10 || fail "no enemy step"
-# the player's cycle may reach the enemy's face in those two seconds, and the step after it takes "next"
-if tutorial_hint; then
-  shot step10_again
-  differs step10 step10_again || fail "the enemy's step offers [ENTER] NEXT"
-fi
 timeout 20 import -window "$WID" "$SHOTS/enemy_face.png" || fail "screenshot of the enemy's step"
 cp "$SHOTS/enemy_face.png" "${BRELION_BUILD_DIR:-$SHOTS}/tutorial_enemy_face.png" 2>/dev/null
 
