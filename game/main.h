@@ -1,4 +1,4 @@
-// main.h - the game's shell: start-up, frame loop and pacing, keyboard and pointer dispatch, shutdown, self-check.
+// main.h - the game's shell: start-up, frame loop and pacing, keyboard and pointer dispatch, shutdown.
 #pragma once
 
 #include <SDL.h>
@@ -101,6 +101,3 @@ int shell_cheat_progress();    // index of the next expected CHEAT_SEQUENCE key
 bool shell_draws_frames();     // false while the window is minimised or hidden: the loop sleeps on events
 void shell_reset_input();      // running again, sequence progress 0, window visible
 
-// The scripted self-check against a freshly constructed game object.
-// Returns 0 when every check passed, 1 after printing the first failure.
-int run_self_check(brelion* game);

@@ -13,6 +13,7 @@
 
 #include "brelion.h"
 #include "main.h"
+#include "self_check.h"
 #include "stage_interface.h"
 
 namespace {
