@@ -9,6 +9,7 @@
 #include "button.h"
 #include "game_data.h"
 #include "glinterface.h"
+#include "hud_layout.h"
 #include "miniature.h"
 #include "text_backdrop.h"
 
@@ -335,7 +336,7 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
         std::snprintf(rows[3], sizeof rows[3], "4. BACK TO MAIN MENU");
         page.add("SETUP & OPTIONS", 155, 205, 1.6f, 255, 255, 255, 255);
         page.next_panel();
-        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
+        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], OPTION_PAGE_ROWS.line(i), 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
     } else if (option >= OPTION_GRAPHICS_FIRST && option <= OPTION_GRAPHICS_LAST) {
         char rows[4][32];
         std::snprintf(rows[0], sizeof rows[0], "1. SOUND: %s", on_off(sound));
@@ -344,12 +345,12 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
         std::snprintf(rows[3], sizeof rows[3], "4. BACK");
         page.add("GRAPHICS,SOUND", 150, 205, 1.6f, 255, 255, 255, 255);
         page.next_panel();
-        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_GRAPHICS_FIRST == i);
+        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], OPTION_PAGE_ROWS.line(i), 1.5f, 1.8f, option - OPTION_GRAPHICS_FIRST == i);
         page.next_panel();
         page.add("[LEFT:RIGHT] ADJUST VOLUME", 110, 65, 1.3f, 200, 200, 200, 200);
     } else {
         page.next_panel();
-        for (int i = 0; i < 7; i++) add_menu_row(page, MAIN_ROWS[i], 190.0f - 19.0f * i, 1.6f, 1.6f, option == i);
+        for (int i = 0; i < MAIN_PAGE_ROWS.count; i++) add_menu_row(page, MAIN_ROWS[i], MAIN_PAGE_ROWS.line(i), 1.6f, 1.6f, option == i);
         page.next_panel();
     }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "hud_layout.h"
+
 class glinterface;
 class button;
 
@@ -88,6 +90,9 @@ constexpr const char* TUTORIAL_NEXT_TEXT = "[ENTER] NEXT";
 constexpr float TUTORIAL_NEXT_SCALE = 1.4f;
 constexpr float TUTORIAL_NEXT_Y = 60.0f;
 constexpr float TUTORIAL_NEXT_X = hud_centred_x(TUTORIAL_NEXT_TEXT, TUTORIAL_NEXT_SCALE);
+// A tap on the "next" line, with a margin round it for a finger.
+constexpr hud_rect TUTORIAL_NEXT_AREA = {TUTORIAL_NEXT_X - 10.0f, 480.0f - TUTORIAL_NEXT_X + 10.0f,
+                                         TUTORIAL_NEXT_Y - 12.0f, TUTORIAL_NEXT_Y + 16.0f};
 constexpr const char* TUTORIAL_KEYS_TEXT = "[A:D] STEER   [V] VIEW   [ESC] MENU";
 constexpr float TUTORIAL_KEYS_X = hud_centred_x(TUTORIAL_KEYS_TEXT, 1.3f);
 

@@ -3,27 +3,22 @@
 
 #include "brelion.h"
 #include "controller_input.h"
+#include "hud_layout.h"
 #include "stage_interface.h"
 
 namespace {
-
-// Closed rectangles in logical screen units.
-bool inside(float x, float y, float x0, float x1, float y0, float y1) {
-    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
-}
 
 bool split_screen_status(int status) {
     return status == STATUS_SPLIT_JOIN || status == STATUS_SPLIT_MAP || status == STATUS_SPLIT_MATCH ||
            status == STATUS_SPLIT_OVER;
 }
 
-// Rows stacked downward from the centre of row 0, each `pitch` high; testing
-// from the top makes a shared border belong to the upper row.
-int row_at(float x, float y, float top_centre, float pitch, int rows) {
-    if (x < 50.0f || x > 430.0f) return -1;
-    float half = pitch * 0.5f;
-    for (int i = 0; i < rows; ++i) {
-        float centre = top_centre - pitch * i;
+// Testing rows from the top makes a shared border belong to the upper row.
+int row_at(float x, float y, const hud_rows& rows) {
+    if (x < rows.x0 || x > rows.x1) return -1;
+    float half = rows.pitch * 0.5f;
+    for (int i = 0; i < rows.count; ++i) {
+        float centre = rows.line(i);
         if (y >= centre - half && y <= centre + half) return i;
     }
     return -1;
@@ -36,13 +31,13 @@ void touch_menu_page(brelion* game, float x, float y) {
 }
 
 void touch_browser(brelion* game, float x, float y) {
-    if (x < 160.0f) {
+    if (x < BROWSER_PREVIOUS_END) {
         game->execute_action(ACTION_BROWSER_PREV);
-    } else if (x < 255.0f) {
+    } else if (x < BROWSER_PLAY_END) {
         game->execute_action(ACTION_BROWSER_PLAY);
-    } else if (x <= 322.0f) {
-        if (y >= 6.0f && y <= 40.0f) game->execute_action(ACTION_QUIT_TO_MENU);
-        else if (x <= 320.0f) game->execute_action(ACTION_BROWSER_PLAY);
+    } else if (x <= BROWSER_BACK_AREA.x1) {
+        if (BROWSER_BACK_AREA.contains(x, y)) game->execute_action(ACTION_QUIT_TO_MENU);
+        else if (x <= BROWSER_PLAY_EDGE) game->execute_action(ACTION_BROWSER_PLAY);
         else game->execute_action(ACTION_BROWSER_NEXT);
     } else {
         game->execute_action(ACTION_BROWSER_NEXT);
@@ -51,30 +46,29 @@ void touch_browser(brelion* game, float x, float y) {
 
 // The left half of the screen turns left, the right half (its middle included) right.
 void turn_by_half(brelion* game, float x) {
-    game->execute_action(x < 240.0f ? ACTION_TURN_LEFT : ACTION_TURN_RIGHT);
+    game->execute_action(x < TURN_SPLIT_X ? ACTION_TURN_LEFT : ACTION_TURN_RIGHT);
 }
 
 void touch_round(brelion* game, float x, float y) {
     if (game->paused) {
         game->paused = false;
-        if (inside(x, y, 258.0f, 330.0f, 95.0f, 128.0f)) game->execute_action(ACTION_QUIT_TO_MENU);
+        if (PAUSED_MENU_AREA.contains(x, y)) game->execute_action(ACTION_QUIT_TO_MENU);
         return;
     }
     if (game->actual_stage == STAGE_TRAINING) {
-        if (inside(x, y, 280.0f, 350.0f, 10.0f, 42.0f)) controller_input::pause_round(game);
-        else if (inside(x, y, 28.0f, 102.0f, 10.0f, 42.0f)) game->execute_action(ACTION_LOAD_ENEMY);
+        if (TRAINING_PAUSE_AREA.contains(x, y)) controller_input::pause_round(game);
+        else if (TRAINING_SPAWN_AREA.contains(x, y)) game->execute_action(ACTION_LOAD_ENEMY);
         else turn_by_half(game, x);
         return;
     }
-    if (inside(x, y, 232.0f, 300.0f, 4.0f, 34.0f)) controller_input::pause_round(game);
+    if (ROUND_PAUSE_AREA.contains(x, y)) controller_input::pause_round(game);
     else turn_by_half(game, x);
 }
 
 void touch_tutorial(brelion* game, float x, float y) {
-    if (inside(x, y, 236.0f, 307.0f, 10.0f, 42.0f)) {
+    if (TUTORIAL_MENU_AREA.contains(x, y)) {
         game->execute_action(ACTION_QUIT_TO_MENU);
-    } else if (inside(x, y, TUTORIAL_NEXT_X - 10.0f, 480.0f - TUTORIAL_NEXT_X + 10.0f,
-                      TUTORIAL_NEXT_Y - 12.0f, TUTORIAL_NEXT_Y + 16.0f)) {
+    } else if (TUTORIAL_NEXT_AREA.contains(x, y)) {
         controller_input::next_tutorial_step(game);
     } else {
         turn_by_half(game, x);
@@ -85,9 +79,9 @@ void touch_tutorial(brelion* game, float x, float y) {
 
 namespace touch_input {
 
-int main_page_row(float x, float y) { return row_at(x, y, 190.0f, 19.0f, 7); }
+int main_page_row(float x, float y) { return row_at(x, y, MAIN_PAGE_ROWS); }
 
-int option_page_row(float x, float y) { return row_at(x, y, 170.0f, 24.0f, 4); }
+int option_page_row(float x, float y) { return row_at(x, y, OPTION_PAGE_ROWS); }
 
 bool press_option_page(brelion* game, float x, float y, bool land_cursor) {
     if (!game || !game->interface) return false;
@@ -100,7 +94,7 @@ bool press_option_page(brelion* game, float x, float y, bool land_cursor) {
     if (row < 0) return true;
     int chosen = first + row;
     if (land_cursor) o = chosen;
-    if (chosen == OPTION_GRAPHICS_FIRST + 1) game->execute_action(x < 240.0f ? ACTION_VOLUME_DOWN : ACTION_VOLUME_UP);
+    if (chosen == OPTION_GRAPHICS_FIRST + 1) game->execute_action(x < TURN_SPLIT_X ? ACTION_VOLUME_DOWN : ACTION_VOLUME_UP);
     else controller_input::activate_menu_option(game, chosen);
     return true;
 }
