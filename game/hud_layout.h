@@ -16,6 +16,14 @@ struct hud_rows {
     int count;
     float x0, x1;
     constexpr float line(int i) const { return top - pitch * (float)i; }
+    // The row under a point, or -1. Testing from the top makes a shared border belong
+    // to the upper row.
+    constexpr int row_at(float x, float y) const {
+        if (x < x0 || x > x1) return -1;
+        for (int i = 0; i < count; ++i)
+            if (y >= line(i) - pitch * 0.5f && y <= line(i) + pitch * 0.5f) return i;
+        return -1;
+    }
 };
 
 constexpr hud_rows MAIN_PAGE_ROWS = {190.0f, 19.0f, 7, 50.0f, 430.0f};

@@ -3,12 +3,10 @@
 
 #include <SDL.h>
 
+#include "command_apply.h"
+
 class brelion;
 
-// The main-menu key sequence that toggles all_stages_unlocked.
-constexpr int CHEAT_SEQUENCE_LENGTH = 7;
-constexpr int CHEAT_SEQUENCE[CHEAT_SEQUENCE_LENGTH] = {
-    SDLK_F7, SDLK_F7, SDLK_F8, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_BACKSPACE};
 
 constexpr int INITIAL_WINDOW_WIDTH = 960;  // twice the 480 x 272 logical screen
 constexpr int INITIAL_WINDOW_HEIGHT = 544;
@@ -87,13 +85,20 @@ bool display_reached();
 
 // Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
 [[noreturn]] void quit_game(int status);
-void app_toggle_fullscreen();
 void app_get_window_size(int* width, int* height);
 
 // Event dispatch of one frame. Tests call these directly with their own game.
 void dispatch_event(brelion* game, const SDL_Event& event);
 void handle_key_down(brelion* game, int key);
 void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event);
+// The primary controller's buttons, every controller's on the split-screen screens.
+void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event);
+void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event);
+// The primary controller's stick and triggers, once a frame at SDL_GetTicks time now.
+void poll_controller_axes(brelion* game, unsigned int now);
+// Applies a command of any device with the shell's own input state (the typed sequence,
+// the quit question), as the frame's dispatch does.
+void apply_input(brelion* game, const game_command& command);
 
 // Shell state the dispatch changes.
 bool shell_running();          // false once a quit was requested

@@ -1,6 +1,7 @@
 // Split-screen joining, map choice and the match: spawns, crashes, winner, draw, retry and leaving.
 #include <gtest/gtest.h>
 
+#include "main.h"
 #include "input_workdir.h"
 
 #include <cstring>

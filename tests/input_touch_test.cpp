@@ -1,6 +1,7 @@
 // Finger taps on every screen: menu rows, turning halves, hints, the tutorial and the browser.
 #include <gtest/gtest.h>
 
+#include "main.h"
 #include "input_workdir.h"
 
 #include "brelion.h"
@@ -28,7 +29,7 @@ protected:
         e.type = SDL_FINGERDOWN;
         e.x = px / 480.0f;
         e.y = 1.0f - py / 272.0f;
-        touch_input::handle_finger_down(game, e);
+        handle_finger_down(game, e);
     }
     int& option() { return game->interface->actual_option; }
 
@@ -59,7 +60,7 @@ TEST(input_touch_rows, borders_belong_to_the_upper_row) {
 
 TEST_F(input_touch, without_a_game_nothing_happens) {
     SDL_TouchFingerEvent e{};
-    touch_input::handle_finger_down(nullptr, e);
+    handle_finger_down(nullptr, e);
 }
 
 TEST_F(input_touch, menu_rows_act_directly_on_each_page) {

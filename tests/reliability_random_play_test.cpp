@@ -311,7 +311,7 @@ protected:
             }
             int s = game->status;
             if (s != STATUS_SPLIT_JOIN && s != STATUS_SPLIT_MAP && s != STATUS_SPLIT_MATCH && s != STATUS_SPLIT_OVER)
-                controller_input::poll_axes(game, now);
+                poll_controller_axes(game, now);
             if (pace_tick(true, game->tick_interval, game->paused, now, &last_tick) == TICK_RUN) game->main_loop();
             std::string bad = reliability::check_game(*game);
             if (!bad.empty()) {

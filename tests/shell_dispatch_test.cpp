@@ -195,8 +195,10 @@ TEST_F(shell_dispatch, OptionRowsConfirm)
     bool sound = game->user_sound;
     handle_key_down(game, SDLK_SPACE);
     EXPECT_NE(game->user_sound, sound);
-    // no window in tests: the fullscreen row leaves the flag alone
+    // the fullscreen row flips the setting; the frame loop brings the window after it
     cursor() = 32;
+    handle_key_down(game, SDLK_RETURN);
+    EXPECT_TRUE(game->fullscreen);
     handle_key_down(game, SDLK_RETURN);
     EXPECT_FALSE(game->fullscreen);
 }
