@@ -3,7 +3,7 @@
 
 #include "brelion.h"
 #include "main.h"
-#include "save_data.h"
+#include "text_file.h"
 #include "sound_mixer.h"
 #include "split_screen_menu.h"
 #include "stage_interface.h"

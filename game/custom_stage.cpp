@@ -2,7 +2,7 @@
 #include "custom_stage.h"
 
 #include "game_data.h"
-#include "save_data.h"
+#include "text_file.h"
 
 #include <cctype>
 #include <cerrno>

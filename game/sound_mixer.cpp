@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "save_data.h"
+#include "text_file.h"
 
 namespace {
 
