@@ -122,7 +122,7 @@ void brelion::main_loop() {
         if (net_match::in_match()) net_match::tick(this);
         else split_screen_match::tick(this);
         break;
-    case STATUS_SPLIT_OVER: split_screen_match::update_match_over(this); break;
+    case STATUS_SPLIT_OVER: break; // the result screen only waits for the players' keys and buttons
     case STATUS_INTRO: game_intro(); break;
     default: break;
     }
@@ -257,14 +257,6 @@ void brelion::change_option() {
     tick_interval = TICK_MENU;
     menu_battle::update(this);
 }
-
-void brelion::are_you_sure() { tick_interval = TICK_MENU; }
-
-void brelion::delay_artifact(int, int) {}
-
-void brelion::execute_artifact() {}
-
-void brelion::load_artifact(int) {}
 
 // ---------------------------------------------------------------------------
 // Actions

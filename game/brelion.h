@@ -206,10 +206,6 @@ public:
     void show_miniatures();
     void wait_option();
     void change_option();
-    void are_you_sure();
-    void delay_artifact(int, int);
-    void execute_artifact();
-    void load_artifact(int);
     int stage_count() const;          // 25, or 26 with a custom stage
 
     // actions
@@ -271,8 +267,6 @@ public:
     void print_save_notice() const;
     void print_stage();
     void print_stars();
-    void print_background();
-    float intro_flythrough_distance() const;
 
     // save glue
     void save_progress();
