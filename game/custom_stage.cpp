@@ -91,11 +91,6 @@ bool parse_cube_line(const char* text, int cube[3])
     return true;
 }
 
-void load_custom_stage()
-{
-    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
-}
-
 namespace {
 
 // Notes what stands at source->path now; the text is left as it was.

@@ -15,8 +15,6 @@ constexpr int CREDIT_PAGES = 7;
 // Buttons the screens print; the game object rewrites their texts.
 constexpr int BUTTON_SCORE = 1;
 constexpr int BUTTON_ENEMIES = 3;
-constexpr int BUTTON_LEFT = 4;
-constexpr int BUTTON_RIGHT = 5;
 constexpr int BUTTON_MESSAGE = 6;
 constexpr int BUTTON_DIFFICULTY = 23;
 constexpr int BUTTON_SOUND = 25;
@@ -25,24 +23,6 @@ constexpr int BUTTON_BROWSER_PLAY = 29;
 constexpr int BUTTON_BROWSER_HINT = 30;
 constexpr int BUTTON_CREDIT_ROLE = 38;
 constexpr int BUTTON_CREDIT_NAME = 39;
-
-// Abstract keys of button::key_kind.
-constexpr int KEY_KIND_NONE = 0;
-constexpr int KEY_KIND_SELECT = 2;
-constexpr int KEY_KIND_PREVIOUS = 3;
-constexpr int KEY_KIND_NEXT = 4;
-constexpr int KEY_KIND_DOWN = 5;
-constexpr int KEY_KIND_UP = 6;
-constexpr int KEY_KIND_BACK = 7;
-
-// Pointer gestures of button::tap_kind.
-constexpr int TAP_KIND_NONE = -1;
-constexpr int TAP_KIND_PRESS = 0;
-constexpr int TAP_KIND_TAP = 1;
-constexpr int TAP_KIND_SWIPE_PREVIOUS = 2;
-constexpr int TAP_KIND_SWIPE_NEXT = 3;
-constexpr int TAP_KIND_SWIPE_UP = 4;
-constexpr int TAP_KIND_SWIPE_DOWN = 5;
 
 // Ranges of actual_option: which page the menu shows.
 constexpr int OPTION_MAIN_FIRST = 0;
@@ -130,9 +110,6 @@ public:
 
     // Dims and disables every action button, then shows and enables the listed ones.
     void activate_buttons(const int* list, int count);
-    int who_is(int x, int y) const;
-    int catch_key(int key_kind);
-    int catch_tap(int x, int y, int tap_kind);
 
     void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
                               bool quit_prompt = false);

@@ -289,7 +289,7 @@ TEST(flow_game, twenty_separate_cubes_from_the_editor_play_whole) {
     for (int k = 0; editor.cubes.size() < kMaxCubes; ++k)
         ASSERT_TRUE(editor.toggle_cube(4 * (k % 7) - 12, 0, 8 * (k / 7) - 12));
     ASSERT_TRUE(editor.save("map.txt"));
-    load_custom_stage();
+    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
     ASSERT_TRUE(g_custom_stage.present);
     ASSERT_EQ(g_custom_stage.count, 20);
 

@@ -110,58 +110,6 @@ TEST(stage_interface, activate_buttons_dims_then_raises_the_listed) {
     EXPECT_FALSE(si.buttons[7]->active);
 }
 
-TEST(stage_interface, who_is_finds_the_first_shown_button_under_a_point) {
-    stage_interface si(0, 0, 1, true);
-    const int shown[] = {13, 14, 11};
-    si.activate_buttons(shown, 3);
-    struct row {
-        int x, y, want;
-    };
-    const row rows[] = {
-        {100, 10, 11},   // button 14's box, but 11 covers the whole screen and comes first
-        {240, 136, 11},
-        {480, 272, 11},  // edges belong to the box
-        {481, 100, -1},
-        {-1, 100, -1},
-    };
-    for (const row& r : rows) EXPECT_EQ(si.who_is(r.x, r.y), r.want) << r.x << "," << r.y;
-    const int exit_only[] = {14, 13};
-    si.activate_buttons(exit_only, 2);
-    EXPECT_EQ(si.who_is(405, 32), 13);
-    EXPECT_EQ(si.who_is(465, -28), 13);
-    EXPECT_EQ(si.who_is(150, 0), 14);
-    EXPECT_EQ(si.who_is(300, 0), -1);
-}
-
-TEST(stage_interface, catch_key_and_catch_tap_return_the_first_match) {
-    stage_interface si(0, 0, 1, true);
-    const int browser[] = {29, 30, 27, 28, 13};
-    si.activate_buttons(browser, 5);
-    si.buttons[BUTTON_LEFT]->color[3] = 90;
-    si.buttons[BUTTON_RIGHT]->color[3] = 90;
-
-    // a miss changes nothing
-    EXPECT_EQ(si.catch_tap(400, 200, 1), NO_ACTION);
-    EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 90);
-    // inside both 29's and 30's boxes: the lower index wins
-    EXPECT_EQ(si.catch_tap(50, 0, 1), 21);
-    EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 0);
-    EXPECT_EQ(si.buttons[BUTTON_RIGHT]->color[3], 0);
-    EXPECT_EQ(si.catch_tap(200, 0, 1), 22);
-    EXPECT_EQ(si.catch_tap(200, 0, 2), 19); // the kind must match too
-    EXPECT_EQ(si.catch_tap(200, 100, 3), 20);
-
-    struct row {
-        int key, want;
-    };
-    const row keys[] = {{2, 21}, {3, 19}, {4, 20}, {7, 8}, {6, -1}, {5, -1}};
-    for (const row& r : keys) {
-        si.buttons[BUTTON_LEFT]->color[3] = 90;
-        EXPECT_EQ(si.catch_key(r.key), r.want) << r.key;
-        EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 0) << "arrows hide on any key";
-    }
-}
-
 TEST(stage_interface, names_for_colours_and_stages) {
     EXPECT_STREQ(color_name(0), "CYAN");
     EXPECT_STREQ(color_name(1), "MAGENTA");

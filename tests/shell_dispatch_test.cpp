@@ -534,7 +534,7 @@ protected:
         ASSERT_NE(f, nullptr);
         std::fputs("name=my tower\ncube=0,0,0\ncube=0,2,0\n", f);
         std::fclose(f);
-        load_custom_stage();
+        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
         ASSERT_TRUE(g_custom_stage.present);
         shell_dispatch::SetUp();
     }
