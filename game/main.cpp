@@ -402,8 +402,8 @@ static void round_key(brelion* game, int k)
     }
 }
 
-// The stage browser's own keys as actions; -1 for the keys it leaves to the status.
-static int browser_action(int k)
+// The stage browser's own keys as actions; ACTION_COUNT for the keys it leaves to the status.
+static game_action browser_action(int k)
 {
     if (k == SDLK_LEFT || k == SDLK_a)
         return ACTION_BROWSER_PREV;
@@ -413,7 +413,7 @@ static int browser_action(int k)
         return ACTION_BROWSER_PLAY;
     if (k == SDLK_ESCAPE)
         return ACTION_QUIT_TO_MENU;
-    return -1;
+    return ACTION_COUNT;
 }
 
 void handle_key_down(brelion* game, int k)
@@ -448,8 +448,8 @@ void handle_key_down(brelion* game, int k)
         if (credits_back || game->actual_stage != STAGE_BROWSER)
             return;
     }
-    int browsing = game->actual_stage == STAGE_BROWSER ? browser_action(k) : -1;
-    if (browsing >= 0) {
+    game_action browsing = game->actual_stage == STAGE_BROWSER ? browser_action(k) : ACTION_COUNT;
+    if (browsing != ACTION_COUNT) {
         game->execute_action(browsing);
         return;
     }

@@ -183,8 +183,8 @@ void print_message_line(button* b) {
 }
 
 // The count before a round, big in the middle of the screen.
-void draw_countdown(int status, int ticks_left) {
-    if (status != 4) return;
+void draw_countdown(game_status status, int ticks_left) {
+    if (status != STATUS_COUNTDOWN) return;
     draw_count(ticks_left, COUNTDOWN_TICKS, COUNT_X + COUNT_HALF, COUNT_Y - COUNT_HALF);
 }
 
@@ -315,7 +315,7 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
     end_2d();
 }
 
-void stage_interface::print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused,
+void stage_interface::print_game_interface(int stage, game_status status, int round_result, bool new_high_score, bool paused,
                                            int countdown, bool replay) {
     begin_2d();
     char line[64];
@@ -336,7 +336,7 @@ void stage_interface::print_game_interface(int stage, int status, int round_resu
         draw_hud_text("YOU LOSE", 180, 160, 2.5f, 255, 50, 50, 255);
         print_button_centred(buttons[BUTTON_RETRY], 1.6f, 240, 125);
         draw_hud_text(LOSS_KEYS_TEXT, LOSS_KEYS_X, 90, 1.5f, 200, 200, 200, 220);
-    } else if (status == 8 || status == 3) {
+    } else if (status == STATUS_STAGE_OVER) {
         if (new_high_score)
             draw_hud_text("NEW HIGH SCORE!", 150, 165, 2.5f, 255, 255, 50, 255);
         else
@@ -353,7 +353,7 @@ void stage_interface::print_game_interface(int stage, int status, int round_resu
     end_2d();
 }
 
-void stage_interface::print_train_interface(int stage, bool paused, int status, int countdown) {
+void stage_interface::print_train_interface(int stage, bool paused, game_status status, int countdown) {
     (void)stage;
     begin_2d();
     draw_hud_text("TRAINING ARENA", 165, 255, 1.6f, 0, 255, 255, 255);

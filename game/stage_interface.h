@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "game_codes.h"
+
 class glinterface;
 class button;
 
@@ -113,11 +115,11 @@ public:
 
     void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
                               bool quit_prompt = false);
-    // countdown: ticks left before the round starts while status is 4; replay:
+    // countdown: ticks left before the round starts while the status is STATUS_COUNTDOWN; replay:
     // confirming the result screen plays the same stage again.
-    void print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused,
+    void print_game_interface(int stage, game_status status, int round_result, bool new_high_score, bool paused,
                               int countdown = 0, bool replay = false);
-    void print_train_interface(int stage, bool paused, int status = 0, int countdown = 0);
+    void print_train_interface(int stage, bool paused, game_status status = STATUS_PLAYING, int countdown = 0);
     // takes_next: the step goes on with "next", and the screen says so.
     void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next);
     // best_score: the selected stage's record, kNoBestScore when it has none.

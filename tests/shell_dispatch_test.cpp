@@ -400,7 +400,7 @@ TEST_F(shell_dispatch, TutorialConfirmSkipsTheDrivingSteps)
 TEST_F(shell_dispatch, RoundEndAndResultScreen)
 {
     struct {
-        int status;
+        game_status status;
         int round_result;
         int key;
         int stage;
@@ -614,7 +614,7 @@ TEST_F(shell_dispatch, PointerRules)
 {
     struct {
         const char* what;
-        int status;
+        game_status status;
         int button;
         Uint32 which;
         int stage;
