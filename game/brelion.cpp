@@ -1,6 +1,7 @@
 // brelion.cpp - the game object: construction, the state machine, actions and the save glue.
 #include "brelion.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +99,7 @@ void brelion::main_loop() {
             mixer->start_travel();
             mixer->update_travel();
         }
-        if (run() == 1) {
+        if (run() == STATUS_CRASHED) {
             status = STATUS_CRASHED;
             stage_over();
         }
@@ -122,15 +123,16 @@ void brelion::main_loop() {
         if (net_match::in_match()) net_match::tick(this);
         else split_screen_match::tick(this);
         break;
-    case STATUS_SPLIT_OVER: split_screen_match::update_match_over(this); break;
+    case STATUS_SPLIT_OVER: break; // the result screen only waits for the players' keys and buttons
     case STATUS_INTRO: game_intro(); break;
-    default: break;
+    case STATUS_PLAYING: break; // ran above
+    case STATUS_COUNT: assert(!"STATUS_COUNT is no status"); break;
     }
 }
 
-int brelion::run() { return play_mode == PLAY_COMBAT ? combat() : navigate(); }
+game_status brelion::run() { return play_mode == PLAY_COMBAT ? combat() : navigate(); }
 
-int brelion::change_stage(int stage, bool fly_in) {
+game_status brelion::change_stage(int stage, bool fly_in) {
     load_stage(stage);
     if (stage == STAGE_MENU) {
         view_mode = VIEW_CHASE;
@@ -144,7 +146,7 @@ int brelion::change_stage(int stage, bool fly_in) {
     return start_stage(fly_in);
 }
 
-int brelion::start_stage(bool fly_in) {
+game_status brelion::start_stage(bool fly_in) {
     plane* first = face_at(stage_terrain, 0);
     if (first) {
         score = first->size * first->size * stage_terrain->count;
@@ -191,7 +193,7 @@ int brelion::start_stage(bool fly_in) {
     return STATUS_COUNTDOWN;
 }
 
-int brelion::next_level() {
+game_status brelion::next_level() {
     if (browser_pick || round_result == ROUND_LOST) {
         status = change_stage(actual_stage, false);
         return status;
@@ -230,7 +232,7 @@ void brelion::game_intro() {
     }
 }
 
-void brelion::delay(int status_to_enter, int) {
+void brelion::delay(game_status status_to_enter, int) {
     tick_interval = TICK_MENU;
     if (countdown <= 1) {
         countdown = COUNTDOWN_RESET;
@@ -258,14 +260,6 @@ void brelion::change_option() {
     menu_battle::update(this);
 }
 
-void brelion::are_you_sure() { tick_interval = TICK_MENU; }
-
-void brelion::delay_artifact(int, int) {}
-
-void brelion::execute_artifact() {}
-
-void brelion::load_artifact(int) {}
-
 // ---------------------------------------------------------------------------
 // Actions
 
@@ -291,7 +285,7 @@ int brelion::browser_step(int cursor, int direction) const {
     return cursor + 1;
 }
 
-void brelion::execute_action(int code) {
+void brelion::execute_action(game_action code) {
     switch (code) {
     case ACTION_TURN_LEFT:
     case ACTION_TURN_RIGHT:
@@ -374,7 +368,7 @@ void brelion::execute_action(int code) {
         if (mixer) mixer->set_volume(mixer->volume + (code == ACTION_VOLUME_UP ? 10 : -10));
         save_progress();
         break;
-    default: break;
+    case ACTION_COUNT: assert(!"ACTION_COUNT is no action"); break;
     }
 }
 

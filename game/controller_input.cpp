@@ -1,7 +1,7 @@
 // controller_input.cpp - controller slots, and the primary controller's presses as commands.
 #include "controller_input.h"
 
-#include "save_data.h"
+#include "text_file.h"
 
 #include <cstdio>
 #include <string_view>

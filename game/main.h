@@ -73,16 +73,6 @@ void apply_fixed_gl_state();
 // perspective for this size, then the game's own print (skipped without a game).
 void draw_game_frame(brelion* game, int width, int height);
 
-// A hang-up (the terminal closed, the session ended) ends the program the way SIGTERM does,
-// which SDL turns into a quit event: the game saves and exits with 0. Called after SDL_Init;
-// a hang-up ignored by whoever started the program (nohup) stays ignored.
-void catch_hangup();
-
-// After SDL's video start: false, with SDL's error set, when SDL fell back to its invisible
-// offscreen driver without being asked for it (no display could be reached, even after a few
-// retries of a DISPLAY that names one). Both programs treat that as a window they cannot make.
-bool display_reached();
-
 // Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
 [[noreturn]] void quit_game(int status);
 void app_get_window_size(int* width, int* height);

@@ -293,8 +293,6 @@ float tick_ms(int difficulty) {
     return difficulty == 1 ? 55.0f : 75.0f;
 }
 
-void update_match_over(brelion*) {}
-
 void viewport_layout(int k, int w, int h, int rects[4][4]) {
     int hw = w / 2, hh = h / 2;
     auto set = [&](int j, int x, int y, int rw, int rh) {

@@ -32,7 +32,6 @@ void tick(brelion* game);
 int count_ticks_left();
 // Milliseconds between the match's ticks now: the count's pace, then the difficulty's.
 float tick_ms(int difficulty);
-void update_match_over(brelion* game);
 
 // One viewport per light-cycle with its label, and the dividers.
 void print_match(brelion* game);

@@ -124,8 +124,6 @@ namespace split_screen_menu {
 
 void reset(brelion*) { empty_slots(); }
 
-int slot_count() { return SLOT_COUNT; }
-
 int slot_input_source(int slot) {
     if (slot < 0 || slot >= SLOT_COUNT) return SOURCE_EMPTY;
     return s_slot_source[slot];

@@ -54,7 +54,6 @@ extern const int SLOT_COLORS[SLOT_COUNT][3];
 
 // Empties every slot.
 void reset(brelion* game);
-int slot_count();
 // -2 empty, 0..3 controller index, else a keyboard seat's SOURCE_KEYS_* code;
 // -2 for a slot outside 0..3.
 int slot_input_source(int slot);

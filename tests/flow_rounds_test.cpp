@@ -283,7 +283,7 @@ TEST(flow_tutorial, turn_steps_wait_for_the_turn_they_ask_for) {
     while (g.tutorial_step < 4) g.step_tutorial();
     const struct {
         int step;
-        int asked, other;
+        game_action asked, other;
     } steps[] = {{TUTORIAL_STEP_TURN_LEFT, ACTION_TURN_LEFT, ACTION_TURN_RIGHT},
                  {TUTORIAL_STEP_TURN_RIGHT, ACTION_TURN_RIGHT, ACTION_TURN_LEFT}};
     game_commands::next_tutorial_step(&g);

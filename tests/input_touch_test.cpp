@@ -33,7 +33,7 @@ protected:
     }
     int& option() { return game->interface->actual_option; }
 
-    void start_round(int stage, int status) {
+    void start_round(int stage, game_status status) {
         game->status = game->change_stage(stage, false);
         game->status = status;
         ASSERT_NE(game->proton, nullptr);
@@ -121,7 +121,7 @@ TEST_F(input_touch, intro_and_credits_take_a_tap_anywhere) {
 
 TEST_F(input_touch, split_screen_ignores_touches) {
     for (int stage : {STAGE_MENU, STAGE_BROWSER, STAGE_SPLIT}) {
-        for (int status : {STATUS_SPLIT_JOIN, STATUS_SPLIT_MAP, STATUS_SPLIT_MATCH, STATUS_SPLIT_OVER}) {
+        for (game_status status : {STATUS_SPLIT_JOIN, STATUS_SPLIT_MAP, STATUS_SPLIT_MATCH, STATUS_SPLIT_OVER}) {
             game->actual_stage = stage;
             game->status = status;
             option() = 0;

@@ -144,7 +144,7 @@ protected:
             save.user_stage = STAGE_CUSTOM;
             ASSERT_TRUE(write_save_data(save));
         }
-        load_custom_stage();
+        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
         ASSERT_EQ(g_custom_stage.present, returning);
         unplug_all();
         for (int i = 0; i < PADS; ++i) attach_pad();

@@ -402,7 +402,7 @@ TEST_F(shell_dispatch, TutorialConfirmSkipsTheDrivingSteps)
 TEST_F(shell_dispatch, RoundEndAndResultScreen)
 {
     struct {
-        int status;
+        game_status status;
         int round_result;
         int key;
         int stage;
@@ -536,7 +536,7 @@ protected:
         ASSERT_NE(f, nullptr);
         std::fputs("name=my tower\ncube=0,0,0\ncube=0,2,0\n", f);
         std::fclose(f);
-        load_custom_stage();
+        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
         ASSERT_TRUE(g_custom_stage.present);
         shell_dispatch::SetUp();
     }
@@ -616,7 +616,7 @@ TEST_F(shell_dispatch, PointerRules)
 {
     struct {
         const char* what;
-        int status;
+        game_status status;
         int button;
         Uint32 which;
         int stage;
