@@ -436,7 +436,7 @@ void brelion::save_progress() {
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
         if (miniatures[i]) data.scores[save_key_of_slot(i)] = miniatures[i]->best_score;
     int error = 0;
-    if (write_save_data(data, &error)) {
+    if (saves.write(data, &error)) {
         save_failure_told = false;
     } else if (error != 0 && !save_failure_told) {
         // said once, until a save works again: every later save would fail the same way

@@ -3,6 +3,7 @@
 
 #include "game_codes.h"
 #include "game_random.h"
+#include "save_data.h"
 
 class camera;
 class stage_interface;
@@ -125,6 +126,7 @@ public:
     bool save_failure_told = false;   // the player has heard of the latest failure; a save that works clears it
     int quit_prompt_ms = 0;           // ms left of the main menu's "PRESS ESC AGAIN TO QUIT"; set by the
                                       // shell's first Escape, withdrawn by any other input, run down by ticks
+    save_file saves;                  // where save_progress writes; the shell hands in start-up's
     game_random random;               // the game's draws: stars, the enemies' kinds, colours, faces and
                                       // turns, the menu battle's respawns; lent to every ship it places
     // Each match played on this game draws from a sequence of its own (its random map), so

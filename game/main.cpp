@@ -557,7 +557,8 @@ int game_main(int argc, char** argv)
     custom_stage_source map_file;
     load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, &map_file);
     int save_state = SAVE_FILE_ABSENT;
-    SaveData save = load_save_data_at_start(&save_state);
+    save_file saves;
+    SaveData save = saves.load_at_start(&save_state);
     // said once: a save of this run would otherwise cost the player that file
     if (save_state == SAVE_FILE_UNREADABLE)
         std::fprintf(stderr, "Warning: Unable to read %s: playing with defaults, the file is left untouched\n",
@@ -583,6 +584,7 @@ int game_main(int argc, char** argv)
     const unsigned seed = (unsigned)std::time(nullptr) ^ (unsigned)SDL_GetPerformanceCounter();
     g_game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound, save.user_volume,
                          save.fullscreen, false, seed);
+    g_game->saves = saves;
     g_game->follow_custom_stage(map_file);
     g_game->apply_save_data(save);
     if (save_state == SAVE_FILE_UNREADABLE)

@@ -200,9 +200,6 @@ bool write_save_data_file(const SaveData& data, const char* path, int* error)
     return write_file_atomically(path, format_save_data(data), error);
 }
 
-// Set at start-up when the save file must outlive this run untouched.
-static bool s_keep_save_file = false;
-
 int check_save_file(const char* path)
 {
     if (!path)
@@ -225,21 +222,21 @@ int check_save_file(const char* path)
 #endif
 }
 
-SaveData load_save_data_at_start(int* state)
+SaveData save_file::load_at_start(int* state)
 {
     int found = check_save_file(SAVE_FILE_NAME);
     if (state)
         *state = found;
-    s_keep_save_file = found == SAVE_FILE_UNREADABLE || found == SAVE_FILE_READ_ONLY;
+    keep = found == SAVE_FILE_UNREADABLE || found == SAVE_FILE_READ_ONLY;
     return found == SAVE_FILE_UNREADABLE ? SaveData() : load_save_data();
 }
 
-bool write_save_data(const SaveData& data, int* error)
+bool save_file::write(const SaveData& data, int* error) const
 {
     if (error)
         *error = 0;
     // kept as found: the player heard why at start-up, and nothing failed
-    if (s_keep_save_file)
+    if (keep)
         return false;
     return write_save_data_file(data, SAVE_FILE_NAME, error);
 }

@@ -37,16 +37,23 @@ constexpr int SAVE_FILE_UNREADABLE = 2; // there, but the game may not read it
 constexpr int SAVE_FILE_READ_ONLY = 3;  // readable, but the player's to change, not the game's
 int check_save_file(const char* path);
 
-// Start-up's read of SAVE_FILE_NAME; *state (when not null) tells what check_save_file found.
-// A file the game cannot read, or may not write, is the player's to keep: it stays as it is for
-// the whole run (write_save_data leaves it alone). A read-only one is still read; an unreadable
-// one gives the defaults.
-SaveData load_save_data_at_start(int* state);
+// The run's save file, SAVE_FILE_NAME. A file the game cannot read, or may not write, is the
+// player's to keep: start-up finds that out, and the file stays as it is for the whole run.
+class save_file {
+public:
+    // Start-up's read; *state (when not null) tells what check_save_file found. A read-only
+    // file is still read; an unreadable one gives the defaults.
+    SaveData load_at_start(int* state);
+    // Rewrites the file with write_file_atomically, or nothing when start-up kept it. Returns
+    // false when nothing was replaced; *error (when not null) is then the system's reason, or
+    // 0 when the file is kept on purpose.
+    bool write(const SaveData& data, int* error = nullptr) const;
+    bool kept() const { return keep; }
 
-// Rewrites SAVE_FILE_NAME (nothing when start-up decided to keep it) with write_file_atomically.
-// Returns false when nothing was replaced; *error (when not null) is then the system's reason,
-// or 0 when start-up kept the file on purpose.
-bool write_save_data(const SaveData& data, int* error = nullptr);
+private:
+    bool keep = false;
+};
+
 bool write_save_data_file(const SaveData& data, const char* path, int* error = nullptr);
 
 // The whole file content, line by line, exactly as written.

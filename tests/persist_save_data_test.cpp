@@ -236,9 +236,10 @@ TEST_F(SaveFileTest, SaveTheGameMayNotReadOrWriteIsKeptForTheWholeRun)
             if (chdir(dir.c_str()) != 0)
                 return 254;
             int state = -1;
-            SaveData data = load_save_data_at_start(&state);
-            bool wrote = write_save_data(fresh);
-            wrote = write_save_data(fresh) && wrote;
+            save_file file;
+            SaveData data = file.load_at_start(&state);
+            bool wrote = file.write(fresh);
+            wrote = file.write(fresh) && wrote;
             return state | (data.user_color == 2 ? 4 : 0) | (wrote ? 8 : 0);
         });
         ASSERT_GE(got, 0) << "the child could not run as an ordinary user";
@@ -258,7 +259,7 @@ TEST_F(SaveFileTest, DefaultFileNameIsInTheWorkingDirectory)
     bool ok = false;
     SaveData back;
     ASSERT_TRUE(temp.run_inside([&] {
-        ok = write_save_data(data);
+        ok = save_file().write(data);
         back = load_save_data();
     }));
     EXPECT_TRUE(ok);

@@ -142,7 +142,7 @@ protected:
             SaveData save;
             save.user_difficulty = 1;
             save.user_stage = STAGE_CUSTOM;
-            ASSERT_TRUE(write_save_data(save));
+            ASSERT_TRUE(save_file().write(save));
         }
         load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
         ASSERT_EQ(g_custom_stage.present, returning);

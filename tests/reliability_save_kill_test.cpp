@@ -193,7 +193,7 @@ TEST_F(save_kill, a_leftover_temporary_file_never_reaches_the_next_save) {
     SaveData save;
     save.user_volume = 40;
     save.scores["cube"] = 99;
-    ASSERT_TRUE(write_save_data(save));
+    ASSERT_TRUE(save_file().write(save));
     EXPECT_EQ(unlike(read_all(SAVE_FILE_NAME), format_save_data(save)), "") << "the game's save file";
 }
 
