@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 class brelion;
+class shell_modes;
 
 // The main-menu key sequence that toggles all_stages_unlocked.
 constexpr int CHEAT_SEQUENCE_LENGTH = 7;
@@ -72,7 +73,9 @@ void tune_heap();
 // The OpenGL state the whole run keeps, set once after the context exists.
 void apply_fixed_gl_state();
 // One frame's drawing into the current context: viewport, clear, the 45 degree
-// perspective for this size, then the game's own print (skipped without a game).
+// perspective for this size, then the screen of the game's status (skipped without a game).
+void draw_game_frame(brelion* game, shell_modes& modes, int width, int height);
+// The same beside the shell's own modes.
 void draw_game_frame(brelion* game, int width, int height);
 
 // A hang-up (the terminal closed, the session ended) ends the program the way SIGTERM does,
@@ -90,10 +93,19 @@ bool display_reached();
 void app_toggle_fullscreen();
 void app_get_window_size(int* width, int* height);
 
-// Event dispatch of one frame. Tests call these directly with their own game.
+// Event dispatch of one frame, through the status's row of the shell's table. Tests call
+// these directly with their own game, and their own modes or the shell's.
+void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event);
+void handle_key_down(brelion* game, shell_modes& modes, int key);
+void handle_mouse_button_down(brelion* game, shell_modes& modes, const SDL_MouseButtonEvent& event);
 void dispatch_event(brelion* game, const SDL_Event& event);
 void handle_key_down(brelion* game, int key);
 void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event);
+// Keys of the game object's own screens: the menu pages, the rounds, the browser, the credits.
+void handle_game_key(brelion* game, int key);
+
+// The split-screen and online modes the shell runs beside its game.
+shell_modes& shell_own_modes();
 
 // Shell state the dispatch changes.
 bool shell_running();          // false once a quit was requested
