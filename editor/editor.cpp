@@ -2,7 +2,7 @@
 #include "editor.h"
 #include "button.h"
 #include "custom_stage.h"
-#include "save_data.h"
+#include "text_file.h"
 
 #include <cassert>
 #include <cctype>

@@ -11,7 +11,7 @@
 #include "editor_args.h"
 #include "editor.h"
 #include "glinterface.h"
-#include "main.h"
+#include "platform.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // brelion.cpp - the game object: construction, the state machine, actions and the save glue.
 #include "brelion.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,7 @@ void brelion::main_loop() {
             mixer->start_travel();
             mixer->update_travel();
         }
-        if (run() == 1) {
+        if (run() == STATUS_CRASHED) {
             status = STATUS_CRASHED;
             stage_over();
         }
@@ -118,14 +119,19 @@ void brelion::main_loop() {
     case STATUS_MENU_RETURN: change_option(); break;
     case STATUS_IDLE: break;
     case STATUS_CREDITS: show_staff(); break;
+    case STATUS_SPLIT_JOIN: // the split-screen screens are the shell's modes, run beside the game
+    case STATUS_SPLIT_MAP:
+    case STATUS_SPLIT_MATCH:
+    case STATUS_SPLIT_OVER: break;
     case STATUS_INTRO: game_intro(); break;
-    default: break;
+    case STATUS_PLAYING: break; // ran above
+    case STATUS_COUNT: assert(!"STATUS_COUNT is no status"); break;
     }
 }
 
-int brelion::run() { return play_mode == PLAY_COMBAT ? combat() : navigate(); }
+game_status brelion::run() { return play_mode == PLAY_COMBAT ? combat() : navigate(); }
 
-int brelion::change_stage(int stage, bool fly_in) {
+game_status brelion::change_stage(int stage, bool fly_in) {
     load_stage(stage);
     if (stage == STAGE_MENU) {
         view_mode = VIEW_CHASE;
@@ -139,7 +145,7 @@ int brelion::change_stage(int stage, bool fly_in) {
     return start_stage(fly_in);
 }
 
-int brelion::start_stage(bool fly_in) {
+game_status brelion::start_stage(bool fly_in) {
     plane* first = face_at(stage_terrain, 0);
     if (first) {
         score = first->size * first->size * stage_terrain->count;
@@ -186,7 +192,7 @@ int brelion::start_stage(bool fly_in) {
     return STATUS_COUNTDOWN;
 }
 
-int brelion::next_level() {
+game_status brelion::next_level() {
     if (browser_pick || round_result == ROUND_LOST) {
         status = change_stage(actual_stage, false);
         return status;
@@ -225,7 +231,7 @@ void brelion::game_intro() {
     }
 }
 
-void brelion::delay(int status_to_enter, int) {
+void brelion::delay(game_status status_to_enter, int) {
     tick_interval = TICK_MENU;
     if (countdown <= 1) {
         countdown = COUNTDOWN_RESET;
@@ -253,14 +259,6 @@ void brelion::change_option() {
     menu_battle::update(this);
 }
 
-void brelion::are_you_sure() { tick_interval = TICK_MENU; }
-
-void brelion::delay_artifact(int, int) {}
-
-void brelion::execute_artifact() {}
-
-void brelion::load_artifact(int) {}
-
 // ---------------------------------------------------------------------------
 // Actions
 
@@ -286,7 +284,7 @@ int brelion::browser_step(int cursor, int direction) const {
     return cursor + 1;
 }
 
-void brelion::execute_action(int code) {
+void brelion::execute_action(game_action code) {
     switch (code) {
     case ACTION_TURN_LEFT:
     case ACTION_TURN_RIGHT:
@@ -369,7 +367,7 @@ void brelion::execute_action(int code) {
         if (mixer) mixer->set_volume(mixer->volume + (code == ACTION_VOLUME_UP ? 10 : -10));
         save_progress();
         break;
-    default: break;
+    case ACTION_COUNT: assert(!"ACTION_COUNT is no action"); break;
     }
 }
 

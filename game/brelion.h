@@ -1,6 +1,7 @@
 // brelion.h - the game object: state machine, actions, stage loading, rounds, tutorial and scene composition.
 #pragma once
 
+#include "game_codes.h"
 #include "game_random.h"
 
 class camera;
@@ -12,31 +13,6 @@ class enemy;
 class miniature;
 class SaveData;
 struct custom_stage_source;
-
-// status codes: what the game is doing now
-constexpr int STATUS_PLAYING = 0;
-constexpr int STATUS_CRASHED = 1;
-constexpr int STATUS_COUNTDOWN = 4;
-constexpr int STATUS_FLY_IN = 5;
-constexpr int STATUS_MENU = 6;
-constexpr int STATUS_STAGE_OVER = 8;
-constexpr int STATUS_BROWSER = 9;
-constexpr int STATUS_TUTORIAL = 10;
-constexpr int STATUS_MENU_RETURN = 11;
-constexpr int STATUS_IDLE = 12;
-constexpr int STATUS_CREDITS = 13;
-constexpr int STATUS_SPLIT_JOIN = 20;
-constexpr int STATUS_SPLIT_MAP = 21;
-constexpr int STATUS_SPLIT_MATCH = 23;
-constexpr int STATUS_SPLIT_OVER = 24;
-constexpr int STATUS_INTRO = 1000;
-
-// stage codes beyond the catalogue stages 1..25 and the custom stage 26
-constexpr int STAGE_CUSTOM = 26;
-constexpr int STAGE_MENU = 1000;
-constexpr int STAGE_TRAINING = 2000;
-constexpr int STAGE_BROWSER = 3000;
-constexpr int STAGE_SPLIT = 4000;
 
 constexpr int CATALOGUE_STAGES = 25;
 constexpr int MAX_SHIPS = 30;
@@ -73,35 +49,6 @@ constexpr int MENU_NEXT = 1;
 constexpr int MENU_BACK = 2;
 constexpr int MENU_ENTER = 3;
 
-// the one vocabulary of user commands, shared by every input device
-constexpr int ACTION_TURN_LEFT = 0;
-constexpr int ACTION_TURN_RIGHT = 1;
-constexpr int ACTION_NEW_GAME = 2;
-constexpr int ACTION_MENU_ENTER = 3;
-constexpr int ACTION_TRAINING = 5;
-constexpr int ACTION_MENU_UP = 6;
-constexpr int ACTION_MENU_DOWN = 7;
-constexpr int ACTION_QUIT_TO_MENU = 8;
-constexpr int ACTION_LOAD_ENEMY = 9;
-constexpr int ACTION_NEW_GAME_ALT = 10;
-constexpr int ACTION_CONTINUE = 11;
-constexpr int ACTION_BROWSER = 12;
-constexpr int ACTION_MENU_BACK = 13;
-constexpr int ACTION_MENU_BACK_ALT = 14;
-constexpr int ACTION_CYCLE_COLOR = 15;
-constexpr int ACTION_TOGGLE_DIFFICULTY = 16;
-constexpr int ACTION_TOGGLE_SOUND = 17;
-constexpr int ACTION_RETRY = 18;
-constexpr int ACTION_BROWSER_PREV = 19;
-constexpr int ACTION_BROWSER_NEXT = 20;
-constexpr int ACTION_BROWSER_PLAY = 21;
-constexpr int ACTION_UNLOCK_ALL = 22;
-constexpr int ACTION_MENU = 25;
-constexpr int ACTION_RESUME = 26;
-constexpr int ACTION_CREDITS = 27;
-constexpr int ACTION_VOLUME_UP = 28;
-constexpr int ACTION_VOLUME_DOWN = 29;
-
 // one background star; never moves
 struct star {
     int x, y, z;          // x 200..699, y and z -250..249
@@ -122,10 +69,10 @@ bool tutorial_takes_next(int step);
 
 class brelion {
 public:
-    int status = STATUS_INTRO;
-    int next_status = STATUS_INTRO;   // entered when the countdown of status 4 runs out
+    game_status status = STATUS_INTRO;
+    game_status next_status = STATUS_INTRO; // entered when the countdown of status 4 runs out
     int play_mode = PLAY_NAVIGATION;
-    int actual_stage = STAGE_MENU;
+    int actual_stage = STAGE_MENU;    // a stage number 1..26, or a stage_code
     int score = 0;
     int round_result = ROUND_RUNNING;
     int map_cursor = 0;               // browser selection; -1 = random split-screen map
@@ -196,24 +143,21 @@ public:
     // the message line, the quit question and save notice, the trail cells; the tick interval
     // back to the menu's, and the travel sound stopped outside a round.
     void begin_tick();
-    int run();
-    int change_stage(int stage, bool fly_in);
-    int start_stage(bool fly_in);
-    int next_level();
+    game_status run();
+    // Loads a stage (a number or a stage_code) and returns the status that shows it.
+    game_status change_stage(int stage, bool fly_in);
+    game_status start_stage(bool fly_in);
+    game_status next_level();
     void restart();
     void game_intro();
-    void delay(int status_to_enter, int unused);
+    void delay(game_status status_to_enter, int unused);
     void show_miniatures();
     void wait_option();
     void change_option();
-    void are_you_sure();
-    void delay_artifact(int, int);
-    void execute_artifact();
-    void load_artifact(int);
     int stage_count() const;          // 25, or 26 with a custom stage
 
     // actions
-    void execute_action(int code);
+    void execute_action(game_action code);
     void menu_move(int direction);
     int browser_limit() const;
     // The browser selection one step before (direction < 0) or after the cursor.
@@ -241,8 +185,8 @@ public:
     void show_staff();
 
     // rounds
-    int navigate();
-    int combat();
+    game_status navigate();
+    game_status combat();
     void stage_over();
     void level_complete(enemy* last);
     void decrement_score();
@@ -271,8 +215,6 @@ public:
     void print_save_notice() const;
     void print_stage();
     void print_stars();
-    void print_background();
-    float intro_flythrough_distance() const;
 
     // save glue
     void save_progress();

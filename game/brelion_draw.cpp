@@ -187,12 +187,8 @@ void brelion::print_stars() {
     glPopMatrix();
 }
 
-void brelion::print_background() { print_stars(); }
-
 int brelion::browser_record() const {
     const int i = map_cursor;
     if (i < 0 || i >= stage_count() || i >= MINIATURE_SLOTS || !miniatures[i]) return kNoBestScore;
     return miniatures[i]->best_score;
 }
-
-float brelion::intro_flythrough_distance() const { return 8.0f; }

@@ -202,12 +202,12 @@ static void explosion_at(sound_mixer* mixer, const camera* listener, const ship*
         mixer->play_explosion(listener->eye[0], listener->eye[1], listener->eye[2], s->x, s->y, s->z);
 }
 
-int brelion::navigate() {
+game_status brelion::navigate() {
     if (!proton || !stage_terrain || proton->state == SHIP_APPEARING) return status;
     if (round_result == ROUND_LOST) {
         proton->state = SHIP_STOPPED;
         show_message(LOSS_TEXT, -1, true);
-        return 1;
+        return STATUS_CRASHED;
     }
     proton->move(stage_terrain->planes, play_mode);
     corner_sound(mixer, proton, true);
@@ -226,12 +226,12 @@ int brelion::navigate() {
     return status;
 }
 
-int brelion::combat() {
+game_status brelion::combat() {
     if (!proton || !stage_terrain) return status;
     if (round_result == ROUND_LOST) {
         proton->state = SHIP_STOPPED;
         show_message(LOSS_TEXT, -1, true);
-        return 1;
+        return STATUS_CRASHED;
     }
     int r = proton->move(stage_terrain->planes, play_mode);
     corner_sound(mixer, proton, true);
@@ -245,7 +245,7 @@ int brelion::combat() {
         show_message(LOSS_TEXT, -1, true);
         play(mixer, EFFECT_PLAYER_CRASH);
         explosion_at(mixer, scene_camera, proton);
-        return 1;
+        return STATUS_CRASHED;
     }
     decrement_score();
     for (int j = 0; j <= ship_count - 2 && j < MAX_SHIPS; ++j) {
@@ -288,7 +288,7 @@ int brelion::combat() {
         round_result = ROUND_TRAINING_WON;
         show_message("you win", 255);
         status = STATUS_CRASHED;
-        return 1;
+        return STATUS_CRASHED;
     }
     stage_terrain->change_color(255, 255, 255, 255);
     tick_interval = TICK_MENU;

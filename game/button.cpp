@@ -342,16 +342,6 @@ void button::print(float px, float py, float pz, int orientation) {
         print_3D(px, py, pz, orientation, 1);
 }
 
-void button::show_skeleton() {
-    if (!gl) return;
-    const float x0 = (float)box[BOX_X_MIN], x1 = (float)box[BOX_X_MAX];
-    const float y0 = (float)box[BOX_Y_MIN], y1 = (float)box[BOX_Y_MAX];
-    gl->line(x0, y1, 0.0f, x1, y1, 0.0f, color);
-    gl->line(x1, y1, 0.0f, x1, y0, 0.0f, color);
-    gl->line(x1, y0, 0.0f, x0, y0, 0.0f, color);
-    gl->line(x0, y0, 0.0f, x0, y1, 0.0f, color);
-}
-
 void button::change_color(int red, int green, int blue, int alpha) {
     color[0] = red; color[1] = green; color[2] = blue; color[3] = alpha;
 }

@@ -42,12 +42,6 @@ void begin_2d();
 // Ends an overlay: depth test back on, both matrices restored.
 void end_2d();
 
-// Indices into button::box.
-constexpr int BOX_X_MIN = 0;
-constexpr int BOX_Y_MAX = 1;
-constexpr int BOX_X_MAX = 2;
-constexpr int BOX_Y_MIN = 3;
-
 constexpr int BUTTON_GLYPH_SLOTS = 256;
 constexpr int BUTTON_TEXT_MAX = 63; // characters load_text keeps
 constexpr int NO_ACTION = -1;
@@ -64,17 +58,14 @@ public:
     int color[4] = {255, 255, 255, 255}; // screens change the alpha to show, dim or hide it
     float size = 0.2f;                 // edge of one font cell
     float advance = BUTTON_ADVANCE;    // pen step of print_2D per glyph, in cells
-    int box[4] = {0, 0, 0, 0};         // hit rectangle in 2D units: x_min, y_max, x_max, y_min
     float width = 0.0f;                // text width; exact after the next print
     float height = 6.0f;               // in cells
     bool visible = false;              // set together with active
-    bool active = false;               // reacts to keys and taps
+    bool active = false;               // one of the screen's buttons (activate_buttons)
     int glyphs[BUTTON_GLYPH_SLOTS];    // glyph numbers; -1 ends the text
     int action = NO_ACTION;            // execute_action code; -1 = a label
-    int tap_kind = 0;                  // pointer gesture that chooses it
     int fade_target = 0;               // alpha where a fade-in stops
     bool fading = false;               // a fade-in is running
-    int key_kind = 0;                  // abstract key that chooses it
 
     button();
     ~button();
@@ -89,6 +80,5 @@ public:
     // direction <= 0 writes it toward the negative axis.
     void print_3D(float x, float y, float z, int orientation, int direction);
     void print(float x, float y, float z, int orientation);
-    void show_skeleton();
     void change_color(int red, int green, int blue, int alpha);
 };

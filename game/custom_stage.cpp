@@ -2,7 +2,7 @@
 #include "custom_stage.h"
 
 #include "game_data.h"
-#include "save_data.h"
+#include "text_file.h"
 
 #include <cctype>
 #include <cerrno>
@@ -89,11 +89,6 @@ bool parse_cube_line(const char* text, int cube[3])
     cube[1] = v[1];
     cube[2] = v[2];
     return true;
-}
-
-void load_custom_stage()
-{
-    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
 }
 
 namespace {

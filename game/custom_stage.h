@@ -23,11 +23,10 @@ struct custom_stage_source {
     std::string text;                // what was read; empty when nothing usable was there
 };
 
-// Fills g_custom_stage from CUSTOM_STAGE_FILE_NAME in the working directory. Without the
-// file, or without a usable cube line in it, the slot stays empty (not present).
-void load_custom_stage();
-// Same, from the file at path. Returns whether a custom stage is now present. With a source,
-// also notes there what was read from where, for reload_custom_stage.
+// Fills g_custom_stage from the file at path (the game reads CUSTOM_STAGE_FILE_NAME in the
+// working directory). Without the file, or without a usable cube line in it, the slot stays
+// empty (not present). Returns whether a custom stage is now present. With a source, also
+// notes there what was read from where, for reload_custom_stage.
 bool load_custom_stage_file(const char* path, custom_stage_source* source = nullptr);
 // Reads source->path into g_custom_stage again when its text is no longer what was read last.
 // A file that could be read is read again every time (an edit in place may keep size and

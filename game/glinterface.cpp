@@ -188,7 +188,3 @@ void glinterface::cube(float x, float y, float z, int r, int g, int b, int a, fl
 void glinterface::lookat(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy, float uz) {
     gluLookAt((double)ex, (double)ey, (double)ez, (double)tx, (double)ty, (double)tz, (double)ux, (double)uy, (double)uz);
 }
-
-void glinterface::perspective(float fovy, float aspect, float znear, float zfar) {
-    gluPerspective((double)fovy, (double)aspect, (double)znear, (double)zfar);
-}

@@ -64,5 +64,4 @@ public:
     static void end_cube_batch();
 
     void lookat(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy, float uz);
-    void perspective(float fovy, float aspect, float znear, float zfar);
 };

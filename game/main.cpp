@@ -10,18 +10,17 @@
 #endif
 
 #include <cmath>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <strings.h>
 
 #include "brelion.h"
 #include "command_line.h"
 #include "controller_input.h"
+#include "command_apply.h"
 #include "custom_stage.h"
+#include "platform.h"
 #include "player.h"
 #include "save_data.h"
 #include "self_check.h"
@@ -36,17 +35,14 @@ static SDL_GLContext g_glContext = nullptr;
 static int g_windowWidth = INITIAL_WINDOW_WIDTH;
 static int g_windowHeight = INITIAL_WINDOW_HEIGHT;
 static bool g_running = true;
-static int g_cheatProgress = 0;
+static shell_input g_input;          // the typed sequence and the quit question's answer
 static bool g_windowVisible = true;
 static int g_windowedWidth = INITIAL_WINDOW_WIDTH;   // the window's size outside full screen
 static int g_windowedHeight = INITIAL_WINDOW_HEIGHT;
+static bool g_windowFullscreen = false;
 
-static const char* const WINDOW_TITLE = "Brelion - 3D Lightcycle Grid";
 static const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
-static const int INTRO_LAST_COUNT = 93;
-static const int VOLUME_ROW = 31;  // graphics and sound page
-static const int DISPLAY_RETRIES = 10;
-static const int DISPLAY_RETRY_MS = 200;
+static const char* const WINDOW_TITLE = "Brelion - 3D Lightcycle Grid";
 
 // ---------------------------------------------------------------------------
 // Pure rules
@@ -141,6 +137,7 @@ static void sync_window_size()
 // full-screen size afterwards, so the window is given its old size explicitly.
 static void set_fullscreen(bool on)
 {
+    g_windowFullscreen = on;
     if (on) {
         if (!(SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN))
             SDL_GetWindowSize(g_window, &g_windowedWidth, &g_windowedHeight);
@@ -150,15 +147,6 @@ static void set_fullscreen(bool on)
         SDL_SetWindowSize(g_window, g_windowedWidth, g_windowedHeight);
     }
     sync_window_size();
-}
-
-void app_toggle_fullscreen()
-{
-    if (!g_game || !g_window)
-        return;
-    g_game->fullscreen = !g_game->fullscreen;
-    set_fullscreen(g_game->fullscreen);
-    g_game->save_progress();
 }
 
 void app_get_window_size(int* width, int* height)
@@ -193,27 +181,6 @@ void quit_game(int status)
     std::exit(status);
 }
 
-// SIGTERM takes SDL's own way to a quit event; raise is safe inside a signal handler.
-static void on_hangup(int)
-{
-    raise(SIGTERM);
-}
-
-void catch_hangup()
-{
-#if !defined(_WIN32)
-    struct sigaction current;
-    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-        return;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = on_hangup;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
-#endif
-}
-
 void tune_heap()
 {
 #if defined(__GLIBC__)
@@ -231,214 +198,24 @@ shell_modes& shell_own_modes()
     return modes;
 }
 
-bool shell_running() { return g_running; }
-int shell_cheat_progress() { return g_cheatProgress; }
+bool shell_running() { return g_running && !g_input.quit_requested; }
+int shell_cheat_progress() { return g_input.cheat_progress; }
 bool shell_draws_frames() { return g_windowVisible; }
 
 void shell_reset_input()
 {
     g_running = true;
-    g_cheatProgress = 0;
+    g_input = shell_input();
     g_windowVisible = true;
 }
 
 // ---------------------------------------------------------------------------
 // Keyboard dispatch
 
-static bool is_confirm(int k) { return k == SDLK_RETURN || k == SDLK_SPACE || k == SDLK_z; }
-static bool is_left(int k) { return k == SDLK_a || k == SDLK_q || k == SDLK_LEFT; }
-static bool is_right(int k) { return k == SDLK_d || k == SDLK_e || k == SDLK_RIGHT; }
 
-// The main-page sequence check. On the sub-pages the first-key rule is off:
-// there a repeated F7 resets instead of restarting at the second entry.
-static void sequence_check(brelion* game, int k, bool first_key_rule)
+void apply_input(brelion* game, const game_command& command)
 {
-    if (g_cheatProgress < 0 || g_cheatProgress >= CHEAT_SEQUENCE_LENGTH)
-        g_cheatProgress = 0;
-    if (k == CHEAT_SEQUENCE[g_cheatProgress]) {
-        if (g_cheatProgress == CHEAT_SEQUENCE_LENGTH - 1) {
-            g_cheatProgress = 0;
-            game->execute_action(ACTION_UNLOCK_ALL);
-        } else {
-            g_cheatProgress++;
-        }
-    } else if (first_key_rule && k == CHEAT_SEQUENCE[0]) {
-        g_cheatProgress = 1;
-    } else {
-        g_cheatProgress = 0;
-    }
-}
-
-static int wrap_main_row(int o) { return ((o % 7) + 7) % 7; }
-
-// The main page's row a shortcut key stands for, or -1.
-static int shortcut_row(int k)
-{
-    switch (k) {
-    case SDLK_1: case SDLK_KP_1: return 0;
-    case SDLK_2: case SDLK_KP_2: return 1;
-    case SDLK_3: case SDLK_t: case SDLK_KP_3: return 2;
-    case SDLK_4: case SDLK_KP_4: return 3;
-    case SDLK_5: case SDLK_KP_5: return 4;
-    case SDLK_6: case SDLK_o: case SDLK_KP_6: return 5;
-    case SDLK_7: case SDLK_c: case SDLK_KP_7: return 6;
-    default: return -1;
-    }
-}
-
-// Keys every menu page understands unless the page uses them itself.
-static void main_page_shortcuts(brelion* game, int k)
-{
-    stage_interface* ui = game->interface;
-    int row = shortcut_row(k);
-    if (k == SDLK_ESCAPE) {
-        // one Escape too many after a round must not close the game: the first one asks
-        if (game->quit_prompt_ms > 0)
-            g_running = false;
-        else
-            game->quit_prompt_ms = QUIT_PROMPT_MS;
-    } else if (row >= 0) {
-        controller_input::activate_menu_option(game, row);
-    } else if (is_confirm(k)) {
-        if (ui)
-            controller_input::activate_menu_option(game, ui->actual_option);
-        else
-            game->execute_action(ACTION_NEW_GAME);
-    } else if (ui && (k == SDLK_s || k == SDLK_DOWN)) {
-        ui->actual_option = wrap_main_row(ui->actual_option + 1);
-    } else if (ui && (k == SDLK_w || k == SDLK_UP)) {
-        ui->actual_option = wrap_main_row(ui->actual_option + 6);
-    }
-}
-
-// Down and Up walk an options page, wrapping at its ends.
-static bool page_cursor_key(int& o, int k, int first, int last)
-{
-    if (k == SDLK_DOWN || k == SDLK_s)
-        o = o == last ? first : o + 1;
-    else if (k == SDLK_UP || k == SDLK_w)
-        o = o == first ? last : o - 1;
-    else
-        return false;
-    return true;
-}
-
-// Graphics and sound page; false when the page does not use the key.
-static bool graphics_page_key(brelion* game, int& o, int k)
-{
-    if (page_cursor_key(o, k, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST))
-        return true;
-    // on the other rows Left and Right fall through to the main-page shortcuts
-    if ((k == SDLK_RIGHT || k == SDLK_d) && o == VOLUME_ROW)
-        game->execute_action(ACTION_VOLUME_UP);
-    else if ((k == SDLK_LEFT || k == SDLK_a) && o == VOLUME_ROW)
-        game->execute_action(ACTION_VOLUME_DOWN);
-    else if (is_confirm(k))
-        controller_input::activate_menu_option(game, o);
-    else if (k == SDLK_ESCAPE)
-        o = OPTION_SETUP_FIRST;
-    else
-        return false;
-    return true;
-}
-
-// Setup page; false when the page does not use the key.
-static bool setup_page_key(brelion* game, int& o, int k)
-{
-    if (page_cursor_key(o, k, OPTION_SETUP_FIRST, OPTION_SETUP_LAST))
-        return true;
-    if (is_confirm(k))
-        controller_input::activate_menu_option(game, o);
-    else if (k == SDLK_ESCAPE)
-        o = OPTION_MAIN_FIRST;
-    else
-        return false;
-    return true;
-}
-
-static void menu_pages_key(brelion* game, int k)
-{
-    stage_interface* ui = game->interface;
-    if (ui && ui->actual_option >= OPTION_GRAPHICS_FIRST && ui->actual_option <= OPTION_GRAPHICS_LAST) {
-        // the actions may change the cursor themselves, so work on the field in place
-        if (graphics_page_key(game, ui->actual_option, k))
-            return;
-        sequence_check(game, k, false);
-    } else if (ui && ui->actual_option >= OPTION_SETUP_FIRST && ui->actual_option <= OPTION_SETUP_LAST) {
-        if (setup_page_key(game, ui->actual_option, k))
-            return;
-        sequence_check(game, k, false);
-    } else {
-        sequence_check(game, k, true);
-    }
-    main_page_shortcuts(game, k);
-}
-
-static void round_key(brelion* game, int k)
-{
-    switch (game->status) {
-    case STATUS_PLAYING:
-        if (game->paused) {
-            if (is_confirm(k)) {
-                game->paused = false;
-            } else if (k == SDLK_ESCAPE) {
-                game->paused = false;
-                game->execute_action(ACTION_QUIT_TO_MENU);
-            }
-        } else if (is_left(k)) {
-            game->execute_action(ACTION_TURN_LEFT);
-        } else if (is_right(k)) {
-            game->execute_action(ACTION_TURN_RIGHT);
-        } else if (k == SDLK_v) {
-            game->view_mode = 1 - game->view_mode;
-        } else if (is_confirm(k)) {
-            if (game->actual_stage == STAGE_TRAINING)
-                game->execute_action(ACTION_LOAD_ENEMY);
-        } else if (k == SDLK_ESCAPE) {
-            controller_input::pause_round(game);
-        }
-        break;
-    case STATUS_TUTORIAL:
-        if (is_left(k))
-            game->execute_action(ACTION_TURN_LEFT);
-        else if (is_right(k))
-            game->execute_action(ACTION_TURN_RIGHT);
-        else if (k == SDLK_v)
-            game->view_mode = 1 - game->view_mode;
-        else if (is_confirm(k))
-            controller_input::next_tutorial_step(game);
-        else if (k == SDLK_ESCAPE)
-            game->execute_action(ACTION_QUIT_TO_MENU);
-        break;
-    case STATUS_CRASHED:
-        if (is_confirm(k))
-            game->execute_action(ACTION_RETRY);
-        else if (k == SDLK_ESCAPE)
-            game->execute_action(ACTION_QUIT_TO_MENU);
-        break;
-    case STATUS_STAGE_OVER:
-        if (is_confirm(k))
-            controller_input::confirm_result(game);
-        else if (k == SDLK_ESCAPE)
-            game->execute_action(ACTION_QUIT_TO_MENU);
-        break;
-    default:
-        break;
-    }
-}
-
-// The stage browser's own keys as actions; -1 for the keys it leaves to the status.
-static int browser_action(int k)
-{
-    if (k == SDLK_LEFT || k == SDLK_a)
-        return ACTION_BROWSER_PREV;
-    if (k == SDLK_RIGHT || k == SDLK_d)
-        return ACTION_BROWSER_NEXT;
-    if (is_confirm(k))
-        return ACTION_BROWSER_PLAY;
-    if (k == SDLK_ESCAPE)
-        return ACTION_QUIT_TO_MENU;
-    return -1;
+    apply_command(game, command, g_input);
 }
 
 void handle_key_down(brelion* game, shell_modes& modes, int k)
@@ -457,32 +234,15 @@ void handle_key_down(brelion* game, int k)
 
 void handle_game_key(brelion* game, int k)
 {
-    if (!game)
-        return;
-    int status = game->status;
-    bool credits_back = k == SDLK_RETURN || k == SDLK_ESCAPE || k == SDLK_SPACE;
-    if (game->actual_stage == STAGE_MENU) {
-        if (status == STATUS_COUNTDOWN || status == STATUS_INTRO)
-            controller_input::skip_intro(game);
-        else if (status == STATUS_CREDITS) {
-            if (credits_back)
-                game->execute_action(ACTION_QUIT_TO_MENU);
-        } else
-            menu_pages_key(game, k);
-        return;
-    }
-    if (status == STATUS_CREDITS) {
-        if (credits_back)
-            game->execute_action(ACTION_QUIT_TO_MENU);
-        if (credits_back || game->actual_stage != STAGE_BROWSER)
-            return;
-    }
-    int browsing = game->actual_stage == STAGE_BROWSER ? browser_action(k) : -1;
-    if (browsing >= 0) {
-        game->execute_action(browsing);
-        return;
-    }
-    round_key(game, k);
+    if (game)
+        apply_input(game, command_for_key(k));
+}
+
+void handle_game_button(brelion* game, const SDL_ControllerButtonEvent& event)
+{
+    game_command command;
+    if (game && controller_input::command_for_event(event, &command))
+        apply_input(game, command);
 }
 
 // ---------------------------------------------------------------------------
@@ -492,28 +252,47 @@ static void game_click(brelion* game, const SDL_MouseButtonEvent& event)
 {
     if (!game || event.button != SDL_BUTTON_LEFT || event.which == SDL_TOUCH_MOUSEID)
         return;
-    if (is_split_status(game->status))
+    float x = (float)event.x * touch_input::SCREEN_W / (float)(g_windowWidth > 0 ? g_windowWidth : 1);
+    float y = (1.0f - (float)event.y / (float)(g_windowHeight > 0 ? g_windowHeight : 1)) * touch_input::SCREEN_H;
+    apply_input(game, command_for_point(DEVICE_MOUSE, x, y));
+}
+
+void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event)
+{
+    if (!game)
         return;
-    if (game->paused) {
-        game->paused = false;
-    } else if (game->actual_stage == STAGE_MENU) {
-        if (game->status == STATUS_COUNTDOWN || game->status == STATUS_INTRO) {
-            // the click leaves the buttons as they are, unlike a key
-            game->intro_counter = INTRO_LAST_COUNT;
-            game->status = STATUS_MENU;
-        } else {
-            // the options pages choose the row under the pointer and never start a
-            // game; on the main page a click anywhere starts one
-            float x = (float)event.x * touch_input::SCREEN_W / (float)(g_windowWidth > 0 ? g_windowWidth : 1);
-            float y = (1.0f - (float)event.y / (float)(g_windowHeight > 0 ? g_windowHeight : 1)) * touch_input::SCREEN_H;
-            if (game->status == STATUS_CREDITS || !touch_input::press_option_page(game, x, y, true))
-                game->execute_action(ACTION_NEW_GAME);
-        }
-    } else if (game->status == STATUS_CRASHED) {
-        game->execute_action(ACTION_RETRY);
-    } else if (game->status == STATUS_STAGE_OVER) {
-        controller_input::confirm_result(game);
-    }
+    const int before = game->status;
+    handlers_for(before).button(*game, modes, event);
+    entered_from(*game, modes, before);
+}
+
+void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event)
+{
+    handle_controller_button_down(game, shell_own_modes(), event);
+}
+
+void handle_finger_down(brelion* game, shell_modes& modes, const SDL_TouchFingerEvent& event)
+{
+    if (!game)
+        return;
+    const int before = game->status;
+    apply_input(game, touch_input::command_for_finger(event));
+    entered_from(*game, modes, before);
+}
+
+void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event)
+{
+    handle_finger_down(game, shell_own_modes(), event);
+}
+
+void poll_controller_axes(brelion* game, unsigned int now)
+{
+    if (!game || is_split_status(game->status))
+        return;
+    game_command held[2];
+    int n = controller_input::poll_axes(now, held);
+    for (int i = 0; i < n; ++i)
+        apply_input(game, held[i]);
 }
 
 // A round left alone by its player (the window minimised or out of focus)
@@ -522,7 +301,7 @@ static void pause_unwatched_round(brelion* game)
 {
     if (game && game->status == STATUS_PLAYING && !game->paused && game->actual_stage != STAGE_MENU &&
         game->actual_stage != STAGE_BROWSER)
-        controller_input::pause_round(game);
+        game_commands::pause_round(game);
 }
 
 // Any input but Escape itself takes the main menu's quit question back.
@@ -614,9 +393,7 @@ void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event)
         if (!game)
             break;
         game->touch_last = false;
-        const int before = game->status;
-        handlers_for(before).button(*game, modes, event.cbutton);
-        entered_from(*game, modes, before);
+        handle_controller_button_down(game, modes, event.cbutton);
         break;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -628,9 +405,7 @@ void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event)
     case SDL_FINGERDOWN:
         if (game) {
             game->touch_last = true;
-            const int before = game->status;
-            touch_input::handle_finger_down(game, event.tfinger);
-            entered_from(*game, modes, before);
+            handle_finger_down(game, modes, event.tfinger);
         }
         break;
     default:
@@ -657,53 +432,6 @@ static bool try_init_gl(int depth_bits, int alpha)
     if (!g_glContext) {
         SDL_DestroyWindow(g_window);
         g_window = nullptr;
-        return false;
-    }
-    return true;
-}
-
-// True when SDL_VIDEODRIVER names the given driver among its comma-separated entries.
-static bool video_driver_requested(const char* name)
-{
-    const char* list = SDL_getenv("SDL_VIDEODRIVER");
-    if (!list)
-        return false;
-    size_t len = std::strlen(name);
-    const char* p = list;
-    while (*p) {
-        const char* end = std::strchr(p, ',');
-        size_t n = end ? (size_t)(end - p) : std::strlen(p);
-        if (n == len && strncasecmp(p, name, len) == 0)
-            return true;
-        if (!end)
-            break;
-        p = end + 1;
-    }
-    return false;
-}
-
-// SDL fell back to its invisible offscreen driver although nobody asked for it.
-static bool offscreen_by_fallback()
-{
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && SDL_strcasecmp(driver, "offscreen") == 0 && !video_driver_requested("offscreen");
-}
-
-bool display_reached()
-{
-    // An X server that is there but too busy to answer at once (a loaded
-    // machine, a session still starting) gets a few more chances before the
-    // program gives up on it.
-    for (int i = 0; i < DISPLAY_RETRIES && offscreen_by_fallback() && SDL_getenv("DISPLAY"); i++) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Delay(DISPLAY_RETRY_MS);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-    }
-    // SDL falls back to its invisible offscreen driver when no display can be
-    // reached; a program without a window would look like a hang, so that only
-    // counts when somebody asked for it on purpose.
-    if (offscreen_by_fallback()) {
-        SDL_SetError("no display found (only the offscreen video driver is available)");
         return false;
     }
     return true;
@@ -780,7 +508,7 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
 {
     shell_modes& modes = shell_own_modes();
     unsigned int last_tick = SDL_GetTicks();
-    while (g_running) {
+    while (shell_running()) {
         SDL_Event event;
         if (!g_windowVisible) {
             if (sounds_pending) {
@@ -808,8 +536,10 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
             dispatch_event(g_game, modes, event);
         modes.online.poll(g_game, SDL_GetTicks());
 
-        if (g_game && !is_split_status(g_game->status))
-            controller_input::poll_axes(g_game, SDL_GetTicks());
+        poll_controller_axes(g_game, SDL_GetTicks());
+        // the options page changes the setting; the window follows it here
+        if (g_game && g_game->fullscreen != g_windowFullscreen)
+            set_fullscreen(g_game->fullscreen);
 
         bool has_game = g_game != nullptr;
         if (pace_tick(has_game, has_game ? g_game->tick_interval : 0.0f, has_game && g_game->paused, SDL_GetTicks(),

@@ -3,13 +3,11 @@
 
 #include <SDL.h>
 
+#include "command_apply.h"
+
 class brelion;
 class shell_modes;
 
-// The main-menu key sequence that toggles all_stages_unlocked.
-constexpr int CHEAT_SEQUENCE_LENGTH = 7;
-constexpr int CHEAT_SEQUENCE[CHEAT_SEQUENCE_LENGTH] = {
-    SDLK_F7, SDLK_F7, SDLK_F8, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_BACKSPACE};
 
 constexpr int INITIAL_WINDOW_WIDTH = 960;  // twice the 480 x 272 logical screen
 constexpr int INITIAL_WINDOW_HEIGHT = 544;
@@ -78,19 +76,8 @@ void draw_game_frame(brelion* game, shell_modes& modes, int width, int height);
 // The same beside the shell's own modes.
 void draw_game_frame(brelion* game, int width, int height);
 
-// A hang-up (the terminal closed, the session ended) ends the program the way SIGTERM does,
-// which SDL turns into a quit event: the game saves and exits with 0. Called after SDL_Init;
-// a hang-up ignored by whoever started the program (nohup) stays ignored.
-void catch_hangup();
-
-// After SDL's video start: false, with SDL's error set, when SDL fell back to its invisible
-// offscreen driver without being asked for it (no display could be reached, even after a few
-// retries of a DISPLAY that names one). Both programs treat that as a window they cannot make.
-bool display_reached();
-
 // Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
 [[noreturn]] void quit_game(int status);
-void app_toggle_fullscreen();
 void app_get_window_size(int* width, int* height);
 
 // Event dispatch of one frame, through the status's row of the shell's table. Tests call
@@ -101,8 +88,19 @@ void handle_mouse_button_down(brelion* game, shell_modes& modes, const SDL_Mouse
 void dispatch_event(brelion* game, const SDL_Event& event);
 void handle_key_down(brelion* game, int key);
 void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event);
-// Keys of the game object's own screens: the menu pages, the rounds, the browser, the credits.
+// The primary controller's buttons, every controller's on the split-screen screens.
+void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event);
+void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event);
+void handle_finger_down(brelion* game, shell_modes& modes, const SDL_TouchFingerEvent& event);
+void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event);
+// The primary controller's stick and triggers, once a frame at SDL_GetTicks time now.
+void poll_controller_axes(brelion* game, unsigned int now);
+// Applies a command of any device with the shell's own input state (the typed sequence,
+// the quit question), as the frame's dispatch does.
+void apply_input(brelion* game, const game_command& command);
+// Keys and controller buttons of the game object's own screens, as commands.
 void handle_game_key(brelion* game, int key);
+void handle_game_button(brelion* game, const SDL_ControllerButtonEvent& event);
 
 // The split-screen and online modes the shell runs beside its game.
 shell_modes& shell_own_modes();

@@ -275,22 +275,6 @@ int plane::print(bool opaque)
     return drawn;
 }
 
-float plane::get_cam_position_x(int a) const
-{
-    return axis == AXIS_X ? static_cast<float>(a + size * normal_sign) : static_cast<float>(3 * a - size);
-}
-
-float plane::get_cam_position_y(int a) const
-{
-    return axis == AXIS_Y ? static_cast<float>(a + size * normal_sign) : static_cast<float>(3 * a - size);
-}
-
-float plane::get_cam_position_z(int a) const
-{
-    const bool own = axis != AXIS_X && axis != AXIS_Y;
-    return own ? static_cast<float>(a + size * normal_sign) : static_cast<float>(3 * a - size);
-}
-
 int plane::free_run(int px, int py, int pz, int code) const
 {
     // Every enemy asks this twice a tick, a row of cells each time: walk the

@@ -85,12 +85,6 @@ public:
     // Draws the taken and bursting cells; returns how many were drawn.
     int print(bool opaque);
 
-    // One coordinate of a camera spot from one grid coordinate: a + n * normal_sign
-    // along the face's own axis, 3a - n across it.
-    float get_cam_position_x(int a) const;
-    float get_cam_position_y(int a) const;
-    float get_cam_position_z(int a) const;
-
     // Which way a computer-driven ship at (x, y, z) travelling in `direction` may
     // turn on this face: 1 right, 0 left, 2 either, -1 neither.
     int available_ways(int px, int py, int pz, int direction) const;

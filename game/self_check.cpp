@@ -76,7 +76,7 @@ static void tap(brelion* game, float px, float py)
     std::memset(&event, 0, sizeof event);
     event.x = px / 480.0f;
     event.y = 1.0f - py / 272.0f;
-    touch_input::handle_finger_down(game, event);
+    handle_finger_down(game, event);
 }
 
 static void to_main_menu(brelion* game, int option)
@@ -133,15 +133,15 @@ int run_self_check(brelion* game, shell_modes& modes)
     SDL_JoystickID pad = controller_slot_id(0);
 
     to_main_menu(game, 0);
-    controller_input::handle_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     if (cursor_of(game) != 1)
         return check_failed("[TEST FAIL] Controller DPAD_DOWN didn't advance actual_option (got %d)!\n",
                             cursor_of(game));
-    controller_input::handle_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_UP));
+    handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_UP));
     if (cursor_of(game) != 0)
         return check_failed("[TEST FAIL] Controller DPAD_UP didn't move actual_option back (got %d)!\n",
                             cursor_of(game));
-    controller_input::handle_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_A));
+    handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_A));
     if (game->actual_stage != 1 || !game->proton)
         return check_failed("[TEST FAIL] Controller A on New Game didn't start stage 1!\n");
 
@@ -149,12 +149,12 @@ int run_self_check(brelion* game, shell_modes& modes)
     static const int STEERING[4] = {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
                                     SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
     for (int button : STEERING) {
-        controller_input::handle_button_down(game, button_event(pad, button));
+        handle_controller_button_down(game, button_event(pad, button));
         game->main_loop();
     }
 
     to_main_menu(game, 4);
-    controller_input::handle_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_A));
+    handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_A));
     if (game->status != STATUS_SPLIT_JOIN)
         return check_failed("[TEST FAIL] Controller A on Split Screen opened something else (status=%d)!\n",
                             game->status);

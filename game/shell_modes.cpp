@@ -166,7 +166,7 @@ void game_tick(brelion& game, shell_modes&) { game.main_loop(); }
 void game_draw(brelion& game, shell_modes&) { game.print(); }
 void game_key(brelion& game, shell_modes&, int key) { handle_game_key(&game, key); }
 void game_button(brelion& game, shell_modes&, const SDL_ControllerButtonEvent& event) {
-    controller_input::handle_button_down(&game, event);
+    handle_game_button(&game, event);
 }
 
 // ---------------------------------------------------------------------------

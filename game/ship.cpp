@@ -216,13 +216,6 @@ void ship::change_direction(int turn) {
     heading = turned_heading(orientation, heading, turn == TURN_LEFT ? TURN_LEFT : TURN_RIGHT);
 }
 
-void ship::arrange_direction_to(int target_orientation) {
-    const int ta = orientation_axis(target_orientation);
-    const int oa = orientation_axis(orientation);
-    if (ta == AXIS_NONE || oa == AXIS_NONE || ta == oa) return;
-    heading = target_orientation > 3 ? target_orientation - 3 : target_orientation + 3;
-}
-
 void ship::do_step(plane** faces) {
     if (!face_ok(faces, face)) return;
     last_face = face;
@@ -288,11 +281,6 @@ void ship::init(plane** faces) {
     chase_camera->update_pos(spot[0], spot[1], spot[2], 0.0f, 0.0f, 0.0f);
 }
 
-void ship::init_pos(int ex, int ey, int ez) {
-    if (chase_camera == nullptr) return;
-    chase_camera->update_pos(ex, ey, ez, 0.0f, 0.0f, 0.0f);
-}
-
 piece* ship::cell_under(plane** faces, int& cell) const {
     cell = -1;
     if (!face_ok(faces, face)) return nullptr;
@@ -323,11 +311,6 @@ void ship::place_at_start(int sx, int sy, int sz, int start_face, int start_head
     trail_count = 0;
     draw_size = cube_size;
     draw_alpha = static_cast<float>(color[3]);
-}
-
-int ship::tell_me_the_cost(float from, float to, float depth, plane** faces, int, int, int, int, int) {
-    if (faces == nullptr) return 0;
-    return plane_cost(faces, truncate_to_int(from), truncate_to_int(to), truncate_to_int(depth));
 }
 
 int ship::where_is(float px, float py, float pz, plane** faces, int count) {

@@ -88,10 +88,8 @@ public:
 
     void set_position(float x, float y, float z);
     void change_direction(int turn);
-    void arrange_direction_to(int target_orientation);
     void do_step(plane** faces);
     void init(plane** faces);
-    void init_pos(int ex, int ey, int ez);
 
     // Shared by the player and the enemies: the cell under the ship (null when the face
     // list, the face, its first cell or the cell is missing) and its number in `cell`.
@@ -102,7 +100,6 @@ public:
     // no combat trail, and the animations reset to the resting cube.
     void place_at_start(int sx, int sy, int sz, int start_face, int start_heading, int start_orientation);
 
-    int tell_me_the_cost(float from, float to, float depth, plane** faces, int, int, int, int, int);
     int where_is(float x, float y, float z, plane** faces, int count);
     bool look_for_pos(float x, float y, float z, plane** faces, int count);
     int find_path(int x, int y, int z, int axis, int normal_sign);

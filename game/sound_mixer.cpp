@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "save_data.h"
+#include "text_file.h"
 
 namespace {
 
@@ -291,24 +291,4 @@ void sound_mixer::play_effect(int n)
     effects_requested = true;
     if (n >= 0 && n < EFFECT_SLOTS)
         effect_requests[n] = true;
-}
-
-void sound_mixer::play_music(int n)
-{
-    music_requested = true;
-    if (n >= 0 && n < MUSIC_SLOTS)
-        music_requests[n] = true;
-}
-
-void sound_mixer::stop_all(int which)
-{
-    if (which != 0) {
-        int n = music_count < MUSIC_SLOTS ? music_count : MUSIC_SLOTS;
-        for (int i = 0; i < n; i++)
-            music_requests[i] = false;
-    } else {
-        int n = effect_count < EFFECT_SLOTS ? effect_count : EFFECT_SLOTS;
-        for (int i = 0; i < n; i++)
-            effect_requests[i] = false;
-    }
 }

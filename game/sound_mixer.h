@@ -29,7 +29,6 @@ constexpr int EFFECT_NEW_HIGH_SCORE = 9;  // stage cleared with a new record (8 
 constexpr int EFFECT_COUNTDOWN = 11;      // the countdown before a round began
 
 constexpr int EFFECT_SLOTS = 20;
-constexpr int MUSIC_SLOTS = 10;
 // Ticks a turn dip or a corner sweep lasts.
 constexpr int TRAVEL_SHAPE_TICKS = 18;
 // Explosions this far from the listener or farther are silent.
@@ -39,12 +38,8 @@ constexpr int PAN_FULL = 255;
 
 class sound_mixer {
 public:
-    int effect_count = 12;                     // effect requests that stop_all(0) clears
-    int music_count = 4;                       // music requests that stop_all(non-zero) clears
     bool effects_requested = false;            // set by any play_effect
-    bool music_requested = false;              // set by any play_music
     bool effect_requests[EFFECT_SLOTS] = {};   // one per effect number
-    bool music_requests[MUSIC_SLOTS] = {};     // one per music number
     Mix_Chunk* travel_chunk = nullptr;         // owned engine loop; null when the file could not be loaded
     Mix_Chunk* explosion_chunk = nullptr;      // owned
     Mix_Chunk* music_chunk = nullptr;          // owned
@@ -84,8 +79,6 @@ public:
     float distance_volume(float x1, float y1, float z1, float x2, float y2, float z2) const;
     void play_explosion(float lx, float ly, float lz, float sx, float sy, float sz);
     void play_effect(int n);
-    void play_music(int n);
-    void stop_all(int which);
 };
 
 // SDL_mixer's 0..128 scale for a loudness fraction 0..1 (whole part, clamped).

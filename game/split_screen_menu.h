@@ -73,7 +73,6 @@ class menu {
 public:
     // Empties every slot.
     void reset();
-    int slot_count() const { return SLOT_COUNT; }
     // -2 empty, 0..3 controller index, else a keyboard seat's SOURCE_KEYS_* code or a
     // remote source; -2 for a slot outside 0..3.
     int slot_input_source(int slot) const;

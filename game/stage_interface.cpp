@@ -9,6 +9,7 @@
 #include "button.h"
 #include "game_data.h"
 #include "glinterface.h"
+#include "hud_layout.h"
 #include "miniature.h"
 #include "text_backdrop.h"
 
@@ -54,58 +55,55 @@ constexpr float HUD_STAGE_LINE_X = 15.0f;
 constexpr float HUD_STAGE_LINE_END = 205.0f;
 constexpr float HUD_STAGE_LINE_SCALE = 1.3f;
 
-// One row per button. Box in the field's order: x_min, y_max, x_max, y_min.
-// A null text is chosen by the constructor from the settings.
+// One row per button: its text, its execute_action code (-1 for a label) and the alpha
+// it starts with. A null text is chosen by the constructor from the settings.
 struct button_row {
     const char* text;
     int action;
-    int key_kind;
-    int tap_kind;
-    int box[4];
     int alpha;
 };
 
 const button_row BUTTON_TABLE[INTERFACE_BUTTONS] = {
-    {"  score:", -1, 0, -1, {0, 0, 0, 0}, 255},                  // 0
-    {"000000", -1, 0, -1, {0, 0, 0, 0}, 255},                    // 1 score digits
-    {"enemies:", -1, 0, -1, {0, 0, 0, 0}, 255},                  // 2
-    {"00", -1, 0, -1, {0, 0, 0, 0}, 255},                        // 3 enemies left
-    {"<", 0, 3, 0, {0, 272, 240, 12}, 0},                        // 4 turn left
-    {">", 1, 4, 0, {240, 272, 480, 12}, 0},                      // 5 turn right
-    {"", -1, 0, -1, {0, 0, 0, 0}, 255},                          // 6 message line
-    {"game", 2, 2, 1, {110, 192, 370, 22}, 255},                 // 7 new game
-    {"setup", 3, 2, 1, {110, 192, 370, 22}, 25},                 // 8 menu enter
-    {"staff", 27, 2, 1, {110, 192, 370, 22}, 25},                // 9 credits
-    {"train", 5, 2, 1, {110, 192, 370, 22}, 25},                 // 10 training
-    {"", 6, 3, 2, {0, 272, 480, 0}, 255},                        // 11 menu up
-    {"", 7, 4, 3, {0, 272, 480, 0}, 255},                        // 12 menu down
-    {"exit", 8, 7, 1, {405, 32, 465, -28}, 255},                 // 13 quit to menu
-    {"load enemy", 9, 2, 1, {15, 32, 150, -28}, 255},            // 14 load enemy
-    {"new", 10, 2, 1, {110, 192, 370, 22}, 25},                  // 15 new game
-    {"next", 11, 2, 1, {110, 192, 370, 22}, 25},                 // 16 continue
-    {"play", 12, 2, 1, {110, 192, 370, 22}, 25},                 // 17 browser
-    {"back", 13, 2, 1, {110, 192, 370, 22}, 25},                 // 18 menu back
-    {"", 1, 0, 2, {0, 272, 480, 0}, 255},                        // 19 turn right
-    {"", 0, 0, 3, {0, 272, 480, 0}, 255},                        // 20 turn left
-    {"sound", 17, 2, 1, {110, 192, 370, 22}, 25},                // 21 toggle sound
-    {"color", 15, 2, 1, {110, 192, 370, 22}, 25},                // 22 cycle colour
-    {nullptr, 16, 2, 1, {110, 192, 370, 22}, 25},                // 23 difficulty
-    {"back", 14, 2, 1, {110, 192, 370, 22}, 25},                 // 24 menu back
-    {nullptr, -1, 0, -1, {0, 0, 0, 0}, 25},                      // 25 sound on/off
-    {"try again", 18, 2, 1, {110, 192, 370, 22}, 25},            // 26 retry
-    {"", 19, 3, 2, {0, 272, 480, 0}, 255},                       // 27 browser previous
-    {"", 20, 4, 3, {0, 272, 480, 0}, 255},                       // 28 browser next
-    {"play", 21, 2, 1, {15, 32, 130, -28}, 255},                 // 29 browser play
-    {"tap to select or drag to move", 22, 2, 1, {15, 32, 300, -28}, 150}, // 30 unlock all
-    {"stage", -1, 0, -1, {0, 0, 0, 0}, 25},                      // 31
-    {"game", -1, 0, -1, {0, 0, 0, 0}, 25},                       // 32
-    {"one", -1, 0, -1, {0, 0, 0, 0}, 25},                        // 33
-    {"", 23, 6, 4, {0, 272, 480, 0}, 255},                       // 34
-    {"", 24, 5, 5, {0, 272, 480, 0}, 255},                       // 35
-    {" yes ", 25, 2, 1, {95, 32, 190, -28}, 255},                // 36 to the menu
-    {" no ", 26, 7, 1, {15, 32, 85, -28}, 255},                  // 37 resume
-    {nullptr, -1, 0, -1, {0, 0, 0, 0}, 200},                     // 38 credit role
-    {nullptr, -1, 0, -1, {0, 0, 0, 0}, 200},                     // 39 credit name
+    {"  score:", -1, 255},                  // 0
+    {"000000", -1, 255},                    // 1 score digits
+    {"enemies:", -1, 255},                  // 2
+    {"00", -1, 255},                        // 3 enemies left
+    {"<", 0, 0},                            // 4 turn left
+    {">", 1, 0},                            // 5 turn right
+    {"", -1, 255},                          // 6 message line
+    {"game", 2, 255},                       // 7 new game
+    {"setup", 3, 25},                       // 8 menu enter
+    {"staff", 27, 25},                      // 9 credits
+    {"train", 5, 25},                       // 10 training
+    {"", 6, 255},                           // 11 menu up
+    {"", 7, 255},                           // 12 menu down
+    {"exit", 8, 255},                       // 13 quit to menu
+    {"load enemy", 9, 255},                 // 14 load enemy
+    {"new", 10, 25},                        // 15 new game
+    {"next", 11, 25},                       // 16 continue
+    {"play", 12, 25},                       // 17 browser
+    {"back", 13, 25},                       // 18 menu back
+    {"", 1, 255},                           // 19 turn right
+    {"", 0, 255},                           // 20 turn left
+    {"sound", 17, 25},                      // 21 toggle sound
+    {"color", 15, 25},                      // 22 cycle colour
+    {nullptr, 16, 25},                      // 23 difficulty
+    {"back", 14, 25},                       // 24 menu back
+    {nullptr, -1, 25},                      // 25 sound on/off
+    {"try again", 18, 25},                  // 26 retry
+    {"", 19, 255},                          // 27 browser previous
+    {"", 20, 255},                          // 28 browser next
+    {"play", 21, 255},                      // 29 browser play
+    {"tap to select or drag to move", 22, 150}, // 30 unlock all
+    {"stage", -1, 25},                      // 31
+    {"game", -1, 25},                       // 32
+    {"one", -1, 25},                        // 33
+    {"", 23, 255},                          // 34
+    {"", 24, 255},                          // 35
+    {" yes ", 25, 255},                     // 36 to the menu
+    {" no ", 26, 255},                      // 37 resume
+    {nullptr, -1, 200},                     // 38 credit role
+    {nullptr, -1, 200},                     // 39 credit name
 };
 
 // Roles 0..5 are centred in 33 columns; 6 is the closing caption, 7..13 the
@@ -186,13 +184,9 @@ void print_message_line(button* b) {
 }
 
 // The count before a round, big in the middle of the screen.
-void draw_countdown(int status, int ticks_left) {
-    if (status != 4) return;
+void draw_countdown(game_status status, int ticks_left) {
+    if (status != STATUS_COUNTDOWN) return;
     draw_count(ticks_left, COUNTDOWN_TICKS, COUNT_X + COUNT_HALF, COUNT_Y - COUNT_HALF);
-}
-
-bool box_contains(const button* b, int x, int y) {
-    return x >= b->box[BOX_X_MIN] && x <= b->box[BOX_X_MAX] && y >= b->box[BOX_Y_MIN] && y <= b->box[BOX_Y_MAX];
 }
 
 } // namespace
@@ -240,9 +234,6 @@ stage_interface::stage_interface(int color, int difficulty, int highest_stage, b
         if (i == BUTTON_SCORE || i == BUTTON_ENEMIES) b->advance = DIGIT_ADVANCE;
         b->color[3] = row.alpha;
         b->action = row.action;
-        b->key_kind = row.key_kind;
-        b->tap_kind = row.tap_kind;
-        for (int k = 0; k < 4; k++) b->box[k] = row.box[k];
         buttons[i] = b;
     }
     for (int i = 0; i < INTRO_POINTS; i++)
@@ -279,44 +270,6 @@ void stage_interface::activate_buttons(const int* list, int count) {
     }
 }
 
-int stage_interface::who_is(int x, int y) const {
-    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
-        const button* b = buttons[i];
-        if (b && b->visible && b->active && box_contains(b, x, y)) return i;
-    }
-    return -1;
-}
-
-// Any key or tap that reaches a button hides the on-screen turn arrows.
-static void hide_turn_arrows(button* const* buttons) {
-    if (buttons[BUTTON_LEFT]) buttons[BUTTON_LEFT]->color[3] = 0;
-    if (buttons[BUTTON_RIGHT]) buttons[BUTTON_RIGHT]->color[3] = 0;
-}
-
-int stage_interface::catch_key(int key_kind) {
-    int found = NO_ACTION;
-    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
-        const button* b = buttons[i];
-        if (b && b->active && b->key_kind == key_kind) {
-            found = b->action;
-            break;
-        }
-    }
-    hide_turn_arrows(buttons);
-    return found;
-}
-
-int stage_interface::catch_tap(int x, int y, int tap_kind) {
-    for (int i = 0; i < INTERFACE_BUTTONS; i++) {
-        const button* b = buttons[i];
-        if (b && b->active && b->tap_kind == tap_kind && box_contains(b, x, y)) {
-            hide_turn_arrows(buttons);
-            return b->action;
-        }
-    }
-    return NO_ACTION;
-}
-
 void stage_interface::print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
                                            bool quit_prompt) {
     (void)stage;
@@ -335,7 +288,7 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
         std::snprintf(rows[3], sizeof rows[3], "4. BACK TO MAIN MENU");
         page.add("SETUP & OPTIONS", 155, 205, 1.6f, 255, 255, 255, 255);
         page.next_panel();
-        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
+        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], OPTION_PAGE_ROWS.line(i), 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
     } else if (option >= OPTION_GRAPHICS_FIRST && option <= OPTION_GRAPHICS_LAST) {
         char rows[4][32];
         std::snprintf(rows[0], sizeof rows[0], "1. SOUND: %s", on_off(sound));
@@ -344,12 +297,12 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
         std::snprintf(rows[3], sizeof rows[3], "4. BACK");
         page.add("GRAPHICS,SOUND", 150, 205, 1.6f, 255, 255, 255, 255);
         page.next_panel();
-        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], 170.0f - 24.0f * i, 1.5f, 1.8f, option - OPTION_GRAPHICS_FIRST == i);
+        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], OPTION_PAGE_ROWS.line(i), 1.5f, 1.8f, option - OPTION_GRAPHICS_FIRST == i);
         page.next_panel();
         page.add("[LEFT:RIGHT] ADJUST VOLUME", 110, 65, 1.3f, 200, 200, 200, 200);
     } else {
         page.next_panel();
-        for (int i = 0; i < 7; i++) add_menu_row(page, MAIN_ROWS[i], 190.0f - 19.0f * i, 1.6f, 1.6f, option == i);
+        for (int i = 0; i < MAIN_PAGE_ROWS.count; i++) add_menu_row(page, MAIN_ROWS[i], MAIN_PAGE_ROWS.line(i), 1.6f, 1.6f, option == i);
         page.next_panel();
     }
 
@@ -363,7 +316,7 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
     end_2d();
 }
 
-void stage_interface::print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused,
+void stage_interface::print_game_interface(int stage, game_status status, int round_result, bool new_high_score, bool paused,
                                            int countdown, bool replay) {
     begin_2d();
     char line[64];
@@ -384,7 +337,7 @@ void stage_interface::print_game_interface(int stage, int status, int round_resu
         draw_hud_text("YOU LOSE", 180, 160, 2.5f, 255, 50, 50, 255);
         print_button_centred(buttons[BUTTON_RETRY], 1.6f, 240, 125);
         draw_hud_text(LOSS_KEYS_TEXT, LOSS_KEYS_X, 90, 1.5f, 200, 200, 200, 220);
-    } else if (status == 8 || status == 3) {
+    } else if (status == STATUS_STAGE_OVER) {
         if (new_high_score)
             draw_hud_text("NEW HIGH SCORE!", 150, 165, 2.5f, 255, 255, 50, 255);
         else
@@ -401,7 +354,7 @@ void stage_interface::print_game_interface(int stage, int status, int round_resu
     end_2d();
 }
 
-void stage_interface::print_train_interface(int stage, bool paused, int status, int countdown) {
+void stage_interface::print_train_interface(int stage, bool paused, game_status status, int countdown) {
     (void)stage;
     begin_2d();
     draw_hud_text("TRAINING ARENA", 165, 255, 1.6f, 0, 255, 255, 255);

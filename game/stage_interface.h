@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "game_codes.h"
+#include "hud_layout.h"
+
 class glinterface;
 class button;
 
@@ -15,8 +18,6 @@ constexpr int CREDIT_PAGES = 7;
 // Buttons the screens print; the game object rewrites their texts.
 constexpr int BUTTON_SCORE = 1;
 constexpr int BUTTON_ENEMIES = 3;
-constexpr int BUTTON_LEFT = 4;
-constexpr int BUTTON_RIGHT = 5;
 constexpr int BUTTON_MESSAGE = 6;
 constexpr int BUTTON_DIFFICULTY = 23;
 constexpr int BUTTON_SOUND = 25;
@@ -25,24 +26,6 @@ constexpr int BUTTON_BROWSER_PLAY = 29;
 constexpr int BUTTON_BROWSER_HINT = 30;
 constexpr int BUTTON_CREDIT_ROLE = 38;
 constexpr int BUTTON_CREDIT_NAME = 39;
-
-// Abstract keys of button::key_kind.
-constexpr int KEY_KIND_NONE = 0;
-constexpr int KEY_KIND_SELECT = 2;
-constexpr int KEY_KIND_PREVIOUS = 3;
-constexpr int KEY_KIND_NEXT = 4;
-constexpr int KEY_KIND_DOWN = 5;
-constexpr int KEY_KIND_UP = 6;
-constexpr int KEY_KIND_BACK = 7;
-
-// Pointer gestures of button::tap_kind.
-constexpr int TAP_KIND_NONE = -1;
-constexpr int TAP_KIND_PRESS = 0;
-constexpr int TAP_KIND_TAP = 1;
-constexpr int TAP_KIND_SWIPE_PREVIOUS = 2;
-constexpr int TAP_KIND_SWIPE_NEXT = 3;
-constexpr int TAP_KIND_SWIPE_UP = 4;
-constexpr int TAP_KIND_SWIPE_DOWN = 5;
 
 // Ranges of actual_option: which page the menu shows.
 constexpr int OPTION_MAIN_FIRST = 0;
@@ -88,6 +71,9 @@ constexpr const char* TUTORIAL_NEXT_TEXT = "[ENTER] NEXT";
 constexpr float TUTORIAL_NEXT_SCALE = 1.4f;
 constexpr float TUTORIAL_NEXT_Y = 60.0f;
 constexpr float TUTORIAL_NEXT_X = hud_centred_x(TUTORIAL_NEXT_TEXT, TUTORIAL_NEXT_SCALE);
+// A tap on the "next" line, with a margin round it for a finger.
+constexpr hud_rect TUTORIAL_NEXT_AREA = {TUTORIAL_NEXT_X - 10.0f, 480.0f - TUTORIAL_NEXT_X + 10.0f,
+                                         TUTORIAL_NEXT_Y - 12.0f, TUTORIAL_NEXT_Y + 16.0f};
 constexpr const char* TUTORIAL_KEYS_TEXT = "[A:D] STEER   [V] VIEW   [ESC] MENU";
 constexpr float TUTORIAL_KEYS_X = hud_centred_x(TUTORIAL_KEYS_TEXT, 1.3f);
 
@@ -130,17 +116,14 @@ public:
 
     // Dims and disables every action button, then shows and enables the listed ones.
     void activate_buttons(const int* list, int count);
-    int who_is(int x, int y) const;
-    int catch_key(int key_kind);
-    int catch_tap(int x, int y, int tap_kind);
 
     void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
                               bool quit_prompt = false);
-    // countdown: ticks left before the round starts while status is 4; replay:
+    // countdown: ticks left before the round starts while the status is STATUS_COUNTDOWN; replay:
     // confirming the result screen plays the same stage again.
-    void print_game_interface(int stage, int status, int round_result, bool new_high_score, bool paused,
+    void print_game_interface(int stage, game_status status, int round_result, bool new_high_score, bool paused,
                               int countdown = 0, bool replay = false);
-    void print_train_interface(int stage, bool paused, int status = 0, int countdown = 0);
+    void print_train_interface(int stage, bool paused, game_status status = STATUS_PLAYING, int countdown = 0);
     // takes_next: the step goes on with "next", and the screen says so.
     void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next);
     // best_score: the selected stage's record, kNoBestScore when it has none.

@@ -134,7 +134,7 @@ bool skel_is_fold(plane* const* faces, int count, const plane* face, int side)
 
 terrain::terrain()
     : count(0), planes{}, gl(new glinterface()), color{255, 255, 255, 255},
-      face_color{190, 190, 200, 25}, side_midpoints{}, all_clear(true), reveal{},
+      face_color{190, 190, 200, 25}, side_midpoints{}, reveal{},
       build_step(0), build_face(0), skeleton_mode(0), start_face(-1), extent_max{0, 0, 0}
 {
 }
@@ -371,35 +371,6 @@ void terrain::fire_up_cue(int owner)
             c.taken = false;
         }
     });
-}
-
-void terrain::clear_cue(int owner)
-{
-    wake_ageing(planes, faces_in_use());
-    for_each_cell(planes, faces_in_use(), [owner](piece& c) {
-        if (c.owner == owner)
-            c.expiring = true;
-    });
-}
-
-bool terrain::am_i_clear()
-{
-    const int used = faces_in_use();
-    all_clear = true;
-    for (int f = 0; f < used; ++f) {
-        const plane* p = planes[f];
-        if (!p)
-            continue;
-        const int n = p->cell_count();
-        for (int k = 0; k < n; ++k) {
-            const piece* c = p->pieces[k];
-            if (c && c->taken && c->owner > 0) {
-                all_clear = false;
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 void terrain::restart()

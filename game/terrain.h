@@ -33,7 +33,6 @@ public:
     int color[4];                       // skeleton edge colour; set by change_color
     int face_color[4];                  // translucent face fill
     int side_midpoints[kMaxFaces][4][3];// per face and side: the cell in the middle of that side
-    bool all_clear;                     // result of the last am_i_clear
     bool reveal[kMaxFaces][5];          // per face: edges the build animation has shown
     int build_step, build_face;         // progress of the build animation
     int skeleton_mode;                  // SKELETON_BUILDING, SKELETON_UNBUILDING, or static
@@ -56,10 +55,8 @@ public:
     // Chooses among the candidate neighbours of side `side` of face `face`.
     int wich_union(int c0, int c1, int c2, int face, int side) const;
 
-    // Trails: burst, retract, query, and the field-wide modes.
+    // Trails: burst, and the field-wide modes.
     void fire_up_cue(int owner);
-    void clear_cue(int owner);
-    bool am_i_clear();
     void restart();
     void combat_mode();
     void navigation_mode();

@@ -112,13 +112,12 @@ TEST(FieldPlane, CameraSpotsSwingOutFromTheFace)
     EXPECT_EQ(spot[1], -20);
     EXPECT_EQ(spot[2], -20);
 
-    // Along the own axis a + n * sign, across it 3a - n.
-    EXPECT_EQ(front.p.get_cam_position_z(19), 39);
-    EXPECT_EQ(front.p.get_cam_position_x(10), 10);
-    EXPECT_EQ(front.p.get_cam_position_y(0), -20);
+    // Along the own axis a + n * sign, across it 3a - n, on a face of the other sign too.
     face_fixture side(ORIENTATION_MINUS_X, 0);
-    EXPECT_EQ(side.p.get_cam_position_x(0), -20);
-    EXPECT_EQ(side.p.get_cam_position_z(10), 10);
+    spot = side.p.camera_spots[side.p.find_piece_index(0, 0, 10)];
+    EXPECT_EQ(spot[0], -20);
+    EXPECT_EQ(spot[1], -20);
+    EXPECT_EQ(spot[2], 10);
 }
 
 TEST(FieldPlane, CornersAndExtent)

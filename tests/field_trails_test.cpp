@@ -85,7 +85,7 @@ TEST_F(field_trails, ModesClearEveryTrail)
     EXPECT_TRUE(cell(2).expiring);
 }
 
-TEST_F(field_trails, BurstAndRetractOnlyTouchTheirOwner)
+TEST_F(field_trails, BurstOnlyTouchesItsOwner)
 {
     field->combat_mode();
     lay(1, 1, 0);
@@ -95,29 +95,12 @@ TEST_F(field_trails, BurstAndRetractOnlyTouchTheirOwner)
     EXPECT_EQ(cell(1).phase, PIECE_PHASE_BURSTING);
     EXPECT_EQ(cell(1).owner, PIECE_NO_OWNER);
     EXPECT_TRUE(cell(2).taken);
-    field->clear_cue(2);
-    EXPECT_TRUE(cell(2).expiring);
-    EXPECT_FALSE(cell(3).expiring);
 
     // -2 is nobody: every unowned cell bursts, the empty ones included.
     field->fire_up_cue(PIECE_NO_OWNER);
     EXPECT_EQ(cell(3).phase, PIECE_PHASE_BURSTING);
     EXPECT_EQ(field->planes[5]->pieces[399]->phase, PIECE_PHASE_BURSTING);
     EXPECT_EQ(cell(2).phase, PIECE_PHASE_LAID);
-}
-
-TEST_F(field_trails, OnlyComputerTrailsMakeTheFieldUnclear)
-{
-    field->combat_mode();
-    EXPECT_TRUE(field->am_i_clear());
-    lay(1, 0, 0);
-    EXPECT_TRUE(field->am_i_clear());
-    EXPECT_TRUE(field->all_clear);
-    lay(2, 4, 0);
-    EXPECT_FALSE(field->am_i_clear());
-    EXPECT_FALSE(field->all_clear);
-    field->fire_up_cue(4);
-    EXPECT_TRUE(field->am_i_clear());
 }
 
 TEST_F(field_trails, ChangeColorOnlyRecoloursTheSkeleton)
@@ -150,7 +133,8 @@ TEST_F(field_trails_drawn, ExpiryAndBurstAdvanceAsTheyAreDrawn)
         lay(10 + k, 1, -k);
     age_cells();  // not expiring yet: nothing ages
     EXPECT_EQ(cell(10).age, 0);
-    field->clear_cue(1);
+    for (int k = 0; k < 5; ++k)
+        cell(10 + k).set_expiring(true);
     int freed_at[5] = {0, 0, 0, 0, 0};
     for (int tick = 1; tick <= 12; ++tick) {
         age_cells();

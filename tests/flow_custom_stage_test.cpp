@@ -241,7 +241,7 @@ bool same_view(const camera* a, const float eye[3], const float target[3]) {
 }
 
 // Browser ticks from a step off `from` until the camera stands still; -1 when it never does.
-int glide_ticks(brelion& g, int from, int action) {
+int glide_ticks(brelion& g, int from, game_action action) {
     g.map_cursor = from;
     for (int t = 0; t < 3000; ++t) g.main_loop();
     g.execute_action(action);

@@ -86,10 +86,11 @@ TEST(flow_game, intro_runs_94_ticks_then_shows_the_menu_buttons) {
     EXPECT_FALSE(g.interface->buttons[13]->active);
 }
 
+// A number no status has can only be forced in (the type keeps it out); the tick leaves it be.
 TEST(flow_game, idle_and_unknown_statuses_only_reset_the_tick) {
     brelion g(0, 0, 1, true, 100, false);
-    for (int code : {STATUS_IDLE, 2, 7, 14, 19, 22, -5}) {
-        g.status = code;
+    for (int code : {int(STATUS_IDLE), 2, 7, 14, 19, 22, -5}) {
+        g.status = static_cast<game_status>(code);
         g.tick_interval = 99;
         g.main_loop();
         EXPECT_EQ(g.status, code);
@@ -289,7 +290,7 @@ TEST(flow_game, twenty_separate_cubes_from_the_editor_play_whole) {
     for (int k = 0; editor.cubes.size() < kMaxCubes; ++k)
         ASSERT_TRUE(editor.toggle_cube(4 * (k % 7) - 12, 0, 8 * (k / 7) - 12));
     ASSERT_TRUE(editor.save("map.txt"));
-    load_custom_stage();
+    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
     ASSERT_TRUE(g_custom_stage.present);
     ASSERT_EQ(g_custom_stage.count, 20);
 
@@ -407,8 +408,9 @@ TEST(flow_actions, starting_and_leaving_runs) {
     EXPECT_EQ(g.actual_stage, 2);
     EXPECT_EQ(g.status, STATUS_FLY_IN);
 
+    // numbers no action has, forced in as above, change nothing
     for (int code : {4, 23, 24, -1, 30, 1000}) {
-        g.execute_action(code);
+        g.execute_action(static_cast<game_action>(code));
         EXPECT_EQ(g.status, STATUS_FLY_IN) << code;
     }
 }
@@ -429,7 +431,7 @@ struct browse_case {
     int user_stage;
     bool unlocked;
     int cursor;
-    int action;
+    game_action action;
     int want;
 };
 

@@ -1,4 +1,5 @@
 // flow_rounds_test.cpp - navigation and combat rounds, crashes, scoring, clears, training, tutorial, and whole simulated rounds.
+#include "command_apply.h"
 #include "flow_test_support.h"
 
 #include <cstdio>
@@ -282,15 +283,15 @@ TEST(flow_tutorial, turn_steps_wait_for_the_turn_they_ask_for) {
     while (g.tutorial_step < 4) g.step_tutorial();
     const struct {
         int step;
-        int asked, other;
+        game_action asked, other;
     } steps[] = {{TUTORIAL_STEP_TURN_LEFT, ACTION_TURN_LEFT, ACTION_TURN_RIGHT},
                  {TUTORIAL_STEP_TURN_RIGHT, ACTION_TURN_RIGHT, ACTION_TURN_LEFT}};
-    controller_input::next_tutorial_step(&g);
+    game_commands::next_tutorial_step(&g);
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         ASSERT_EQ(g.tutorial_step, s.step);
         EXPECT_FALSE(tutorial_takes_next(s.step));
-        controller_input::next_tutorial_step(&g);
+        game_commands::next_tutorial_step(&g);
         for (int t = 0; t < 5; ++t) g.main_loop();
         EXPECT_EQ(g.tutorial_step, s.step) << "\"next\" and driving do not end a turn step";
         g.execute_action(s.other);

@@ -153,7 +153,6 @@ TEST(button, print_without_drawing_object_does_nothing) {
     EXPECT_EQ(b.color[3], 0);
     EXPECT_TRUE(b.fading);
     b.print_3D(1, 1, 1, 1, 1);
-    b.show_skeleton();
 }
 
 using button_gl = gl_test;
@@ -215,26 +214,6 @@ TEST_F(button_gl, print_2D_draws_each_glyph_cell) {
     b.glyphs[1] = FONT_GLYPHS;
     b.print_2D(100, 150, 0);
     EXPECT_EQ(read_text(100, 150, 2.0f, 6, 4.5f), "G  42");
-    end_2d();
-}
-
-TEST_F(button_gl, skeleton_outlines_the_box) {
-    begin_2d();
-    button b;
-    b.box[BOX_X_MIN] = 100;
-    b.box[BOX_Y_MAX] = 200;
-    b.box[BOX_X_MAX] = 300;
-    b.box[BOX_Y_MIN] = 50;
-    b.change_color(0, 255, 0, 255);
-    glLineWidth(3.0f);
-    b.show_skeleton();
-    glLineWidth(1.0f);
-    const rgba green = {0, 255, 0, 255};
-    EXPECT_GT(count_color(99, 120, 101, 130, green), 0);   // left edge
-    EXPECT_GT(count_color(299, 120, 301, 130, green), 0);  // right edge
-    EXPECT_GT(count_color(150, 49, 160, 51, green), 0);    // bottom edge
-    EXPECT_GT(count_color(150, 199, 160, 201, green), 0);  // top edge
-    EXPECT_EQ(count_color(120, 70, 280, 180, green), 0);   // not filled
     end_2d();
 }
 

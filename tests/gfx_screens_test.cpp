@@ -110,58 +110,6 @@ TEST(stage_interface, activate_buttons_dims_then_raises_the_listed) {
     EXPECT_FALSE(si.buttons[7]->active);
 }
 
-TEST(stage_interface, who_is_finds_the_first_shown_button_under_a_point) {
-    stage_interface si(0, 0, 1, true);
-    const int shown[] = {13, 14, 11};
-    si.activate_buttons(shown, 3);
-    struct row {
-        int x, y, want;
-    };
-    const row rows[] = {
-        {100, 10, 11},   // button 14's box, but 11 covers the whole screen and comes first
-        {240, 136, 11},
-        {480, 272, 11},  // edges belong to the box
-        {481, 100, -1},
-        {-1, 100, -1},
-    };
-    for (const row& r : rows) EXPECT_EQ(si.who_is(r.x, r.y), r.want) << r.x << "," << r.y;
-    const int exit_only[] = {14, 13};
-    si.activate_buttons(exit_only, 2);
-    EXPECT_EQ(si.who_is(405, 32), 13);
-    EXPECT_EQ(si.who_is(465, -28), 13);
-    EXPECT_EQ(si.who_is(150, 0), 14);
-    EXPECT_EQ(si.who_is(300, 0), -1);
-}
-
-TEST(stage_interface, catch_key_and_catch_tap_return_the_first_match) {
-    stage_interface si(0, 0, 1, true);
-    const int browser[] = {29, 30, 27, 28, 13};
-    si.activate_buttons(browser, 5);
-    si.buttons[BUTTON_LEFT]->color[3] = 90;
-    si.buttons[BUTTON_RIGHT]->color[3] = 90;
-
-    // a miss changes nothing
-    EXPECT_EQ(si.catch_tap(400, 200, 1), NO_ACTION);
-    EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 90);
-    // inside both 29's and 30's boxes: the lower index wins
-    EXPECT_EQ(si.catch_tap(50, 0, 1), 21);
-    EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 0);
-    EXPECT_EQ(si.buttons[BUTTON_RIGHT]->color[3], 0);
-    EXPECT_EQ(si.catch_tap(200, 0, 1), 22);
-    EXPECT_EQ(si.catch_tap(200, 0, 2), 19); // the kind must match too
-    EXPECT_EQ(si.catch_tap(200, 100, 3), 20);
-
-    struct row {
-        int key, want;
-    };
-    const row keys[] = {{2, 21}, {3, 19}, {4, 20}, {7, 8}, {6, -1}, {5, -1}};
-    for (const row& r : keys) {
-        si.buttons[BUTTON_LEFT]->color[3] = 90;
-        EXPECT_EQ(si.catch_key(r.key), r.want) << r.key;
-        EXPECT_EQ(si.buttons[BUTTON_LEFT]->color[3], 0) << "arrows hide on any key";
-    }
-}
-
 TEST(stage_interface, names_for_colours_and_stages) {
     EXPECT_STREQ(color_name(0), "CYAN");
     EXPECT_STREQ(color_name(1), "MAGENTA");
@@ -253,7 +201,7 @@ TEST_F(screens_gl, hud_shows_stage_score_and_enemies) {
     stage_interface si(0, 0, 1, true);
     si.buttons[BUTTON_SCORE]->load_text("001234", -1);
     si.buttons[BUTTON_ENEMIES]->load_text("07", -1);
-    si.print_game_interface(3, 0, 0, false, false);
+    si.print_game_interface(3, STATUS_PLAYING, 0, false, false);
     EXPECT_EQ(read_text(15, 260, 1.3f, 20), "STAGE 03: STAIRS");
     EXPECT_EQ(read_text(210, 260, 1.3f, 6), "SCORE:");
     EXPECT_EQ(read_text(275, 260, 1.3f, 6, DIGIT_ADVANCE), "001234");
@@ -262,7 +210,7 @@ TEST_F(screens_gl, hud_shows_stage_score_and_enemies) {
     EXPECT_EQ(count_color(100, 60, 400, 200, WHITE), 0) << "no message while racing";
 
     clear();
-    si.print_game_interface(27, 0, 0, false, false);
+    si.print_game_interface(27, STATUS_PLAYING, 0, false, false);
     EXPECT_EQ(read_text(15, 260, 1.3f, 20), "STAGE 27: GRID");
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
@@ -278,7 +226,7 @@ TEST_F(screens_gl, hud_score_digits_stand_apart) {
     stage_interface si(0, 0, 1, true);
     si.buttons[BUTTON_SCORE]->load_text("004000", -1);
     si.buttons[BUTTON_ENEMIES]->load_text("", -1);
-    si.print_game_interface(1, 0, 0, false, false);
+    si.print_game_interface(1, STATUS_PLAYING, 0, false, false);
     const float size = 1.3f, pitch = DIGIT_ADVANCE * size;
     EXPECT_EQ(read_text(275, 260, size, 6, DIGIT_ADVANCE), "004000");
     EXPECT_TRUE(lit(overlay_pixel(275, 260))) << "first digit's top-left cell";
@@ -296,19 +244,20 @@ TEST_F(screens_gl, hud_message_is_the_first_that_applies) {
     si.buttons[BUTTON_RETRY]->load_text("try again", -1);
     si.buttons[BUTTON_RETRY]->color[3] = 255;
     struct row {
-        int status, round_result;
+        game_status status;
+        int round_result;
         bool high, paused;
         float x, y, scale;
         const char* want;
         bool lose_red;
     };
     const row rows[] = {
-        {1, 1, false, true, 195, 160, 2.5f, "PAUSED", false},
-        {8, 0, true, true, 195, 160, 2.5f, "PAUSED", false},
-        {1, 1, false, false, 180, 160, 2.5f, "YOU LOSE", true},
-        {8, 1, true, false, 180, 160, 2.5f, "YOU LOSE", true},
-        {8, 0, false, false, 160, 165, 2.5f, "STAGE CLEAR!", false},
-        {3, 0, true, false, 150, 165, 2.5f, "NEW HIGH SCORE!", false},
+        {STATUS_CRASHED, 1, false, true, 195, 160, 2.5f, "PAUSED", false},
+        {STATUS_STAGE_OVER, 0, true, true, 195, 160, 2.5f, "PAUSED", false},
+        {STATUS_CRASHED, 1, false, false, 180, 160, 2.5f, "YOU LOSE", true},
+        {STATUS_STAGE_OVER, 1, true, false, 180, 160, 2.5f, "YOU LOSE", true},
+        {STATUS_STAGE_OVER, 0, false, false, 160, 165, 2.5f, "STAGE CLEAR!", false},
+        {STATUS_STAGE_OVER, 0, true, false, 150, 165, 2.5f, "NEW HIGH SCORE!", false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.want);
@@ -318,7 +267,7 @@ TEST_F(screens_gl, hud_message_is_the_first_that_applies) {
         EXPECT_EQ(count_color(150, 148, 340, 164, LOSE_RED) > 0, r.lose_red);
     }
     clear();
-    si.print_game_interface(1, 1, 1, false, false);
+    si.print_game_interface(1, STATUS_CRASHED, 1, false, false);
     // the button's text is centred, and the line under it names both keys
     const float retry_x = 240 - 0.5f * 9 * 4.5f * 1.6f;
     EXPECT_EQ(read_text(retry_x, 125, 1.6f, 9, 4.5f), "TRY AGAIN");

@@ -1,6 +1,7 @@
 // Controller slots, the primary controller's buttons and the polled stick and triggers.
 #include <gtest/gtest.h>
 
+#include "main.h"
 #include "input_workdir.h"
 
 #include "brelion.h"
@@ -29,7 +30,7 @@ protected:
         virtual_pad_test::TearDown();
     }
 
-    void press(int b) { controller_input::handle_button_down(game, button(pad, b)); }
+    void press(int b) { handle_controller_button_down(game, button(pad, b)); }
     int& option() { return game->interface->actual_option; }
 
     // A running round on stage 1 with the proton on its field.
@@ -62,15 +63,15 @@ TEST_F(input_controller, slots_fill_in_order_and_free_one_by_one) {
     EXPECT_EQ(controller_input::get_controller(0), nullptr);
 
     // slot 1 is primary now: slot 2's buttons are ignored, slot 1's count
-    controller_input::handle_button_down(game, button(third, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    handle_controller_button_down(game, button(third, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     EXPECT_EQ(option(), 0);
-    controller_input::handle_button_down(game, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    handle_controller_button_down(game, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     EXPECT_EQ(option(), 1);
 
     // a controller plugged in again takes the lowest free slot and is primary
     SDL_JoystickID again = attach();
     EXPECT_EQ(controller_input::slot_of_instance(again), 0);
-    controller_input::handle_button_down(game, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    handle_controller_button_down(game, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     EXPECT_EQ(option(), 1);
 }
 
@@ -92,8 +93,8 @@ TEST_F(input_controller, a_fifth_controller_stays_closed) {
 }
 
 TEST_F(input_controller, without_game_or_controller_buttons_do_nothing) {
-    controller_input::handle_button_down(nullptr, button(pad, SDL_CONTROLLER_BUTTON_A));
-    controller_input::poll_axes(nullptr, 1000);
+    handle_controller_button_down(nullptr, button(pad, SDL_CONTROLLER_BUTTON_A));
+    poll_controller_axes(nullptr, 1000);
     detach(pad);
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     EXPECT_EQ(option(), 0);
@@ -265,43 +266,43 @@ TEST_F(input_controller, turns_only_while_the_round_runs) {
 TEST_F(input_controller, stick_needs_to_pass_the_dead_zone) {
     unsigned int now = 100000;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -12000);
-    controller_input::poll_axes(game, now);
+    poll_controller_axes(game, now);
     EXPECT_EQ(option(), 0);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -12001);
-    controller_input::poll_axes(game, now);
+    poll_controller_axes(game, now);
     EXPECT_EQ(option(), 6);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 12000);
-    controller_input::poll_axes(game, now + 1000);
+    poll_controller_axes(game, now + 1000);
     EXPECT_EQ(option(), 6);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 12001);
-    controller_input::poll_axes(game, now + 1000);
+    poll_controller_axes(game, now + 1000);
     EXPECT_EQ(option(), 0);
 }
 
 TEST_F(input_controller, held_stick_repeats_every_150_ms) {
     unsigned int now = 200000;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 30000);
-    controller_input::poll_axes(game, now);
+    poll_controller_axes(game, now);
     EXPECT_EQ(option(), 1);
-    controller_input::poll_axes(game, now + 149);
+    poll_controller_axes(game, now + 149);
     EXPECT_EQ(option(), 1);
-    controller_input::poll_axes(game, now + 150);
+    poll_controller_axes(game, now + 150);
     EXPECT_EQ(option(), 2);
     // a centred stick does not push the next repeat further away
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 0);
-    controller_input::poll_axes(game, now + 400);
+    poll_controller_axes(game, now + 400);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 30000);
-    controller_input::poll_axes(game, now + 401);
+    poll_controller_axes(game, now + 401);
     EXPECT_EQ(option(), 3);
 
     // across the wrap of the millisecond clock the hold still lasts 150 ms
-    controller_input::poll_axes(game, 0xFFFFFF00u);
+    poll_controller_axes(game, 0xFFFFFF00u);
     EXPECT_EQ(option(), 4);
-    controller_input::poll_axes(game, 0xFFFFFF00u + 149u);
+    poll_controller_axes(game, 0xFFFFFF00u + 149u);
     EXPECT_EQ(option(), 4);
-    controller_input::poll_axes(game, 0x10u); // 272 ms later
+    poll_controller_axes(game, 0x10u); // 272 ms later
     EXPECT_EQ(option(), 5);
-    controller_input::poll_axes(game, 0x10u + 149u);
+    poll_controller_axes(game, 0x10u + 149u);
     EXPECT_EQ(option(), 5);
 }
 
@@ -310,19 +311,19 @@ TEST_F(input_controller, triggers_turn_above_8000_and_left_wins) {
     unsigned int now = 300000;
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000);
     int before = game->proton->heading;
-    controller_input::poll_axes(game, now);
+    poll_controller_axes(game, now);
     EXPECT_EQ(game->proton->heading, before);
 
     int right = turned(TURN_RIGHT);
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8001);
-    controller_input::poll_axes(game, now);
+    poll_controller_axes(game, now);
     EXPECT_EQ(game->proton->heading, right);
 
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 8001);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     int left = turned(TURN_LEFT);
-    controller_input::poll_axes(game, now + 150);
+    poll_controller_axes(game, now + 150);
     EXPECT_EQ(game->proton->heading, left);
 }
 
@@ -331,7 +332,7 @@ TEST_F(input_controller, diagonal_acts_on_both_axes_in_one_poll) {
     option() = 32;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -20000);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTX, -20000);
-    controller_input::poll_axes(game, 400000);
+    poll_controller_axes(game, 400000);
     EXPECT_EQ(option(), 31);
     EXPECT_LT(game->mixer->volume, 100);
 }

@@ -1,6 +1,7 @@
 // Split-screen joining, map choice and the match: spawns, crashes, winner, draw, retry and leaving.
 #include <gtest/gtest.h>
 
+#include "main.h"
 #include "input_workdir.h"
 
 #include <cstring>
@@ -100,7 +101,7 @@ TEST_F(input_split_screen, keyboard_joins_and_leaves_and_the_lowest_slot_is_take
     EXPECT_EQ(source(0), SOURCE_KEYBOARD);
 
     for (int slot : {-1, 4, 100}) EXPECT_EQ(source(slot), SOURCE_EMPTY);
-    EXPECT_EQ(modes.menu.slot_count(), 4);
+    static_assert(split_screen_menu::SLOT_COUNT == 4, "four seats share the screen");
 }
 
 TEST_F(input_split_screen, a_fifth_input_cannot_join) {

@@ -1,6 +1,7 @@
 // Finger taps on every screen: menu rows, turning halves, hints, the tutorial and the browser.
 #include <gtest/gtest.h>
 
+#include "main.h"
 #include "input_workdir.h"
 
 #include "brelion.h"
@@ -31,10 +32,10 @@ protected:
         e.y = 1.0f - py / 272.0f;
         return e;
     }
-    void tap(float px, float py) { touch_input::handle_finger_down(game, finger(px, py)); }
+    void tap(float px, float py) { handle_finger_down(game, finger(px, py)); }
     int& option() { return game->interface->actual_option; }
 
-    void start_round(int stage, int status) {
+    void start_round(int stage, game_status status) {
         game->status = game->change_stage(stage, false);
         game->status = status;
         ASSERT_NE(game->proton, nullptr);
@@ -61,7 +62,7 @@ TEST(input_touch_rows, borders_belong_to_the_upper_row) {
 
 TEST_F(input_touch, without_a_game_nothing_happens) {
     SDL_TouchFingerEvent e{};
-    touch_input::handle_finger_down(nullptr, e);
+    handle_finger_down(nullptr, e);
 }
 
 TEST_F(input_touch, menu_rows_act_directly_on_each_page) {
@@ -127,7 +128,7 @@ TEST_F(input_touch, intro_and_credits_take_a_tap_anywhere) {
 
 TEST_F(input_touch, split_screen_ignores_touches) {
     for (int stage : {STAGE_MENU, STAGE_BROWSER, STAGE_SPLIT}) {
-        for (int status : {STATUS_SPLIT_JOIN, STATUS_SPLIT_MAP, STATUS_SPLIT_MATCH, STATUS_SPLIT_OVER}) {
+        for (game_status status : {STATUS_SPLIT_JOIN, STATUS_SPLIT_MAP, STATUS_SPLIT_MATCH, STATUS_SPLIT_OVER}) {
             game->actual_stage = stage;
             game->status = status;
             option() = 0;

@@ -118,8 +118,8 @@ TEST(perf_ageing, skipping_idle_faces_ages_the_trails_as_a_full_walk_does) {
     }
 }
 
-// Bursts and expiring trails started by the field wake every face it holds.
-TEST(perf_ageing, bursts_and_cleared_trails_wake_their_faces) {
+// Bursts started by the field wake every face it holds; a trail set expiring wakes its face.
+TEST(perf_ageing, bursts_and_expiring_trails_wake_their_faces) {
     brelion g(0, 0, kCatalogueStages, false, 0, false);
     g.status = g.change_stage(1, false);
     terrain* t = g.stage_terrain;
@@ -135,7 +135,7 @@ TEST(perf_ageing, bursts_and_cleared_trails_wake_their_faces) {
     g.age_terrain_pieces();
     EXPECT_FALSE(t->planes[2]->may_age) << "a lasting trail does not age";
 
-    t->clear_cue(7);
+    c->set_expiring(true);
     g.age_terrain_pieces();
     EXPECT_EQ(c->age, 1.0);
     c->expiring = false;

@@ -112,7 +112,7 @@ TEST_F(CustomStageTest, ReloadClearsTheSlot)
 TEST_F(CustomStageTest, GameReadsMapTxtFromTheWorkingDirectory)
 {
     std::ofstream(path) << "name=Here\ncube=0,0,0\n";
-    ASSERT_TRUE(temp.run_inside([] { load_custom_stage(); }));
+    ASSERT_TRUE(temp.run_inside([] { load_custom_stage_file(CUSTOM_STAGE_FILE_NAME); }));
     EXPECT_TRUE(g_custom_stage.present);
     EXPECT_STREQ("Here", g_custom_stage.name);
     EXPECT_EQ(26, catalogue_stage_count());

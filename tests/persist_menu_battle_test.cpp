@@ -131,7 +131,7 @@ TEST_F(MenuBattleTest, CrashRemovesTheWholeTrailAtOnce)
     cell_under(bot(0))->change_state(red, PIECE_STATE_ENEMY);
     cell_under(bot(0))->owner = 2;
     bot(0)->color[3] = 180;
-    game->mixer->stop_all(0);
+    game->mixer->effect_requests[EFFECT_SHIP_DESTROYED] = false;
     menu_battle::update(game);
 
     EXPECT_EQ(SHIP_EXPLODING, bot(0)->state);

@@ -2,6 +2,7 @@
 #include "game_data.h"
 #include "persist_temp_dir.h"
 #include "save_data.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 

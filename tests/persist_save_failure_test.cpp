@@ -15,6 +15,7 @@
 #include "gfx_gl_fixture.h"
 #include "persist_temp_dir.h"
 #include "save_data.h"
+#include "text_file.h"
 
 namespace {
 

@@ -439,7 +439,7 @@ TEST(MixerWithoutDeviceTest, EveryOperationIsHarmless)
     delete m;
 }
 
-TEST(MixerRequestsTest, EffectAndMusicRequests)
+TEST(MixerRequestsTest, EffectRequests)
 {
     sound_mixer m;
     m.play_effect(25);
@@ -450,27 +450,9 @@ TEST(MixerRequestsTest, EffectAndMusicRequests)
 
     for (int n : {EFFECT_SHIP_DESTROYED, EFFECT_COUNTDOWN, 15, 19})
         m.play_effect(n);
-    m.play_music(2);
-    m.play_music(6);
-    m.play_music(10);
-    EXPECT_TRUE(m.music_requested);
-
-    // Clearing covers only the first effect_count and music_count entries; the flags stay.
-    m.stop_all(0);
-    EXPECT_FALSE(m.effect_requests[EFFECT_SHIP_DESTROYED]);
-    EXPECT_FALSE(m.effect_requests[EFFECT_COUNTDOWN]);
-    EXPECT_TRUE(m.effect_requests[15]);
-    EXPECT_TRUE(m.effect_requests[19]);
-    EXPECT_TRUE(m.music_requests[2]);
-    m.stop_all(1);
-    EXPECT_FALSE(m.music_requests[2]);
-    EXPECT_TRUE(m.music_requests[6]);
-    EXPECT_TRUE(m.effects_requested);
-    EXPECT_TRUE(m.music_requested);
-
-    m.effect_count = 99;
-    m.stop_all(0);
-    EXPECT_FALSE(m.effect_requests[19]);
+    for (int n = 0; n < EFFECT_SLOTS; n++)
+        EXPECT_EQ(m.effect_requests[n], n == EFFECT_SHIP_DESTROYED || n == EFFECT_COUNTDOWN || n == 15 || n == 19)
+            << n;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST_F(polish_screens, stage_line_keeps_clear_of_the_score) {
     for (const row& r : {row{9, true}, row{26, false}}) {
         SCOPED_TRACE(r.stage);
         clear();
-        si.print_game_interface(r.stage, 0, 0, false, false);
+        si.print_game_interface(r.stage, STATUS_PLAYING, 0, false, false);
         EXPECT_GT(count_color(10, 240, 205, 264, hud_cyan), 0) << "the stage line is drawn";
         EXPECT_EQ(count_color(206, 240, 480, 264, hud_cyan), 0) << "nothing of it right of its room";
         EXPECT_EQ(read_text(210, 260, 1.3f, 6), "SCORE:");

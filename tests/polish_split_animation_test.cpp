@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include "main.h"
 #include "gl_required.h"
 
 #include "input_workdir.h"

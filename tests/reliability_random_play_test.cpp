@@ -143,7 +143,7 @@ protected:
             save.user_stage = STAGE_CUSTOM;
             ASSERT_TRUE(write_save_data(save));
         }
-        load_custom_stage();
+        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
         ASSERT_EQ(g_custom_stage.present, returning);
         unplug_all();
         for (int i = 0; i < PADS; ++i) attach_pad();
@@ -315,7 +315,7 @@ protected:
             }
             int s = game->status;
             if (s != STATUS_SPLIT_JOIN && s != STATUS_SPLIT_MAP && s != STATUS_SPLIT_MATCH && s != STATUS_SPLIT_OVER)
-                controller_input::poll_axes(game, now);
+                poll_controller_axes(game, now);
             if (pace_tick(true, game->tick_interval, game->paused, now, &last_tick) == TICK_RUN) run_tick(*game, modes());
             std::string bad = reliability::check_game(*game, &modes().match);
             if (!bad.empty()) {

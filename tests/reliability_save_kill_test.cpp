@@ -40,7 +40,7 @@ void write_all(const std::string& path, const std::string& text) {
                  save.fullscreen);
     game.apply_save_data(save);
     if (write(ready, "r", 1) != 1) _exit(1);
-    const int actions[] = {ACTION_TOGGLE_SOUND, ACTION_CYCLE_COLOR, ACTION_TOGGLE_DIFFICULTY, ACTION_VOLUME_DOWN};
+    const game_action actions[] = {ACTION_TOGGLE_SOUND, ACTION_CYCLE_COLOR, ACTION_TOGGLE_DIFFICULTY, ACTION_VOLUME_DOWN};
     for (unsigned n = 0;; ++n) game.execute_action(actions[n % 4]);
 }
 

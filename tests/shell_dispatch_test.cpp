@@ -195,8 +195,10 @@ TEST_F(shell_dispatch, OptionRowsConfirm)
     bool sound = game->user_sound;
     handle_key_down(game, SDLK_SPACE);
     EXPECT_NE(game->user_sound, sound);
-    // no window in tests: the fullscreen row leaves the flag alone
+    // the fullscreen row flips the setting; the frame loop brings the window after it
     cursor() = 32;
+    handle_key_down(game, SDLK_RETURN);
+    EXPECT_TRUE(game->fullscreen);
     handle_key_down(game, SDLK_RETURN);
     EXPECT_FALSE(game->fullscreen);
 }
@@ -400,7 +402,7 @@ TEST_F(shell_dispatch, TutorialConfirmSkipsTheDrivingSteps)
 TEST_F(shell_dispatch, RoundEndAndResultScreen)
 {
     struct {
-        int status;
+        game_status status;
         int round_result;
         int key;
         int stage;
@@ -534,7 +536,7 @@ protected:
         ASSERT_NE(f, nullptr);
         std::fputs("name=my tower\ncube=0,0,0\ncube=0,2,0\n", f);
         std::fclose(f);
-        load_custom_stage();
+        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
         ASSERT_TRUE(g_custom_stage.present);
         shell_dispatch::SetUp();
     }
@@ -614,7 +616,7 @@ TEST_F(shell_dispatch, PointerRules)
 {
     struct {
         const char* what;
-        int status;
+        game_status status;
         int button;
         Uint32 which;
         int stage;

@@ -80,28 +80,6 @@ TEST(ShipTurns, ImpossibleTurnsLeaveTheHeading) {
     }
 }
 
-TEST(ShipTurns, ArrangeDirectionToPointsAlongTheOutwardNormal) {
-    // from a z face toward every orientation: other groups get t + 3, its own group nothing
-    const int expected[7] = {2, 2, 5, 6, 2, 2, 3};
-    for (int t = 0; t <= 7; ++t) {
-        ship s;
-        s.orientation = 1;
-        s.heading = 2;
-        s.arrange_direction_to(t);
-        EXPECT_EQ(s.heading, t <= 6 ? expected[t] : 2) << t;
-    }
-    ship y;
-    y.orientation = 5;
-    y.heading = 1;
-    y.arrange_direction_to(3);
-    EXPECT_EQ(y.heading, 6);
-    y.arrange_direction_to(2);
-    EXPECT_EQ(y.heading, 6);
-    y.orientation = 0;
-    y.arrange_direction_to(1);
-    EXPECT_EQ(y.heading, 6);
-}
-
 TEST(ShipEdges, UnionSlotPerHeading) {
     struct { int orientation, heading, slot; } rows[] = {
         {3, 2, 0}, {6, 1, 1}, {3, 5, 2}, {6, 4, 3}, {2, 1, 0}, {5, 3, 1}, {2, 4, 2}, {5, 6, 3},
@@ -261,7 +239,7 @@ TEST_F(ShipStep, AbsentPartsLeaveTheShipWhereItIs) {
     }
 }
 
-TEST(ShipCamera, InitAndInitPosPlaceTheChaseCamera) {
+TEST(ShipCamera, InitPlacesTheChaseCamera) {
     auto t = ships_field_from_cubes(LONE_CUBE, 1);
     const int top = ships_face_at(*t, 1, 10, 10, 19);
     ship s;
@@ -271,12 +249,9 @@ TEST(ShipCamera, InitAndInitPosPlaceTheChaseCamera) {
     EXPECT_EQ(s.chase_camera->eye[0], t->planes[top]->camera_spots[k][0]);
     EXPECT_EQ(s.chase_camera->eye[2], t->planes[top]->camera_spots[k][2]);
     EXPECT_EQ(s.chase_camera->target[0], 0.0f);
-    s.init_pos(3, 4, 5);
-    EXPECT_EQ(s.chase_camera->eye[1], 4.0f);
     delete s.chase_camera;
     s.chase_camera = nullptr;
     s.init(t->planes);
-    s.init_pos(1, 2, 3);
 }
 
 // Every catalogue stage and the menu field, every face, every heading a face allows: 2,000

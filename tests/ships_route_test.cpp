@@ -69,10 +69,7 @@ TEST(RouteCost, BasicRules) {
     // so a depth beyond the dead-end value shows through
     EXPECT_EQ(plane_cost(f, 0, 3, 95), 97);
     EXPECT_EQ(plane_cost(f, 0, 3, INT_MAX), INT_MAX); // saturates instead of overflowing
-    ship s;
-    EXPECT_EQ(s.tell_me_the_cost(0.9f, 3.5f, 2.2f, f, 1, 2, 3, 4, 5), 4);
-    EXPECT_EQ(s.tell_me_the_cost(0, 3, 0, nullptr, 0, 0, 0, 0, 0), 0);
-    EXPECT_EQ(s.tell_me_the_cost(1e30f, 0, 0, f, 0, 0, 0, 0, 0), ROUTE_DEAD_END);
+    EXPECT_EQ(plane_cost(f, 0, 3, 2), 4);
 }
 
 // Random small graphs with lopsided, missing, self and duplicate neighbours and

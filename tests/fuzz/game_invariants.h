@@ -20,16 +20,18 @@
 
 namespace reliability {
 
-inline bool known_status(int s) {
+// Every status is named, so -Wswitch tells when a new one is missing here.
+inline bool known_status(game_status s) {
     switch (s) {
     case STATUS_PLAYING: case STATUS_CRASHED: case STATUS_COUNTDOWN: case STATUS_FLY_IN:
     case STATUS_MENU: case STATUS_STAGE_OVER: case STATUS_BROWSER: case STATUS_TUTORIAL:
     case STATUS_MENU_RETURN: case STATUS_IDLE: case STATUS_CREDITS: case STATUS_SPLIT_JOIN:
     case STATUS_SPLIT_MAP: case STATUS_SPLIT_MATCH: case STATUS_SPLIT_OVER: case STATUS_INTRO:
         return true;
-    default:
+    case STATUS_COUNT:
         return false;
     }
+    return false; // a number no status has
 }
 
 inline bool known_stage(const brelion& g, int stage) {

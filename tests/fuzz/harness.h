@@ -77,10 +77,10 @@ inline std::string save_file(const uint8_t* data, size_t size) {
     game.apply_save_data(read);
     std::string bad = reliability::check_game(game);
     if (!bad.empty()) return "after start-up: " + bad;
-    const int actions[] = {ACTION_CYCLE_COLOR, ACTION_TOGGLE_DIFFICULTY, ACTION_TOGGLE_SOUND, ACTION_VOLUME_UP,
+    const game_action actions[] = {ACTION_CYCLE_COLOR, ACTION_TOGGLE_DIFFICULTY, ACTION_TOGGLE_SOUND, ACTION_VOLUME_UP,
                            ACTION_VOLUME_DOWN, ACTION_CONTINUE, ACTION_BROWSER, ACTION_BROWSER_NEXT,
                            ACTION_BROWSER_PREV, ACTION_BROWSER_PLAY};
-    for (int code : actions) {
+    for (game_action code : actions) {
         game.execute_action(code);
         game.main_loop();
         bad = reliability::check_game(game);

@@ -1,0 +1,368 @@
+// command_apply.cpp - what each command does on each single-player screen.
+#include "command_apply.h"
+
+#include "brelion.h"
+#include "hud_layout.h"
+#include "save_data.h"
+#include "sound_mixer.h"
+#include "stage_interface.h"
+
+namespace {
+
+const int MAIN_MENU_BUTTONS[4] = {7, 8, 9, 10};
+constexpr int INTRO_LAST_TICK = 93;
+constexpr int MAIN_ROWS = 7;
+constexpr int VOLUME_ROW = OPTION_GRAPHICS_FIRST + 1;
+
+bool confirms(const game_command& c) { return c.kind == CMD_CONFIRM || c.kind == CMD_SELECT; }
+bool turns_left(const game_command& c) { return c.kind == CMD_LEFT || c.kind == CMD_STEER_LEFT; }
+bool turns_right(const game_command& c) { return c.kind == CMD_RIGHT || c.kind == CMD_STEER_RIGHT; }
+bool on_page(int option, int first, int last) { return option >= first && option <= last; }
+int wrap_main_row(int o) { return ((o % MAIN_ROWS) + MAIN_ROWS) % MAIN_ROWS; }
+
+bool split_screen_status(int status) {
+    return status == STATUS_SPLIT_JOIN || status == STATUS_SPLIT_MAP || status == STATUS_SPLIT_MATCH ||
+           status == STATUS_SPLIT_OVER;
+}
+
+// ---------------------------------------------------------------------------
+// The menu pages
+
+// The typed sequence, fed every key pressed on the menu pages. On the sub-pages the
+// first-key rule is off: there a repeated F7 resets instead of restarting at the second entry.
+void sequence_check(brelion* game, int key, bool first_key_rule, shell_input& shell) {
+    int& progress = shell.cheat_progress;
+    if (progress < 0 || progress >= CHEAT_SEQUENCE_LENGTH) progress = 0;
+    if (key == CHEAT_SEQUENCE[progress]) {
+        if (progress == CHEAT_SEQUENCE_LENGTH - 1) {
+            progress = 0;
+            game->execute_action(ACTION_UNLOCK_ALL);
+        } else {
+            progress++;
+        }
+    } else if (first_key_rule && key == CHEAT_SEQUENCE[0]) {
+        progress = 1;
+    } else {
+        progress = 0;
+    }
+}
+
+// What every menu page understands unless the page used the command itself.
+void main_page_command(brelion* game, const game_command& c, shell_input& shell) {
+    stage_interface* ui = game->interface;
+    if (c.kind == CMD_BACK) {
+        // a controller's START never closes the program; one Escape too many after a
+        // round must not either: the first one asks
+        if (c.device != DEVICE_KEYBOARD) return;
+        if (game->quit_prompt_ms > 0) shell.quit_requested = true;
+        else game->quit_prompt_ms = QUIT_PROMPT_MS;
+    } else if (c.kind == CMD_ROW) {
+        game_commands::activate_menu_option(game, c.arg);
+    } else if (confirms(c)) {
+        if (ui) game_commands::activate_menu_option(game, ui->actual_option);
+        else game->execute_action(ACTION_NEW_GAME);
+    } else if (ui && c.kind == CMD_DOWN) {
+        ui->actual_option = wrap_main_row(ui->actual_option + 1);
+    } else if (ui && c.kind == CMD_UP) {
+        ui->actual_option = wrap_main_row(ui->actual_option + MAIN_ROWS - 1);
+    }
+}
+
+// Down and Up walk an options page, wrapping at its ends.
+bool page_cursor(int& o, const game_command& c, int first, int last) {
+    if (c.kind == CMD_DOWN) o = o == last ? first : o + 1;
+    else if (c.kind == CMD_UP) o = o == first ? last : o - 1;
+    else return false;
+    return true;
+}
+
+// Graphics and sound page; false when the page does not use the command.
+bool graphics_page(brelion* game, int& o, const game_command& c) {
+    if (page_cursor(o, c, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) return true;
+    // on the other rows Left and Right fall through to the main page
+    if (c.kind == CMD_RIGHT && o == VOLUME_ROW) game->execute_action(ACTION_VOLUME_UP);
+    else if (c.kind == CMD_LEFT && o == VOLUME_ROW) game->execute_action(ACTION_VOLUME_DOWN);
+    else if (confirms(c)) game_commands::activate_menu_option(game, o);
+    else if (c.kind == CMD_BACK) o = OPTION_SETUP_FIRST;
+    else return false;
+    return true;
+}
+
+// Setup page; false when the page does not use the command.
+bool setup_page(brelion* game, int& o, const game_command& c) {
+    if (page_cursor(o, c, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) return true;
+    if (confirms(c)) game_commands::activate_menu_option(game, o);
+    else if (c.kind == CMD_BACK) o = OPTION_MAIN_FIRST;
+    else return false;
+    return true;
+}
+
+void menu_pages(brelion* game, const game_command& c, shell_input& shell) {
+    stage_interface* ui = game->interface;
+    const bool typed = c.device == DEVICE_KEYBOARD;
+    if (ui && on_page(ui->actual_option, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) {
+        // the actions may change the cursor themselves, so work on the field in place
+        if (graphics_page(game, ui->actual_option, c)) return;
+        if (typed) sequence_check(game, c.key, false, shell);
+    } else if (ui && on_page(ui->actual_option, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) {
+        if (setup_page(game, ui->actual_option, c)) return;
+        if (typed) sequence_check(game, c.key, false, shell);
+    } else if (typed) {
+        sequence_check(game, c.key, true, shell);
+    }
+    main_page_command(game, c, shell);
+}
+
+// ---------------------------------------------------------------------------
+// Rounds and the browser
+
+void browser(brelion* game, const game_command& c) {
+    if (c.kind == CMD_LEFT) game->execute_action(ACTION_BROWSER_PREV);
+    else if (c.kind == CMD_RIGHT) game->execute_action(ACTION_BROWSER_NEXT);
+    else if (confirms(c)) game->execute_action(ACTION_BROWSER_PLAY);
+    else if (c.kind == CMD_BACK) game->execute_action(ACTION_QUIT_TO_MENU);
+}
+
+void toggle_view(brelion* game) { game->view_mode = 1 - game->view_mode; }
+
+void playing(brelion* game, const game_command& c) {
+    if (game->paused) {
+        if (confirms(c)) {
+            game->paused = false;
+        } else if (c.kind == CMD_BACK) {
+            game->paused = false;
+            game->execute_action(ACTION_QUIT_TO_MENU);
+        } else if (c.kind == CMD_VIEW && c.device == DEVICE_CONTROLLER) {
+            // the pad's view button works behind the pause screen too
+            toggle_view(game);
+        }
+        return;
+    }
+    if (turns_left(c)) game->execute_action(ACTION_TURN_LEFT);
+    else if (turns_right(c)) game->execute_action(ACTION_TURN_RIGHT);
+    else if (c.kind == CMD_VIEW) toggle_view(game);
+    else if (confirms(c) && game->actual_stage == STAGE_TRAINING) game->execute_action(ACTION_LOAD_ENEMY);
+    else if (c.kind == CMD_BACK) game_commands::pause_round(game);
+}
+
+void round_screens(brelion* game, const game_command& c) {
+    switch (game->status) {
+    case STATUS_PLAYING: playing(game, c); break;
+    case STATUS_TUTORIAL:
+        if (turns_left(c)) game->execute_action(ACTION_TURN_LEFT);
+        else if (turns_right(c)) game->execute_action(ACTION_TURN_RIGHT);
+        else if (c.kind == CMD_VIEW) toggle_view(game);
+        else if (confirms(c)) game_commands::next_tutorial_step(game);
+        else if (c.kind == CMD_BACK) game->execute_action(ACTION_QUIT_TO_MENU);
+        break;
+    case STATUS_CRASHED:
+        if (confirms(c)) game->execute_action(ACTION_RETRY);
+        else if (c.kind == CMD_BACK) game->execute_action(ACTION_QUIT_TO_MENU);
+        break;
+    case STATUS_STAGE_OVER:
+        if (confirms(c)) game_commands::confirm_result(game);
+        else if (c.kind == CMD_BACK) game->execute_action(ACTION_QUIT_TO_MENU);
+        break;
+    default: break;
+    }
+}
+
+// Keys and the controller: everything but a point on the screen.
+void press(brelion* game, const game_command& c, shell_input& shell) {
+    const int status = game->status;
+    if (game->actual_stage == STAGE_MENU) {
+        if (status == STATUS_COUNTDOWN || status == STATUS_INTRO) {
+            // any key skips the intro; the pad skips it with A, its other buttons
+            // already work the menu behind
+            if (c.device == DEVICE_KEYBOARD || c.kind == CMD_CONFIRM) game_commands::skip_intro(game);
+            else menu_pages(game, c, shell);
+        } else if (status == STATUS_CREDITS) {
+            if (c.kind == CMD_CONFIRM || c.kind == CMD_BACK) game->execute_action(ACTION_QUIT_TO_MENU);
+        } else {
+            menu_pages(game, c, shell);
+        }
+        return;
+    }
+    if (status == STATUS_CREDITS) {
+        if (c.kind == CMD_CONFIRM || c.kind == CMD_BACK) {
+            game->execute_action(ACTION_QUIT_TO_MENU);
+            return;
+        }
+        if (game->actual_stage != STAGE_BROWSER) return;
+    }
+    if (game->actual_stage == STAGE_BROWSER) browser(game, c);
+    else round_screens(game, c);
+}
+
+// ---------------------------------------------------------------------------
+// Taps and clicks
+
+// A press on an options page: the row under it is chosen as confirm would choose it (on
+// the volume row the half picks down or up); outside the rows nothing happens. A click
+// also lands the cursor on the row, as the keys would; a tap leaves it where it was.
+// False when no options page is shown.
+bool press_option_page(brelion* game, float x, float y, bool land_cursor) {
+    if (!game->interface) return false;
+    int& o = game->interface->actual_option;
+    int first;
+    if (on_page(o, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) first = OPTION_SETUP_FIRST;
+    else if (on_page(o, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) first = OPTION_GRAPHICS_FIRST;
+    else return false;
+    int row = OPTION_PAGE_ROWS.row_at(x, y);
+    if (row < 0) return true;
+    int chosen = first + row;
+    if (land_cursor) o = chosen;
+    if (chosen == VOLUME_ROW) game->execute_action(x < TURN_SPLIT_X ? ACTION_VOLUME_DOWN : ACTION_VOLUME_UP);
+    else game_commands::activate_menu_option(game, chosen);
+    return true;
+}
+
+void tap_browser(brelion* game, float x, float y) {
+    if (x < BROWSER_PREVIOUS_END) {
+        game->execute_action(ACTION_BROWSER_PREV);
+    } else if (x < BROWSER_PLAY_END) {
+        game->execute_action(ACTION_BROWSER_PLAY);
+    } else if (x <= BROWSER_BACK_AREA.x1) {
+        if (BROWSER_BACK_AREA.contains(x, y)) game->execute_action(ACTION_QUIT_TO_MENU);
+        else if (x <= BROWSER_PLAY_EDGE) game->execute_action(ACTION_BROWSER_PLAY);
+        else game->execute_action(ACTION_BROWSER_NEXT);
+    } else {
+        game->execute_action(ACTION_BROWSER_NEXT);
+    }
+}
+
+// The left half of the screen turns left, the right half (its middle included) right.
+void turn_by_half(brelion* game, float x) {
+    game->execute_action(x < TURN_SPLIT_X ? ACTION_TURN_LEFT : ACTION_TURN_RIGHT);
+}
+
+void tap_round(brelion* game, float x, float y) {
+    if (game->paused) {
+        game->paused = false;
+        if (PAUSED_MENU_AREA.contains(x, y)) game->execute_action(ACTION_QUIT_TO_MENU);
+        return;
+    }
+    if (game->actual_stage == STAGE_TRAINING) {
+        if (TRAINING_PAUSE_AREA.contains(x, y)) game_commands::pause_round(game);
+        else if (TRAINING_SPAWN_AREA.contains(x, y)) game->execute_action(ACTION_LOAD_ENEMY);
+        else turn_by_half(game, x);
+        return;
+    }
+    if (ROUND_PAUSE_AREA.contains(x, y)) game_commands::pause_round(game);
+    else turn_by_half(game, x);
+}
+
+void tap_tutorial(brelion* game, float x, float y) {
+    if (TUTORIAL_MENU_AREA.contains(x, y)) game->execute_action(ACTION_QUIT_TO_MENU);
+    else if (TUTORIAL_NEXT_AREA.contains(x, y)) game_commands::next_tutorial_step(game);
+    else turn_by_half(game, x);
+}
+
+void tap(brelion* game, float x, float y) {
+    const int s = game->status;
+    if (game->actual_stage == STAGE_MENU) {
+        if (s == STATUS_COUNTDOWN || s == STATUS_INTRO) game_commands::skip_intro(game);
+        else if (s == STATUS_CREDITS) game->execute_action(ACTION_QUIT_TO_MENU);
+        else if (!press_option_page(game, x, y, false)) {
+            int row = MAIN_PAGE_ROWS.row_at(x, y);
+            if (row >= 0) game_commands::activate_menu_option(game, OPTION_MAIN_FIRST + row);
+        }
+        return;
+    }
+    if (s == STATUS_CREDITS) {
+        game->execute_action(ACTION_QUIT_TO_MENU);
+        return;
+    }
+    if (game->actual_stage == STAGE_BROWSER) {
+        tap_browser(game, x, y);
+        return;
+    }
+    switch (s) {
+    case STATUS_PLAYING: tap_round(game, x, y); break;
+    case STATUS_CRASHED: game->execute_action(ACTION_RETRY); break;
+    case STATUS_STAGE_OVER: game_commands::confirm_result(game); break;
+    case STATUS_TUTORIAL: tap_tutorial(game, x, y); break;
+    default: break;
+    }
+}
+
+void click(brelion* game, float x, float y) {
+    if (game->paused) {
+        game->paused = false;
+    } else if (game->actual_stage == STAGE_MENU) {
+        if (game->status == STATUS_COUNTDOWN || game->status == STATUS_INTRO) {
+            // the click leaves the buttons as they are, unlike a key
+            game->intro_counter = INTRO_LAST_TICK;
+            game->status = STATUS_MENU;
+        } else if (game->status == STATUS_CREDITS || !press_option_page(game, x, y, true)) {
+            // the options pages choose the row under the pointer and never start a
+            // game; on the main page a click anywhere starts one
+            game->execute_action(ACTION_NEW_GAME);
+        }
+    } else if (game->status == STATUS_CRASHED) {
+        game->execute_action(ACTION_RETRY);
+    } else if (game->status == STATUS_STAGE_OVER) {
+        game_commands::confirm_result(game);
+    }
+}
+
+} // namespace
+
+void apply_command(brelion* game, const game_command& c, shell_input& shell) {
+    if (!game || split_screen_status(game->status)) return;
+    if (c.kind == CMD_POINT) {
+        if (c.device == DEVICE_TOUCH) tap(game, c.x, c.y);
+        else click(game, c.x, c.y);
+        return;
+    }
+    press(game, c, shell);
+}
+
+namespace game_commands {
+
+void skip_intro(brelion* game) {
+    game->status = STATUS_MENU;
+    game->intro_counter = INTRO_LAST_TICK;
+    if (game->interface) game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+}
+
+void activate_menu_option(brelion* game, int option) {
+    stage_interface* ui = game->interface;
+    switch (option) {
+    case 0: game->execute_action(ACTION_NEW_GAME); break;
+    case 1: game->execute_action(ACTION_CONTINUE); break;
+    case 2: game->execute_action(ACTION_TRAINING); break;
+    case 3: game->execute_action(ACTION_BROWSER); break;
+    case 4: game->status = STATUS_SPLIT_JOIN; break; // the shell opens the join screen empty
+    case 5: if (ui) ui->actual_option = OPTION_SETUP_FIRST; break;
+    case 10: if (ui) ui->actual_option = OPTION_GRAPHICS_FIRST; break;
+    case 11: game->execute_action(ACTION_CYCLE_COLOR); break;
+    case 12: game->execute_action(ACTION_TOGGLE_DIFFICULTY); break;
+    case 13: if (ui) ui->actual_option = OPTION_MAIN_FIRST; break;
+    case 30: game->execute_action(ACTION_TOGGLE_SOUND); break;
+    case 31: break; // the volume row changes with left and right only
+    case 32:
+        // the shell follows the setting with the window
+        game->fullscreen = !game->fullscreen;
+        game->save_progress();
+        break;
+    case 33: if (ui) ui->actual_option = OPTION_SETUP_FIRST; break;
+    default: game->status = STATUS_CREDITS; break; // row 6 and any stray cursor
+    }
+}
+
+void pause_round(brelion* game) {
+    game->paused = true;
+    if (game->mixer) game->mixer->stop_travel();
+}
+
+void confirm_result(brelion* game) {
+    if (game->round_result == ROUND_LOST) game->execute_action(ACTION_RETRY);
+    else game->next_level();
+}
+
+void next_tutorial_step(brelion* game) {
+    if (tutorial_takes_next(game->tutorial_step)) game->step_tutorial();
+}
+
+} // namespace game_commands
