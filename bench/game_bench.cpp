@@ -39,8 +39,7 @@
 #include "piece.h"
 #include "plane.h"
 #include "player.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 #include "stage_interface.h"
 #include "terrain.h"
 
@@ -193,50 +192,51 @@ public:
 class split_scene {
 public:
     brelion* game = nullptr;
+    shell_modes modes{SEED};
 
     ~split_scene() {
-        split_screen_match::shutdown();
+        modes.match.clear();
         delete game;
     }
 
     bool setup(int stage) {
-        split_screen_match::shutdown();
+        modes.match.clear();
         delete game;
         game = new_game(0);
         if (!attach_pads()) return false;
-        split_screen_menu::reset(game);
+        modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
-        split_screen_menu::handle_key_down(game, SDLK_RETURN);
+        modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
         for (int i = 0; i < SPLIT_PLAYERS - 1; ++i) {
             SDL_ControllerButtonEvent e{};
             e.type = SDL_CONTROLLERBUTTONDOWN;
             e.which = pad_ids[i];
             e.button = SDL_CONTROLLER_BUTTON_A;
             e.state = SDL_PRESSED;
-            split_screen_menu::handle_controller_button_down(game, e);
+            modes.menu.handle_controller_button_down(game, modes.match, e);
         }
-        split_screen_match::start_match(game, stage - 1);
+        modes.match.start_match(game, modes.menu.sources(), stage - 1);
         for (int t = 0; t < split_screen_match::COUNT_TICKS + 40 && running(); ++t) tick();
         return running();
     }
 
     void tick() {
         for (int s = 0; s < SPLIT_PLAYERS; ++s)
-            if (split_screen_match::colision_for_slot(s) == 0)
-                steer_clear(split_screen_match::player_at_slot(s), game->stage_terrain->planes);
-        game->main_loop();
+            if (modes.match.colision_for_slot(s) == 0)
+                steer_clear(modes.match.player_at_slot(s), game->stage_terrain->planes);
+        run_tick(*game, modes);
     }
 
     bool running() const {
         if (game->status != STATUS_SPLIT_MATCH) return false;
         for (int s = 0; s < SPLIT_PLAYERS; ++s)
-            if (split_screen_match::colision_for_slot(s) != 0) return false;
+            if (modes.match.colision_for_slot(s) != 0) return false;
         return true;
     }
 
     void retry() {
-        split_screen_match::start_match(game, split_screen_match::MAP_RETRY);
+        modes.match.start_match(game, modes.menu.sources(), split_screen_match::MAP_RETRY);
         for (int t = 0; t < split_screen_match::COUNT_TICKS + 40 && running(); ++t) tick();
     }
 
@@ -464,8 +464,8 @@ bool open_window() {
     return true;
 }
 
-// One frame as the shell draws it, finished.
-void draw_frame(brelion* g) {
+// One frame as the shell draws it, finished; the game's own screens need no modes beside it.
+void draw_frame(brelion* g, shell_modes& modes = shell_own_modes()) {
     const int w = s_width, h = s_height;
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -474,12 +474,12 @@ void draw_frame(brelion* g) {
     gluPerspective(45.0, (double)w / (double)h, 1.0, 500.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    g->print();
+    draw_screen(*g, modes);
     glFinish();
 }
 
-void frame_loop(benchmark::State& state, brelion* g) {
-    for (auto _ : state) draw_frame(g);
+void frame_loop(benchmark::State& state, brelion* g, shell_modes& modes = shell_own_modes()) {
+    for (auto _ : state) draw_frame(g, modes);
 }
 
 // The scenes every frame benchmark and the frame dump start from.
@@ -530,7 +530,7 @@ void BM_Frame_SplitScreenFourPlayers(benchmark::State& state) {
     if (!s_context) return state.SkipWithError("no OpenGL window");
     split_scene scene;
     if (!scene.setup(DEATH_STAR)) return state.SkipWithError("no virtual game controllers");
-    frame_loop(state, scene.game);
+    frame_loop(state, scene.game, scene.modes);
     state.counters["trail_cells"] = trail_cells(scene.game->stage_terrain);
 }
 BENCHMARK(BM_Frame_SplitScreenFourPlayers)->Unit(benchmark::kMillisecond);
@@ -639,26 +639,26 @@ int dump_frames(const std::string& dir) {
         return 1;
     }
     bool ok = true;
-    auto dump = [&](brelion* g, const char* name) {
-        draw_frame(g);
+    auto dump = [&](brelion* g, const char* name, shell_modes& modes) {
+        draw_frame(g, modes);
         ok = write_frame(dir + "/" + name + ".ppm") && ok;
     };
     brelion* g = menu_scene();
-    dump(g, "main_menu");
+    dump(g, "main_menu", shell_own_modes());
     delete g;
     g = browser_scene();
-    dump(g, "stage_browser");
+    dump(g, "stage_browser", shell_own_modes());
     delete g;
     {
         combat_scene scene;
         scene.setup();
-        dump(scene.game, "death_star_chase");
+        dump(scene.game, "death_star_chase", shell_own_modes());
         scene.game->view_mode = VIEW_OVERVIEW;
-        dump(scene.game, "death_star_overview");
+        dump(scene.game, "death_star_overview", shell_own_modes());
     }
     {
         split_scene scene;
-        if (scene.setup(DEATH_STAR)) dump(scene.game, "split_four_players");
+        if (scene.setup(DEATH_STAR)) dump(scene.game, "split_four_players", scene.modes);
         else ok = false;
     }
     return ok ? 0 : 1;
@@ -724,7 +724,6 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    split_screen_match::shutdown();
     controller_input::shutdown();
     if (s_context) SDL_GL_DeleteContext(s_context);
     if (s_window) SDL_DestroyWindow(s_window);

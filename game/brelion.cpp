@@ -24,9 +24,6 @@
 #include "player.h"
 #include "save_data.h"
 #include "sound_mixer.h"
-#include "net_match.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
 #include "stage_interface.h"
 #include "terrain.h"
 #include "text_backdrop.h"
@@ -37,7 +34,7 @@ using namespace brelion_detail;
 brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, bool full, bool load_sounds,
                  unsigned seed)
     : user_color(color), user_difficulty(difficulty), user_stage(stage), user_sound(sound), fullscreen(full),
-      random(seed), split_random(stream_seed(seed, 1)), online_random(stream_seed(seed, 2)) {
+      random(seed) {
     // A hand-edited save may hold any number: keep the codes to the values the
     // rules, the menu and the colour table agree on.
     user_difficulty = difficulty != 0 ? 1 : 0;
@@ -87,12 +84,18 @@ int brelion::stage_count() const { return catalogue_stage_count(); }
 // ---------------------------------------------------------------------------
 // State machine
 
-void brelion::main_loop() {
+void brelion::begin_tick() {
     age_message(tick_interval);
     if (quit_prompt_ms > 0) quit_prompt_ms -= (int)tick_interval;
     if (save_notice_ms > 0) save_notice_ms -= (int)tick_interval;
     tick_interval = TICK_MENU;
     age_terrain_pieces();
+    // the travel sound belongs to a round in play
+    if (status != STATUS_PLAYING && mixer) mixer->stop_travel();
+}
+
+void brelion::main_loop() {
+    begin_tick();
     if (status == STATUS_PLAYING) {
         tick_interval = tick_for(user_difficulty);
         if (mixer && proton && scene_camera) {
@@ -105,7 +108,6 @@ void brelion::main_loop() {
         }
         return;
     }
-    if (mixer) mixer->stop_travel();
     switch (status) {
     case STATUS_CRASHED: stage_over(); break;
     case STATUS_COUNTDOWN: delay(next_status, 0); break;
@@ -117,13 +119,10 @@ void brelion::main_loop() {
     case STATUS_MENU_RETURN: change_option(); break;
     case STATUS_IDLE: break;
     case STATUS_CREDITS: show_staff(); break;
-    case STATUS_SPLIT_JOIN: split_screen_menu::update_join_screen(this); break;
-    case STATUS_SPLIT_MAP: split_screen_menu::update_map_select(this); break;
+    case STATUS_SPLIT_JOIN: // the split-screen screens are the shell's modes, run beside the game
+    case STATUS_SPLIT_MAP:
     case STATUS_SPLIT_MATCH:
-        if (net_match::in_match()) net_match::tick(this);
-        else split_screen_match::tick(this);
-        break;
-    case STATUS_SPLIT_OVER: break; // the result screen only waits for the players' keys and buttons
+    case STATUS_SPLIT_OVER: break;
     case STATUS_INTRO: game_intro(); break;
     case STATUS_PLAYING: break; // ran above
     case STATUS_COUNT: assert(!"STATUS_COUNT is no status"); break;

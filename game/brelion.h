@@ -129,11 +129,6 @@ public:
     save_file saves;                  // where save_progress writes; the shell hands in start-up's
     game_random random;               // the game's draws: stars, the enemies' kinds, colours, faces and
                                       // turns, the menu battle's respawns; lent to every ship it places
-    // Each match played on this game draws from a sequence of its own (its random map), so
-    // that a match never shifts the game's sequence nor the game's a match's. All three come
-    // from the seed the game is made with.
-    game_random split_random;         // the split-screen match
-    game_random online_random;        // an online match this machine hosts
 
     // load_sounds false leaves the samples to mixer->load_samples(), e.g. after the first frame.
     // The same seed makes the same stars and the same enemies playing alike.
@@ -144,7 +139,12 @@ public:
     brelion& operator=(const brelion&) = delete;
 
     // state machine
+    // One tick of the game's own screens; the shell runs the split-screen ones beside it.
     void main_loop();
+    // The part of every tick, the split-screen screens' too, that ages what the screens share:
+    // the message line, the quit question and save notice, the trail cells; the tick interval
+    // back to the menu's, and the travel sound stopped outside a round.
+    void begin_tick();
     game_status run();
     // Loads a stage (a number or a stage_code) and returns the status that shows it.
     game_status change_stage(int stage, bool fly_in);

@@ -91,9 +91,6 @@ inline int face_cells(const plane* face) {
 
 inline float tick_for(int difficulty) { return difficulty == 1 ? TICK_HARD : TICK_EASY; }
 
-// The seed of one more sequence made from the game's seed: far from it and from the others.
-inline unsigned stream_seed(unsigned seed, unsigned stream) { return seed ^ (0x9E3779B9u * stream); }
-
 // A bent crossing changes both the face and the travel direction in one step.
 inline bool crossed_bent_edge(const ship* s) {
     return s->face != s->last_face && s->direction != s->last_direction;

@@ -23,9 +23,6 @@
 #include "player.h"
 #include "save_data.h"
 #include "sound_mixer.h"
-#include "net_match.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
 #include "stage_interface.h"
 #include "terrain.h"
 #include "text_backdrop.h"
@@ -60,10 +57,7 @@ void brelion::print_screen() {
             return;
         }
         print_stage();
-        if (status == STATUS_SPLIT_JOIN) {
-            split_screen_menu::print_join_screen(this);
-            net_match::print_overlay(this);
-        } else if (!interface) {
+        if (!interface) {
             return;
         } else if (status == STATUS_CREDITS) {
             interface->print_staff(actual_stage);
@@ -73,18 +67,7 @@ void brelion::print_screen() {
         }
         return;
     }
-    if (actual_stage == STAGE_SPLIT) {
-        split_screen_match::print_match(this);
-        if (status == STATUS_SPLIT_OVER) split_screen_match::print_match_over(this, net_match::result_keys());
-        net_match::print_overlay(this);
-        return;
-    }
     print_stage();
-    if (actual_stage == STAGE_BROWSER && status == STATUS_SPLIT_MAP) {
-        split_screen_menu::print_map_select(this);
-        net_match::print_overlay(this);
-        return;
-    }
     if (!interface) return;
     if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused, status, countdown);
     else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage, browser_record());

@@ -5,7 +5,6 @@
 #include "hud_layout.h"
 #include "save_data.h"
 #include "sound_mixer.h"
-#include "split_screen_menu.h"
 #include "stage_interface.h"
 
 namespace {
@@ -334,10 +333,7 @@ void activate_menu_option(brelion* game, int option) {
     case 1: game->execute_action(ACTION_CONTINUE); break;
     case 2: game->execute_action(ACTION_TRAINING); break;
     case 3: game->execute_action(ACTION_BROWSER); break;
-    case 4:
-        split_screen_menu::reset(game);
-        game->status = STATUS_SPLIT_JOIN;
-        break;
+    case 4: game->status = STATUS_SPLIT_JOIN; break; // the shell opens the join screen empty
     case 5: if (ui) ui->actual_option = OPTION_SETUP_FIRST; break;
     case 10: if (ui) ui->actual_option = OPTION_GRAPHICS_FIRST; break;
     case 11: game->execute_action(ACTION_CYCLE_COLOR); break;

@@ -1,6 +1,7 @@
 // command_line.cpp - the game's switches.
 #include "command_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -34,7 +35,7 @@ command_line parse_command_line(int argc, char** argv)
             return out;
         }
     }
-    if (!net_match::parse_args(argc, argv, out.online, out.error, sizeof out.error)) {
+    if (!parse_online_args(argc, argv, out.online, out.error, sizeof out.error)) {
         out.command = COMMAND_REFUSED;
         return out;
     }
@@ -55,4 +56,43 @@ void print_usage(std::FILE* out)
                  "  --help                   print this help and exit\n"
                  "  --version                print the version and exit\n",
                  net_packet::DEFAULT_PORT);
+}
+
+bool parse_online_args(int argc, char** argv, online_request& out, char* error, int error_size)
+{
+    out = online_request();
+    auto fail = [&](const char* what, const char* arg) {
+        if (error && error_size > 0) std::snprintf(error, error_size, "%s%s", what, arg ? arg : "");
+        return false;
+    };
+    auto parse_port = [](const char* text, int& port) {
+        if (!text || !*text) return false;
+        char* end = nullptr;
+        long v = std::strtol(text, &end, 10);
+        if (*end != '\0' || v < 1 || v > 65535) return false;
+        port = (int)v;
+        return true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        bool is_host = std::strcmp(argv[i], "--host") == 0;
+        bool is_join = std::strcmp(argv[i], "--join") == 0;
+        if (!is_host && !is_join) continue;
+        if (out.role != net_session::ROLE_NONE) return fail("--host and --join cannot be given together", nullptr);
+        out.role = is_host ? net_session::ROLE_HOST : net_session::ROLE_CLIENT;
+        const char* next = i + 1 < argc && argv[i + 1] && std::strncmp(argv[i + 1], "--", 2) != 0 ? argv[i + 1] : nullptr;
+        if (!next) continue;
+        ++i;
+        if (is_host) {
+            if (!parse_port(next, out.port)) return fail("bad port for --host: ", next);
+            continue;
+        }
+        const char* colon = std::strrchr(next, ':');
+        size_t host_len = colon ? (size_t)(colon - next) : std::strlen(next);
+        if (host_len >= sizeof out.address) return fail("address too long for --join: ", next);
+        if (colon && !parse_port(colon + 1, out.port)) return fail("bad port for --join: ", next);
+        std::memcpy(out.address, next, host_len);
+        out.address[host_len] = '\0';
+    }
+    return true;
 }

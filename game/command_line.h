@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "net_match.h"
 #include "net_packet.h"
+#include "net_session.h"
 
 #ifndef BRELION_VERSION
 #define BRELION_VERSION "unknown"
@@ -19,10 +19,20 @@ constexpr int COMMAND_REFUSED = 3;  // print the reason and the usage to standar
 // Exit status of a command line the game does not understand.
 constexpr int USAGE_EXIT_STATUS = 2;
 
+// What --host and --join asked for.
+struct online_request {
+    int role = net_session::ROLE_NONE;
+    int port = 0;            // 0 for the default port
+    char address[128] = {};  // empty: find a game on the LAN
+};
+// Reads --host [PORT] and --join [ADDRESS][:PORT]. False, with a one-line reason in
+// error, for a bad port, an address too long, or both switches at once.
+bool parse_online_args(int argc, char** argv, online_request& out, char* error, int error_size);
+
 struct command_line {
     int command = COMMAND_PLAY;
     bool self_check = false;       // "--test"
-    net_match::request online;     // --host / --join
+    online_request online;         // --host / --join
     char error[192] = {};          // the reason of COMMAND_REFUSED
 };
 

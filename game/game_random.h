@@ -24,3 +24,6 @@ private:
     int front = SEPARATION;
     int rear = 0;
 };
+
+// The seed of one more sequence made from an owner's seed: far from it and from the others.
+inline unsigned stream_seed(unsigned seed, unsigned stream) { return seed ^ (0x9E3779B9u * stream); }

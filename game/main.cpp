@@ -20,14 +20,12 @@
 #include "controller_input.h"
 #include "command_apply.h"
 #include "custom_stage.h"
-#include "net_match.h"
 #include "platform.h"
 #include "player.h"
 #include "save_data.h"
 #include "self_check.h"
 #include "sound_mixer.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 #include "stage_interface.h"
 #include "touch_input.h"
 
@@ -74,7 +72,7 @@ int unwatched_wait_ms(bool online, bool racing, float tick_interval, unsigned in
 {
     if (!online)
         return -1;
-    int wait = (int)net_match::BEAT_EVERY_MS;
+    int wait = (int)net_session::BEAT_EVERY_MS;
     if (racing) {
         float interval = !(tick_interval >= MIN_TICK_INTERVAL_MS) ? MIN_TICK_INTERVAL_MS : tick_interval;
         float left = interval - (float)(unsigned int)(now - last_tick);
@@ -166,10 +164,9 @@ void quit_game(int status)
         delete g_game;
     }
     g_game = nullptr;
-    // the other machines hear that this one is gone rather than waiting for a timeout
-    net_match::shutdown();
-    // the match's light-cycles borrowed the field that just went away
-    split_screen_match::shutdown();
+    // the other machines hear that this one is gone rather than waiting for a timeout, and
+    // the match's light-cycles, which borrowed the field that just went away, go too
+    shell_own_modes().shut_down();
     controller_input::shutdown();
     Mix_CloseAudio();
     if (g_glContext) {
@@ -195,6 +192,12 @@ void tune_heap()
 #endif
 }
 
+shell_modes& shell_own_modes()
+{
+    static shell_modes modes;
+    return modes;
+}
+
 bool shell_running() { return g_running && !g_input.quit_requested; }
 int shell_cheat_progress() { return g_input.cheat_progress; }
 bool shell_draws_frames() { return g_windowVisible; }
@@ -209,38 +212,43 @@ void shell_reset_input()
 // ---------------------------------------------------------------------------
 // Keyboard dispatch
 
-static bool is_split_status(int s)
-{
-    return s == STATUS_SPLIT_JOIN || s == STATUS_SPLIT_MAP || s == STATUS_SPLIT_MATCH || s == STATUS_SPLIT_OVER;
-}
 
 void apply_input(brelion* game, const game_command& command)
 {
     apply_command(game, command, g_input);
 }
 
-void handle_key_down(brelion* game, int k)
+void handle_key_down(brelion* game, shell_modes& modes, int k)
 {
     if (!game)
         return;
-    int status = game->status;
-    if (is_split_status(status) && net_match::handle_key_down(game, k))
-        return;
-    if (status == STATUS_SPLIT_JOIN || status == STATUS_SPLIT_MAP) {
-        split_screen_menu::handle_key_down(game, k);
-        return;
-    }
-    if (status == STATUS_SPLIT_MATCH || status == STATUS_SPLIT_OVER) {
-        split_screen_match::handle_key_down(game, k);
-        return;
-    }
-    apply_input(game, command_for_key(k));
+    const int before = game->status;
+    handlers_for(before).key(*game, modes, k);
+    entered_from(*game, modes, before);
+}
+
+void handle_key_down(brelion* game, int k)
+{
+    handle_key_down(game, shell_own_modes(), k);
+}
+
+void handle_game_key(brelion* game, int k)
+{
+    if (game)
+        apply_input(game, command_for_key(k));
+}
+
+void handle_game_button(brelion* game, const SDL_ControllerButtonEvent& event)
+{
+    game_command command;
+    if (game && controller_input::command_for_event(event, &command))
+        apply_input(game, command);
 }
 
 // ---------------------------------------------------------------------------
 // Pointer and event dispatch
 
-void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event)
+static void game_click(brelion* game, const SDL_MouseButtonEvent& event)
 {
     if (!game || event.button != SDL_BUTTON_LEFT || event.which == SDL_TOUCH_MOUSEID)
         return;
@@ -249,27 +257,32 @@ void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event)
     apply_input(game, command_for_point(DEVICE_MOUSE, x, y));
 }
 
-void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event)
+void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event)
 {
     if (!game)
         return;
-    if (is_split_status(game->status) && net_match::handle_controller_button_down(game, event))
+    const int before = game->status;
+    handlers_for(before).button(*game, modes, event);
+    entered_from(*game, modes, before);
+}
+
+void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event)
+{
+    handle_controller_button_down(game, shell_own_modes(), event);
+}
+
+void handle_finger_down(brelion* game, shell_modes& modes, const SDL_TouchFingerEvent& event)
+{
+    if (!game)
         return;
-    if (game->status == STATUS_SPLIT_JOIN || game->status == STATUS_SPLIT_MAP) {
-        split_screen_menu::handle_controller_button_down(game, event);
-    } else if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER) {
-        split_screen_match::handle_controller_button_down(game, event);
-    } else {
-        game_command command;
-        if (controller_input::command_for_event(event, &command))
-            apply_input(game, command);
-    }
+    const int before = game->status;
+    apply_input(game, touch_input::command_for_finger(event));
+    entered_from(*game, modes, before);
 }
 
 void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event)
 {
-    if (game)
-        apply_input(game, touch_input::command_for_finger(event));
+    handle_finger_down(game, shell_own_modes(), event);
 }
 
 void poll_controller_axes(brelion* game, unsigned int now)
@@ -311,7 +324,26 @@ static void withdraw_quit_prompt(brelion* game, const SDL_Event& event)
     }
 }
 
+void handle_mouse_button_down(brelion* game, shell_modes& modes, const SDL_MouseButtonEvent& event)
+{
+    if (!game)
+        return;
+    const int before = game->status;
+    game_click(game, event);
+    entered_from(*game, modes, before);
+}
+
+void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event)
+{
+    handle_mouse_button_down(game, shell_own_modes(), event);
+}
+
 void dispatch_event(brelion* game, const SDL_Event& event)
+{
+    dispatch_event(game, shell_own_modes(), event);
+}
+
+void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event)
 {
     withdraw_quit_prompt(game, event);
     switch (event.type) {
@@ -349,20 +381,21 @@ void dispatch_event(brelion* game, const SDL_Event& event)
             break;
         if (game)
             game->touch_last = false;
-        handle_key_down(game, event.key.keysym.sym);
+        handle_key_down(game, modes, event.key.keysym.sym);
         break;
     case SDL_MOUSEBUTTONDOWN:
         // SDL also reports a touch as a mouse click; that one still counts as a touch
         if (game && event.button.which != SDL_TOUCH_MOUSEID)
             game->touch_last = false;
-        handle_mouse_button_down(game, event.button);
+        handle_mouse_button_down(game, modes, event.button);
         break;
-    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONDOWN: {
         if (!game)
             break;
         game->touch_last = false;
-        handle_controller_button_down(game, event.cbutton);
+        handle_controller_button_down(game, modes, event.cbutton);
         break;
+    }
     case SDL_CONTROLLERDEVICEADDED:
         controller_input::handle_device_added(event.cdevice);
         break;
@@ -372,7 +405,7 @@ void dispatch_event(brelion* game, const SDL_Event& event)
     case SDL_FINGERDOWN:
         if (game) {
             game->touch_last = true;
-            handle_finger_down(game, event.tfinger);
+            handle_finger_down(game, modes, event.tfinger);
         }
         break;
     default:
@@ -442,6 +475,11 @@ static double now_ms()
 
 void draw_game_frame(brelion* game, int width, int height)
 {
+    draw_game_frame(game, shell_own_modes(), width, height);
+}
+
+void draw_game_frame(brelion* game, shell_modes& modes, int width, int height)
+{
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -452,7 +490,7 @@ void draw_game_frame(brelion* game, int width, int height)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     if (game)
-        game->print();
+        draw_screen(*game, modes);
 }
 
 // Reading the samples is a sizeable part of the start-up, and nothing plays
@@ -468,6 +506,7 @@ static void start_sounds(brelion* game)
 
 static void frame_loop(frame_pacer& pacer, bool sounds_pending)
 {
+    shell_modes& modes = shell_own_modes();
     unsigned int last_tick = SDL_GetTicks();
     while (shell_running()) {
         SDL_Event event;
@@ -480,22 +519,22 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
             // until the next event and runs no tick; the tick reference then starts
             // afresh. Online it stays in the session: it wakes to hear the others
             // and beat before they think it gone, and an online match keeps its ticks.
-            const bool online = net_match::role() != net_match::ROLE_NONE;
-            const int wait = unwatched_wait_ms(online, net_match::in_match(), g_game ? g_game->tick_interval : 0.0f,
+            const bool online = modes.online.role() != net_session::ROLE_NONE;
+            const int wait = unwatched_wait_ms(online, modes.online.in_match(), g_game ? g_game->tick_interval : 0.0f,
                                                SDL_GetTicks(), last_tick);
             if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait))
-                dispatch_event(g_game, event);
+                dispatch_event(g_game, modes, event);
             if (online)
-                net_match::poll(g_game, SDL_GetTicks());
-            if (!g_game || !net_match::in_match())
+                modes.online.poll(g_game, SDL_GetTicks());
+            if (!g_game || !modes.online.in_match())
                 last_tick = SDL_GetTicks();
             else if (pace_tick(true, g_game->tick_interval, g_game->paused, SDL_GetTicks(), &last_tick) == TICK_RUN)
-                g_game->main_loop();
+                run_tick(*g_game, modes);
             continue;
         }
         while (SDL_PollEvent(&event))
-            dispatch_event(g_game, event);
-        net_match::poll(g_game, SDL_GetTicks());
+            dispatch_event(g_game, modes, event);
+        modes.online.poll(g_game, SDL_GetTicks());
 
         poll_controller_axes(g_game, SDL_GetTicks());
         // the options page changes the setting; the window follows it here
@@ -505,10 +544,10 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
         bool has_game = g_game != nullptr;
         if (pace_tick(has_game, has_game ? g_game->tick_interval : 0.0f, has_game && g_game->paused, SDL_GetTicks(),
                       &last_tick) == TICK_RUN)
-            g_game->main_loop();
+            run_tick(*g_game, modes);
 
         sync_window_size();
-        draw_game_frame(g_game, g_windowWidth, g_windowHeight);
+        draw_game_frame(g_game, modes, g_windowWidth, g_windowHeight);
         SDL_GL_SwapWindow(g_window);
         if (sounds_pending) {
             sounds_pending = false;
@@ -541,7 +580,7 @@ int game_main(int argc, char** argv)
         break;
     }
     const bool self_check = args.self_check;
-    const net_match::request& online = args.online;
+    const online_request& online = args.online;
     tune_heap();
 
     SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
@@ -585,6 +624,8 @@ int game_main(int argc, char** argv)
     g_game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound, save.user_volume,
                          save.fullscreen, false, seed);
     g_game->saves = saves;
+    // the matches beside it draw from sequences of their own, from the same seed
+    shell_own_modes().seed(seed);
     g_game->follow_custom_stage(map_file);
     g_game->apply_save_data(save);
     if (save_state == SAVE_FILE_UNREADABLE)
@@ -594,7 +635,7 @@ int game_main(int argc, char** argv)
 
     if (self_check) {
         start_sounds(g_game);
-        if (run_self_check(g_game) == 0)
+        if (run_self_check(g_game, shell_own_modes()) == 0)
             quit_game(0);
         // a failed check leaves the save file as it was
         return 1;
@@ -604,14 +645,15 @@ int game_main(int argc, char** argv)
     g_game->status = STATUS_MENU;
     if (g_game->interface)
         g_game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
-    if (online.role != net_match::ROLE_NONE) {
+    if (online.role != net_session::ROLE_NONE) {
         // straight to the split-screen join screen, hosting or joining
-        split_screen_menu::reset(g_game);
+        shell_modes& modes = shell_own_modes();
+        modes.menu.reset();
         g_game->status = STATUS_SPLIT_JOIN;
-        if (online.role == net_match::ROLE_HOST)
-            net_match::host(g_game, online.port);
+        if (online.role == net_session::ROLE_HOST)
+            modes.host(online.port);
         else
-            net_match::join(g_game, online.address, online.port);
+            modes.join(g_game, online.address, online.port);
     }
 
     frame_pacer pacer;

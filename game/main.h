@@ -6,6 +6,7 @@
 #include "command_apply.h"
 
 class brelion;
+class shell_modes;
 
 
 constexpr int INITIAL_WINDOW_WIDTH = 960;  // twice the 480 x 272 logical screen
@@ -70,25 +71,39 @@ void tune_heap();
 // The OpenGL state the whole run keeps, set once after the context exists.
 void apply_fixed_gl_state();
 // One frame's drawing into the current context: viewport, clear, the 45 degree
-// perspective for this size, then the game's own print (skipped without a game).
+// perspective for this size, then the screen of the game's status (skipped without a game).
+void draw_game_frame(brelion* game, shell_modes& modes, int width, int height);
+// The same beside the shell's own modes.
 void draw_game_frame(brelion* game, int width, int height);
 
 // Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
 [[noreturn]] void quit_game(int status);
 void app_get_window_size(int* width, int* height);
 
-// Event dispatch of one frame. Tests call these directly with their own game.
+// Event dispatch of one frame, through the status's row of the shell's table. Tests call
+// these directly with their own game, and their own modes or the shell's.
+void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event);
+void handle_key_down(brelion* game, shell_modes& modes, int key);
+void handle_mouse_button_down(brelion* game, shell_modes& modes, const SDL_MouseButtonEvent& event);
 void dispatch_event(brelion* game, const SDL_Event& event);
 void handle_key_down(brelion* game, int key);
 void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event);
 // The primary controller's buttons, every controller's on the split-screen screens.
+void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event);
 void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event);
+void handle_finger_down(brelion* game, shell_modes& modes, const SDL_TouchFingerEvent& event);
 void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event);
 // The primary controller's stick and triggers, once a frame at SDL_GetTicks time now.
 void poll_controller_axes(brelion* game, unsigned int now);
 // Applies a command of any device with the shell's own input state (the typed sequence,
 // the quit question), as the frame's dispatch does.
 void apply_input(brelion* game, const game_command& command);
+// Keys and controller buttons of the game object's own screens, as commands.
+void handle_game_key(brelion* game, int key);
+void handle_game_button(brelion* game, const SDL_ControllerButtonEvent& event);
+
+// The split-screen and online modes the shell runs beside its game.
+shell_modes& shell_own_modes();
 
 // Shell state the dispatch changes.
 bool shell_running();          // false once a quit was requested

@@ -14,12 +14,10 @@
 #include "command_line.h"
 #include "controller_input.h"
 #include "custom_stage.h"
-#include "net_match.h"
 #include "player.h"
 #include "save_data.h"
 #include "sound_mixer.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 #include "stage_interface.h"
 #include "touch_input.h"
 
@@ -94,10 +92,12 @@ static int cursor_of(const brelion* game)
     return game->interface ? game->interface->actual_option : -1;
 }
 
-static bool slot_crashed(int slot) { return split_screen_match::colision_for_slot(slot) != 0; }
 
-int run_self_check(brelion* game)
+int run_self_check(brelion* game, shell_modes& modes)
 {
+    split_screen_menu::menu& menu = modes.menu;
+    split_screen_match::match& match = modes.match;
+    auto slot_crashed = [&](int slot) { return match.colision_for_slot(slot) != 0; };
     if (!game)
         return check_failed("[TEST FAIL] Stage 1 load failed!\n");
     std::printf("[TEST] Running automated test verification...\n");
@@ -186,41 +186,41 @@ int run_self_check(brelion* game)
     pad = controller_slot_id(0);
     game->actual_stage = STAGE_MENU;
     game->status = STATUS_MENU;
-    split_screen_menu::reset(game);
+    menu.reset();
     game->status = STATUS_SPLIT_JOIN;
-    split_screen_menu::handle_key_down(game, SDLK_RETURN);
-    split_screen_menu::handle_key_down(game, SDLK_s);
+    menu.handle_key_down(game, match, SDLK_RETURN);
+    menu.handle_key_down(game, match, SDLK_s);
     if (game->status != STATUS_SPLIT_JOIN)
         return check_failed("[TEST FAIL] Split-screen started with only 1 player joined!\n");
-    split_screen_menu::handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_A));
-    split_screen_menu::handle_key_down(game, SDLK_s);
+    menu.handle_controller_button_down(game, match, button_event(pad, SDL_CONTROLLER_BUTTON_A));
+    menu.handle_key_down(game, match, SDLK_s);
     if (game->status != STATUS_SPLIT_MAP || game->actual_stage != STAGE_BROWSER)
         return check_failed("[TEST FAIL] Split-screen didn't reach map select with 2 players!\n");
 
     if (game->map_cursor != -1)
         return check_failed("[TEST FAIL] Map select didn't default to RANDOM!\n");
-    split_screen_menu::handle_key_down(game, SDLK_RIGHT);
+    menu.handle_key_down(game, match, SDLK_RIGHT);
     if (game->map_cursor != 0)
         return check_failed("[TEST FAIL] Map select RIGHT didn't move off RANDOM!\n");
-    split_screen_menu::handle_key_down(game, SDLK_RETURN);
+    menu.handle_key_down(game, match, SDLK_RETURN);
     if (game->status != STATUS_SPLIT_MATCH || game->actual_stage != STAGE_SPLIT)
         return check_failed("[TEST FAIL] Confirming a map didn't start the match!\n");
 
-    if (!split_screen_match::player_at_slot(0) || !split_screen_match::player_at_slot(1))
+    if (!match.player_at_slot(0) || !match.player_at_slot(1))
         return check_failed("[TEST FAIL] Match started without both players spawned!\n");
     if (slot_crashed(0) || slot_crashed(1))
         return check_failed("[TEST FAIL] A player started already eliminated!\n");
     // The count: nothing moves and a turn key is not taken; then the light-cycles race.
-    player* counted = split_screen_match::player_at_slot(0);
+    player* counted = match.player_at_slot(0);
     const float start_x = counted->x, start_y = counted->y, start_z = counted->z;
     const int start_heading = counted->heading;
-    split_screen_match::handle_key_down(game, SDLK_LEFT);
+    match.handle_key_down(game, SDLK_LEFT);
     for (int i = 0; i < split_screen_match::COUNT_TICKS; i++)
-        game->main_loop();
+        run_tick(*game, modes);
     if (counted->x != start_x || counted->y != start_y || counted->z != start_z || counted->heading != start_heading)
         return check_failed("[TEST FAIL] A light-cycle moved or turned during the count!\n");
     for (int i = 0; i < 5; i++)
-        game->main_loop();
+        run_tick(*game, modes);
     if (slot_crashed(0) || slot_crashed(1))
         return check_failed("[TEST FAIL] A player crashed on their own during normal ticking!\n");
     if (counted->x == start_x && counted->y == start_y && counted->z == start_z)
@@ -228,29 +228,29 @@ int run_self_check(brelion* game)
     std::printf("[TEST] Split-screen join/map-select/match-start flow executed successfully\n");
 
     // Both on one cell: slot 0 moves first and marks it, slot 1 finds it taken.
-    player* first = split_screen_match::player_at_slot(0);
-    player* second = split_screen_match::player_at_slot(1);
+    player* first = match.player_at_slot(0);
+    player* second = match.player_at_slot(1);
     if (first && second) {
         second->x = first->x;
         second->y = first->y;
         second->z = first->z;
         second->face = first->face;
     }
-    split_screen_match::tick(game);
-    if (split_screen_match::colision_for_slot(1) != 1)
+    match.tick(game);
+    if (match.colision_for_slot(1) != 1)
         return check_failed("[TEST FAIL] Forced collision didn't eliminate player 1!\n");
     if (slot_crashed(0))
         return check_failed("[TEST FAIL] Player 0 was incorrectly eliminated too!\n");
-    if (game->status != STATUS_SPLIT_OVER || split_screen_match::winner_slot() != 0)
+    if (game->status != STATUS_SPLIT_OVER || match.winner_slot() != 0)
         return check_failed(
             "[TEST FAIL] Last-ship-standing win detection didn't declare player 0 the winner!\n");
 
-    split_screen_match::handle_key_down(game, SDLK_RETURN);
+    match.handle_key_down(game, SDLK_RETURN);
     if (game->status != STATUS_SPLIT_MATCH || game->actual_stage != STAGE_SPLIT)
         return check_failed("[TEST FAIL] Enter on the match-over screen didn't retry!\n");
     if (slot_crashed(0) || slot_crashed(1))
         return check_failed("[TEST FAIL] Retry didn't reset both players back to alive!\n");
-    split_screen_match::handle_key_down(game, SDLK_ESCAPE);
+    match.handle_key_down(game, SDLK_ESCAPE);
     if ((game->status != STATUS_MENU && game->status != STATUS_MENU_RETURN) || game->actual_stage != STAGE_MENU)
         return check_failed("[TEST FAIL] Escape on the live match didn't return to the main menu!\n");
     std::printf("[TEST] Split-screen collision/elimination/win-detection/retry executed successfully\n");
@@ -259,19 +259,19 @@ int run_self_check(brelion* game)
     attach_virtual_controller();
     attach_virtual_controller();
     for (int map = 0; map < 5; map++) {
-        split_screen_menu::reset(game);
+        menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
-        split_screen_menu::handle_key_down(game, SDLK_RETURN);
+        menu.handle_key_down(game, match, SDLK_RETURN);
         for (int slot = 0; slot < 3; slot++)
-            split_screen_menu::handle_controller_button_down(
-                game, button_event(controller_slot_id(slot), SDL_CONTROLLER_BUTTON_A));
-        split_screen_match::start_match(game, map);
+            menu.handle_controller_button_down(
+                game, match, button_event(controller_slot_id(slot), SDL_CONTROLLER_BUTTON_A));
+        match.start_match(game, menu.sources(), map);
         for (int s = 0; s < 4; s++)
-            if (!split_screen_match::player_at_slot(s))
+            if (!match.player_at_slot(s))
                 return check_failed("[TEST FAIL] 4-player match on map %d: slot %d didn't spawn!\n", map, s);
         for (int i = 0; i < split_screen_match::COUNT_TICKS + 3; i++)
-            split_screen_match::tick(game);
+            match.tick(game);
         for (int s = 0; s < 4; s++)
             if (slot_crashed(s))
                 return check_failed("[TEST FAIL] 4-player match on map %d: slot %d crashed with no steering input!\n",

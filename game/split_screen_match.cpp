@@ -1,6 +1,7 @@
 // split_screen_match.cpp - light-cycles, crashes, viewports and the result of a split-screen match.
 #include "split_screen_match.h"
 
+#include <SDL.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -30,31 +31,8 @@ using split_screen_menu::SLOT_COUNT;
 using split_screen_menu::SOURCE_EMPTY;
 using split_screen_menu::SOURCE_KEYBOARD;
 
-player* s_players[SLOT_COUNT] = {};
-int s_colision[SLOT_COUNT] = {};
-int s_input_source[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
-int s_last_map_idx = -1;
-int s_winner_slot = -1;
-int s_count_left = 0; // ticks of the count before the light-cycles move
-
 constexpr int SLOT_ALPHA = 200;
 constexpr int LABEL_BUFFER = 24;
-
-void delete_players() {
-    for (player*& p : s_players) {
-        delete p;
-        p = nullptr;
-    }
-}
-
-bool racing_slot(int slot) { return s_players[slot] && !s_colision[slot]; }
-
-// Turns wait for the end of the count: every light-cycle sets off on the heading its
-// player has been looking at.
-bool steerable_slot(int slot) { return racing_slot(slot) && s_count_left == 0; }
-
-// Slots of other machines in an online match get no viewport here.
-bool viewed_here(int slot) { return split_screen_menu::remote_machine_of(s_input_source[slot]) < 0; }
 
 // The face a slot starts on: one further along the face list per slot, or
 // the first face there is when that one is missing.
@@ -71,12 +49,55 @@ plane* start_face_for(terrain* field, int slot, int& index) {
     return nullptr;
 }
 
-void spawn(terrain* field, int slot, game_random* random) {
+// The labels and the result caption read like every other caption of the game.
+void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
+    draw_hud_text(text, x, y, scale, r, g, b, a);
+}
+
+// x of a caption centred on the 480-wide screen: from its first glyph's left column to its
+// last glyph's right one.
+float centred_x(const char* text, float scale) {
+    const int n = (int)std::strlen(text);
+    if (n == 0) return 240.0f;
+    return 240.0f - 0.5f * ((n - 1) * 5.5f + 5.0f) * scale;
+}
+
+// FNV-1a, one 32-bit word at a time.
+void mix(uint32_t& h, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        h ^= (v >> (8 * i)) & 0xFF;
+        h *= 16777619u;
+    }
+}
+
+} // namespace
+
+namespace split_screen_match {
+
+match::~match() { clear(); }
+
+void match::clear() {
+    for (player*& p : players_) {
+        delete p;
+        p = nullptr;
+    }
+}
+
+bool match::racing_slot(int slot) const { return players_[slot] && !colision_[slot]; }
+
+// Turns wait for the end of the count: every light-cycle sets off on the heading its
+// player has been looking at.
+bool match::steerable_slot(int slot) const { return racing_slot(slot) && count_left_ == 0; }
+
+// Slots of other machines in an online match get no viewport here.
+bool match::viewed_here(int slot) const { return split_screen_menu::remote_machine_of(input_source_[slot]) < 0; }
+
+void match::spawn(terrain* field, int slot) {
     int face_index = 0;
     plane* face = start_face_for(field, slot, face_index);
     if (!face) return;
     player* p = new player();
-    p->random = random;
+    p->random = &random;
     p->ship_id = slot + 1;
     p->color[0] = SLOT_COLORS[slot][0];
     p->color[1] = SLOT_COLORS[slot][1];
@@ -95,35 +116,35 @@ void spawn(terrain* field, int slot, game_random* random) {
     // init leaves the camera looking at the origin; through the count it must show the cycle
     camera* cam = p->chase_camera;
     if (cam) cam->set_coordinates(cam->eye[0], cam->eye[1], cam->eye[2], p->x, p->y, p->z);
-    s_players[slot] = p;
+    players_[slot] = p;
 }
 
-void crash(brelion* game, int slot) {
-    player* p = s_players[slot];
+void match::crash(brelion* game, int slot) {
+    player* p = players_[slot];
     p->state = SHIP_EXPLODING;
     p->draw_size = p->cube_size;
     p->draw_alpha = (float)p->color[3];
     game->stage_terrain->fire_up_cue(p->ship_id);
-    s_colision[slot] = 1;
+    colision_[slot] = 1;
     if (game->mixer) game->mixer->play_effect(EFFECT_PLAYER_CRASH);
 }
 
-void return_to_menu(brelion* game) {
-    delete_players();
+void match::return_to_menu(brelion* game) {
+    clear();
     game->status = game->change_stage(STAGE_MENU, true);
 }
 
-int slot_of(int source) {
+int match::slot_of(int source) const {
     for (int i = 0; i < SLOT_COUNT; ++i)
-        if (s_input_source[i] == source) return i;
+        if (input_source_[i] == source) return i;
     return -1;
 }
 
 // The slot a key steers and the turn it makes; -1 for a key that steers no
 // joined seat. The arrow seat alone in the match keeps every old steering key;
 // beside other keyboard seats each seat has its own pair.
-int keyboard_steering(SDL_Keycode key, int& turn) {
-    if (split_screen_menu::keyboard_seats_among(s_input_source) == 1 && slot_of(SOURCE_KEYBOARD) >= 0) {
+int match::keyboard_steering(int key, int& turn) const {
+    if (split_screen_menu::keyboard_seats_among(input_source_) == 1 && slot_of(SOURCE_KEYBOARD) >= 0) {
         if (key == SDLK_a || key == SDLK_q || key == SDLK_LEFT) turn = TURN_LEFT;
         else if (key == SDLK_d || key == SDLK_e || key == SDLK_RIGHT) turn = TURN_RIGHT;
         else return -1;
@@ -137,19 +158,14 @@ int keyboard_steering(SDL_Keycode key, int& turn) {
     return -1;
 }
 
-int controller_slot(SDL_JoystickID which) {
+int match::controller_slot(int which) const {
     int index = controller_input::slot_of_instance(which);
     return index < 0 ? -1 : slot_of(index);
 }
 
-// The labels and the result caption read like every other caption of the game.
-void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
-    draw_hud_text(text, x, y, scale, r, g, b, a);
-}
-
-void draw_viewport(brelion* game, int slot, const int rect[4]) {
-    terrain* field = game->stage_terrain;
-    player* p = s_players[slot];
+void match::draw_viewport(const brelion& game, int slot, const int rect[4]) const {
+    terrain* field = game.stage_terrain;
+    player* p = players_[slot];
     glViewport(rect[0], rect[1], rect[2], rect[3]);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -158,16 +174,16 @@ void draw_viewport(brelion* game, int slot, const int rect[4]) {
     glLoadIdentity();
     if (p->chase_camera) p->chase_camera->locate();
     field->print(true, p->face, false);
-    for (player* other : s_players)
+    for (player* other : players_)
         if (other) other->print(0, false);
-    if (game->user_difficulty == 0 && !s_colision[slot] && p->state == SHIP_ACTIVE && p->face >= 0 &&
+    if (game.user_difficulty == 0 && !colision_[slot] && p->state == SHIP_ACTIVE && p->face >= 0 &&
         p->face < field->count && field->planes[p->face]) {
         const plane* f = field->planes[p->face];
         p->print_guides(f->orientation, f->axis);
     }
 }
 
-void draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], const int rects[4][4]) {
+void match::draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], const int rects[4][4]) const {
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -194,7 +210,7 @@ void draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], const int r
     char label[LABEL_BUFFER];
     for (int j = 0; j < k; ++j) {
         int s = listed[j];
-        std::snprintf(label, sizeof label, "P%d %s", s + 1, s_colision[s] ? "OUT" : "");
+        std::snprintf(label, sizeof label, "P%d %s", s + 1, colision_[s] ? "OUT" : "");
         draw_text(label, (float)(rects[j][0] + 10), (float)(rects[j][1] + rects[j][3] - 20), 1.3f,
                   SLOT_COLORS[s][0], SLOT_COLORS[s][1], SLOT_COLORS[s][2], 230);
     }
@@ -203,7 +219,7 @@ void draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], const int r
 
 // The count's number in every viewport, as far above the viewport's middle (where the chase
 // camera holds the light-cycle) as the round's count stands above the screen's.
-void draw_counts(int w, int h, int k, const int rects[4][4]) {
+void match::draw_counts(int w, int h, int k, const int rects[4][4]) const {
     begin_2d();
     const float above = COUNT_Y - COUNT_HALF - 136.0f;
     for (int j = 0; j < k; ++j) {
@@ -211,38 +227,26 @@ void draw_counts(int w, int h, int k, const int rects[4][4]) {
         if (r[2] <= 0 || r[3] <= 0) continue;
         const float x = (r[0] + 0.5f * r[2]) * 480.0f / w;
         const float y = (r[1] + 0.5f * r[3]) * 272.0f / h + above;
-        draw_count(s_count_left, split_screen_match::COUNT_TICKS, x, y);
+        draw_count(count_left_, COUNT_TICKS, x, y);
     }
     end_2d();
 }
 
-// x of a caption centred on the 480-wide screen: from its first glyph's left column to its
-// last glyph's right one.
-float centred_x(const char* text, float scale) {
-    const int n = (int)std::strlen(text);
-    if (n == 0) return 240.0f;
-    return 240.0f - 0.5f * ((n - 1) * 5.5f + 5.0f) * scale;
-}
-
-} // namespace
-
-namespace split_screen_match {
-
-void start_match(brelion* game, int map) {
+void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map) {
     if (!game) return;
-    delete_players();
+    clear();
     if (map == MAP_RETRY) {
-        map = s_last_map_idx;
+        map = last_map_idx_;
     } else {
-        for (int i = 0; i < SLOT_COUNT; ++i) s_input_source[i] = split_screen_menu::slot_input_source(i);
+        for (int i = 0; i < SLOT_COUNT; ++i) input_source_[i] = sources[i];
     }
-    s_winner_slot = -1;
-    for (int& c : s_colision) c = 0;
-    s_count_left = COUNT_TICKS;
+    winner_slot_ = -1;
+    for (int& c : colision_) c = 0;
+    count_left_ = COUNT_TICKS;
 
     int maps = catalogue_stage_count();
-    if (map < 0 || map >= maps) map = game->split_random.next() % maps;
-    s_last_map_idx = map;
+    if (map < 0 || map >= maps) map = random.next() % maps;
+    last_map_idx_ = map;
 
     game->unload_stage();
     game->create_miniatures();
@@ -253,7 +257,7 @@ void start_match(brelion* game, int map) {
     field->skeleton_mode = SKELETON_BUILDING;
 
     for (int i = 0; i < SLOT_COUNT && field->count > 0; ++i)
-        if (s_input_source[i] != SOURCE_EMPTY) spawn(field, i, &game->split_random);
+        if (input_source_[i] != SOURCE_EMPTY) spawn(field, i);
 
     game->actual_stage = STAGE_SPLIT;
     game->status = STATUS_SPLIT_MATCH;
@@ -261,14 +265,14 @@ void start_match(brelion* game, int map) {
     if (game->mixer) game->mixer->play_effect(EFFECT_COUNTDOWN);
 }
 
-void tick(brelion* game) {
+void match::tick(brelion* game) {
     if (!game || !game->stage_terrain) return;
-    if (s_count_left > 0) {
-        --s_count_left;
+    if (count_left_ > 0) {
+        --count_left_;
     } else {
         for (int i = 0; i < SLOT_COUNT; ++i) {
             if (!racing_slot(i)) continue;
-            if (s_players[i]->move(game->stage_terrain->planes, PLAY_MODE_COMBAT) != CRASH_NONE) crash(game, i);
+            if (players_[i]->move(game->stage_terrain->planes, PLAY_MODE_COMBAT) != CRASH_NONE) crash(game, i);
         }
     }
     game->tick_interval = tick_ms(game->user_difficulty);
@@ -281,15 +285,13 @@ void tick(brelion* game) {
         }
     }
     if (still <= 1) {
-        s_winner_slot = still == 1 ? last : -1;
+        winner_slot_ = still == 1 ? last : -1;
         game->status = STATUS_SPLIT_OVER;
     }
 }
 
-int count_ticks_left() { return s_count_left; }
-
-float tick_ms(int difficulty) {
-    if (s_count_left > 0) return COUNT_TICK_MS;
+float match::tick_ms(int difficulty) const {
+    if (count_left_ > 0) return COUNT_TICK_MS;
     return difficulty == 1 ? 55.0f : 75.0f;
 }
 
@@ -323,15 +325,15 @@ void start_cell(int size, int slot, int& u, int& v) {
     v = q + (5 * slot) % r;
 }
 
-void print_match(brelion* game) {
-    if (!game || !game->stage_terrain) return;
+void match::print_match(const brelion& game) const {
+    if (!game.stage_terrain) return;
     int listed[SLOT_COUNT];
     int k = 0;
     for (int i = 0; i < SLOT_COUNT; ++i)
-        if (s_players[i] && viewed_here(i)) listed[k++] = i;
+        if (players_[i] && viewed_here(i)) listed[k++] = i;
     // a machine with no seat of its own in an online match watches everyone
     for (int i = 0; i < SLOT_COUNT && k == 0; ++i)
-        if (s_players[i]) listed[k++] = i;
+        if (players_[i]) listed[k++] = i;
     if (k == 0) return;
     int w = 0, h = 0;
     app_get_window_size(&w, &h);
@@ -348,12 +350,12 @@ void print_match(brelion* game) {
     }
     g_animations_held = false;
     draw_overlay(w, h, k, listed, rects);
-    if (s_count_left > 0) draw_counts(w, h, k, rects);
+    if (count_left_ > 0) draw_counts(w, h, k, rects);
 }
 
-void print_match_over(brelion*, const char* keys) {
+void match::print_match_over(const char* keys) const {
     begin_2d();
-    const int winner = s_winner_slot;
+    const int winner = winner_slot_;
     if (winner >= 0 && winner < SLOT_COUNT) {
         char caption[LABEL_BUFFER];
         std::snprintf(caption, sizeof caption, "PLAYER %d WINS!", winner + 1);
@@ -367,7 +369,7 @@ void print_match_over(brelion*, const char* keys) {
     end_2d();
 }
 
-void handle_key_down(brelion* game, SDL_Keycode key) {
+void match::handle_key_down(brelion* game, int key) {
     if (!game) return;
     if (game->status == STATUS_SPLIT_MATCH) {
         if (key == SDLK_ESCAPE) {
@@ -376,14 +378,18 @@ void handle_key_down(brelion* game, SDL_Keycode key) {
         }
         int turn = TURN_LEFT;
         int slot = keyboard_steering(key, turn);
-        if (slot >= 0 && steerable_slot(slot)) s_players[slot]->change_direction(turn);
+        if (slot >= 0 && steerable_slot(slot)) players_[slot]->change_direction(turn);
     } else if (game->status == STATUS_SPLIT_OVER) {
-        if (key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z) start_match(game, MAP_RETRY);
+        if (key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z) start_match(game, input_source_, MAP_RETRY);
         else if (key == SDLK_ESCAPE) return_to_menu(game);
     }
 }
 
-void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event) {
+void match::leave_to_menu(brelion* game) {
+    if (game && (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)) return_to_menu(game);
+}
+
+void match::handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event) {
     if (!game) return;
     int b = event.button;
     bool leave = b == SDL_CONTROLLER_BUTTON_START || b == SDL_CONTROLLER_BUTTON_B;
@@ -391,27 +397,27 @@ void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
         int slot = controller_slot(event.which);
         if (slot >= 0 && steerable_slot(slot)) {
             if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
-                s_players[slot]->change_direction(TURN_LEFT);
+                players_[slot]->change_direction(TURN_LEFT);
                 return;
             }
             if (b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
-                s_players[slot]->change_direction(TURN_RIGHT);
+                players_[slot]->change_direction(TURN_RIGHT);
                 return;
             }
         }
         if (leave) return_to_menu(game);
     } else if (game->status == STATUS_SPLIT_OVER) {
-        if (b == SDL_CONTROLLER_BUTTON_A) start_match(game, MAP_RETRY);
+        if (b == SDL_CONTROLLER_BUTTON_A) start_match(game, input_source_, MAP_RETRY);
         else if (leave) return_to_menu(game);
     }
 }
 
-int steering_for_key(SDL_Keycode key, int& turn) {
+int match::steering_for_key(int key, int& turn) const {
     turn = TURN_LEFT;
     return keyboard_steering(key, turn);
 }
 
-int steering_for_button(const SDL_ControllerButtonEvent& event, int& turn) {
+int match::steering_for_button(const SDL_ControllerButtonEvent& event, int& turn) const {
     int b = event.button;
     if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) turn = TURN_LEFT;
     else if (b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) turn = TURN_RIGHT;
@@ -419,44 +425,32 @@ int steering_for_button(const SDL_ControllerButtonEvent& event, int& turn) {
     return controller_slot(event.which);
 }
 
-bool racing(int slot) { return slot >= 0 && slot < SLOT_COUNT && racing_slot(slot); }
+bool match::racing(int slot) const { return slot >= 0 && slot < SLOT_COUNT && racing_slot(slot); }
 
-bool steerable(int slot) { return slot >= 0 && slot < SLOT_COUNT && steerable_slot(slot); }
+bool match::steerable(int slot) const { return slot >= 0 && slot < SLOT_COUNT && steerable_slot(slot); }
 
-void turn(int slot, int direction) {
-    if (steerable(slot)) s_players[slot]->change_direction(direction);
+void match::turn(int slot, int direction) {
+    if (steerable(slot)) players_[slot]->change_direction(direction);
 }
 
-void put_out(brelion* game, int slot) {
+void match::put_out(brelion* game, int slot) {
     if (!game || !game->stage_terrain || !racing(slot)) return;
     crash(game, slot);
 }
 
-void end_match(brelion* game, int winner) {
+void match::end_match(brelion* game, int winner) {
     if (!game || (game->status != STATUS_SPLIT_MATCH && game->status != STATUS_SPLIT_OVER)) return;
-    s_winner_slot = winner >= 0 && winner < SLOT_COUNT ? winner : -1;
+    winner_slot_ = winner >= 0 && winner < SLOT_COUNT ? winner : -1;
     game->status = STATUS_SPLIT_OVER;
 }
 
-namespace {
-
-// FNV-1a, one 32-bit word at a time.
-void mix(uint32_t& h, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        h ^= (v >> (8 * i)) & 0xFF;
-        h *= 16777619u;
-    }
-}
-
-} // namespace
-
-uint32_t state_checksum(const brelion* game) {
+uint32_t match::state_checksum(const brelion& game) const {
     uint32_t h = 2166136261u;
-    mix(h, (uint32_t)s_count_left);
+    mix(h, (uint32_t)count_left_);
     for (int i = 0; i < SLOT_COUNT; ++i) {
-        const player* p = s_players[i];
+        const player* p = players_[i];
         mix(h, p ? 1u : 0u);
-        mix(h, (uint32_t)s_colision[i]);
+        mix(h, (uint32_t)colision_[i]);
         if (!p) continue;
         mix(h, (uint32_t)(int)p->x);
         mix(h, (uint32_t)(int)p->y);
@@ -466,7 +460,7 @@ uint32_t state_checksum(const brelion* game) {
         // racing or not; the explosion's drawing moves a crashed one on from exploding to stopped
         mix(h, p->state == SHIP_ACTIVE ? 1u : 0u);
     }
-    const terrain* field = game ? game->stage_terrain : nullptr;
+    const terrain* field = game.stage_terrain;
     if (!field) return h;
     for (int f = 0; f < field->count; ++f) {
         const plane* face = field->planes[f];
@@ -483,18 +477,14 @@ uint32_t state_checksum(const brelion* game) {
     return h;
 }
 
-int colision_for_slot(int slot) {
-    if (slot < 0 || slot >= SLOT_COUNT || !s_players[slot]) return -1;
-    return s_colision[slot];
+int match::colision_for_slot(int slot) const {
+    if (slot < 0 || slot >= SLOT_COUNT || !players_[slot]) return -1;
+    return colision_[slot];
 }
 
-int winner_slot() { return s_winner_slot; }
-
-player* player_at_slot(int slot) {
+player* match::player_at_slot(int slot) const {
     if (slot < 0 || slot >= SLOT_COUNT) return nullptr;
-    return s_players[slot];
+    return players_[slot];
 }
-
-void shutdown() { delete_players(); }
 
 } // namespace split_screen_match

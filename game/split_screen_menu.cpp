@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include <SDL.h>
+
 #include "brelion.h"
 #include "button.h"
 #include "camera.h"
 #include "controller_input.h"
 #include "game_data.h"
 #include "miniature.h"
-#include "net_match.h"
 #include "text_backdrop.h"
 #include "split_screen_match.h"
 
@@ -40,8 +41,6 @@ using split_screen_menu::SOURCE_KEYBOARD;
 using split_screen_menu::KEYBOARD_SEATS;
 using split_screen_menu::KEYBOARD_SEAT_COUNT;
 
-int s_slot_source[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
-
 constexpr int LAST_CATALOGUE_MAP = kCatalogueStages - 1; // 24
 constexpr int NAME_BUFFER = 48;
 constexpr int LEGEND_BUFFER = 64;
@@ -51,62 +50,6 @@ constexpr const char* ARROW_SEAT_ALONE_KEYS = "ARROWS A D Q E";
 // The split-screen captions read like every other caption of the game.
 void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
     draw_hud_text(text, x, y, scale, r, g, b, a);
-}
-
-int occupied_slots() {
-    int n = 0;
-    for (int s : s_slot_source)
-        if (s != SOURCE_EMPTY) ++n;
-    return n;
-}
-
-int slot_of_source(int source) {
-    for (int i = 0; i < SLOT_COUNT; ++i)
-        if (s_slot_source[i] == source) return i;
-    return -1;
-}
-
-void empty_slots() {
-    for (int& s : s_slot_source) s = SOURCE_EMPTY;
-}
-
-// An input that holds a slot leaves it; any other takes the first empty one.
-void toggle_join(int source) {
-    int held = slot_of_source(source);
-    if (held >= 0) {
-        s_slot_source[held] = SOURCE_EMPTY;
-        return;
-    }
-    int free_slot = slot_of_source(SOURCE_EMPTY);
-    if (free_slot >= 0) s_slot_source[free_slot] = source;
-}
-
-// S belongs to every keyboard player: it starts for whichever keyboard seat
-// holds a slot, and for none when no keyboard seat has joined.
-int joined_keyboard_source() {
-    for (int s : s_slot_source)
-        if (split_screen_menu::keyboard_seat_of(s) >= 0) return s;
-    return SOURCE_KEYBOARD;
-}
-
-void try_start_match(brelion* game, int source) {
-    if (slot_of_source(source) < 0 || occupied_slots() < 2) return;
-    game->refresh_custom_stage();
-    game->status = STATUS_SPLIT_MAP;
-    game->actual_stage = STAGE_BROWSER;
-    game->create_miniatures();
-    miniature* first = game->miniatures[0];
-    if (game->scene_camera && first)
-        game->scene_camera->update_pos(first->view_eye[0], first->view_eye[1], first->view_eye[2],
-                                       (float)first->view_target[0], (float)first->view_target[1],
-                                       (float)first->view_target[2]);
-    game->map_cursor = split_screen_menu::MAP_RANDOM;
-}
-
-void leave_to_main_menu(brelion* game) {
-    empty_slots();
-    game->actual_stage = STAGE_MENU;
-    game->status = STATUS_MENU;
 }
 
 // Back from the map screen to the join screen, which is drawn over the menu
@@ -122,11 +65,65 @@ bool has_custom_stage() { return g_custom_stage.present; }
 
 namespace split_screen_menu {
 
-void reset(brelion*) { empty_slots(); }
+void menu::reset() {
+    for (int& s : slot_source_) s = SOURCE_EMPTY;
+}
 
-int slot_input_source(int slot) {
+int menu::slot_input_source(int slot) const {
     if (slot < 0 || slot >= SLOT_COUNT) return SOURCE_EMPTY;
-    return s_slot_source[slot];
+    return slot_source_[slot];
+}
+
+int menu::occupied_slots() const {
+    int n = 0;
+    for (int s : slot_source_)
+        if (s != SOURCE_EMPTY) ++n;
+    return n;
+}
+
+int menu::slot_of_source(int source) const {
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        if (slot_source_[i] == source) return i;
+    return -1;
+}
+
+// An input that holds a slot leaves it; any other takes the first empty one.
+void menu::toggle_join(int source) {
+    int held = slot_of_source(source);
+    if (held >= 0) {
+        slot_source_[held] = SOURCE_EMPTY;
+        return;
+    }
+    int free_slot = slot_of_source(SOURCE_EMPTY);
+    if (free_slot >= 0) slot_source_[free_slot] = source;
+}
+
+// S belongs to every keyboard player: it starts for whichever keyboard seat
+// holds a slot, and for none when no keyboard seat has joined.
+int menu::joined_keyboard_source() const {
+    for (int s : slot_source_)
+        if (keyboard_seat_of(s) >= 0) return s;
+    return SOURCE_KEYBOARD;
+}
+
+void menu::try_start_match(brelion* game, int source) {
+    if (slot_of_source(source) < 0 || occupied_slots() < 2) return;
+    game->refresh_custom_stage();
+    game->status = STATUS_SPLIT_MAP;
+    game->actual_stage = STAGE_BROWSER;
+    game->create_miniatures();
+    miniature* first = game->miniatures[0];
+    if (game->scene_camera && first)
+        game->scene_camera->update_pos(first->view_eye[0], first->view_eye[1], first->view_eye[2],
+                                       (float)first->view_target[0], (float)first->view_target[1],
+                                       (float)first->view_target[2]);
+    game->map_cursor = MAP_RANDOM;
+}
+
+void menu::leave_to_main_menu(brelion* game) {
+    reset();
+    game->actual_stage = STAGE_MENU;
+    game->status = STATUS_MENU;
 }
 
 int remote_machine_of(int source) {
@@ -134,8 +131,8 @@ int remote_machine_of(int source) {
     return machine >= 0 && machine <= 3 ? machine : -1;
 }
 
-void set_slot_source(int slot, int source) {
-    if (slot >= 0 && slot < SLOT_COUNT) s_slot_source[slot] = source;
+void menu::set_slot_source(int slot, int source) {
+    if (slot >= 0 && slot < SLOT_COUNT) slot_source_[slot] = source;
 }
 
 int keyboard_seat_of(int source) {
@@ -144,7 +141,7 @@ int keyboard_seat_of(int source) {
     return -1;
 }
 
-int keyboard_seat_joined_by(SDL_Keycode key) {
+int keyboard_seat_joined_by(int key) {
     if (key == SDLK_SPACE || key == SDLK_z) return 0;
     for (int k = 0; k < KEYBOARD_SEAT_COUNT; ++k)
         if (KEYBOARD_SEATS[k].join == key) return k;
@@ -158,7 +155,7 @@ int keyboard_seats_among(const int sources[SLOT_COUNT]) {
     return n;
 }
 
-void slot_caption(int slot, char* out, int size) {
+void menu::slot_caption(int slot, char* out, int size) const {
     if (!out || size <= 0) return;
     int source = slot_input_source(slot);
     int seat = keyboard_seat_of(source);
@@ -167,7 +164,7 @@ void slot_caption(int slot, char* out, int size) {
     } else if (remote_machine_of(source) >= 0) {
         std::snprintf(out, size, "SLOT %d: ONLINE - MACHINE %d", slot + 1, remote_machine_of(source) + 1);
     } else if (seat >= 0) {
-        bool alone = source == SOURCE_KEYS_ARROWS && keyboard_seats_among(s_slot_source) == 1;
+        bool alone = source == SOURCE_KEYS_ARROWS && keyboard_seats_among(slot_source_) == 1;
         std::snprintf(out, size, "SLOT %d: KEYBOARD - %s", slot + 1,
                       alone ? ARROW_SEAT_ALONE_KEYS : KEYBOARD_SEATS[seat].keys_name);
     } else {
@@ -192,7 +189,7 @@ const char* map_name(int cursor) {
     return ABSENT_CUSTOM_STAGE_NAME;
 }
 
-void handle_key_down(brelion* game, SDL_Keycode key) {
+void menu::handle_key_down(brelion* game, split_screen_match::match& match, int key) {
     if (!game) return;
     bool confirm = key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z;
     if (game->status == STATUS_SPLIT_JOIN) {
@@ -205,12 +202,13 @@ void handle_key_down(brelion* game, SDL_Keycode key) {
             game->map_cursor = map_cursor_back(game->map_cursor, has_custom_stage());
         else if (key == SDLK_RIGHT || key == SDLK_d)
             game->map_cursor = map_cursor_forward(game->map_cursor, has_custom_stage());
-        else if (confirm) split_screen_match::start_match(game, game->map_cursor);
+        else if (confirm) match.start_match(game, slot_source_, game->map_cursor);
         else if (key == SDLK_ESCAPE) back_to_join(game);
     }
 }
 
-void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event) {
+void menu::handle_controller_button_down(brelion* game, split_screen_match::match& match,
+                                         const SDL_ControllerButtonEvent& event) {
     if (!game) return;
     int index = controller_input::slot_of_instance(event.which);
     if (index < 0) return; // not one of the listed controllers
@@ -221,7 +219,7 @@ void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
     } else if (game->status == STATUS_SPLIT_MAP) {
         switch (event.button) {
         case SDL_CONTROLLER_BUTTON_A:
-            split_screen_match::start_match(game, game->map_cursor);
+            match.start_match(game, slot_source_, game->map_cursor);
             break;
         case SDL_CONTROLLER_BUTTON_B:
             back_to_join(game);
@@ -240,8 +238,6 @@ void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEven
     }
 }
 
-void update_join_screen(brelion*) {}
-
 void update_map_select(brelion* game) {
     if (!game) return;
     game->tick_interval = 30;
@@ -253,7 +249,7 @@ void update_map_select(brelion* game) {
     game->on_miniature_change();
 }
 
-void print_join_screen(brelion*) {
+void menu::print_join_screen(bool guest) const {
     begin_2d();
     // the menu battle runs behind the join screen: every line stands on a dark backdrop
     backed_text screen;
@@ -264,7 +260,7 @@ void print_join_screen(brelion*) {
     for (int i = 0; i < SLOT_COUNT; ++i) {
         float y = 185.0f - 30.0f * i;
         slot_caption(i, line, sizeof line);
-        if (s_slot_source[i] == SOURCE_EMPTY) screen.add(line, 90, y, 1.5f, 140, 140, 140, 200);
+        if (slot_source_[i] == SOURCE_EMPTY) screen.add(line, 90, y, 1.5f, 140, 140, 140, 200);
         else screen.add(line, 90, y, 1.5f, SLOT_COLORS[i][0], SLOT_COLORS[i][1], SLOT_COLORS[i][2], 255);
     }
     screen.next_panel();
@@ -276,18 +272,18 @@ void print_join_screen(brelion*) {
         screen.add(legend, 60, 70.0f - 7.5f * k, 1.2f, 255, 255, 0, 220);
     }
     screen.add("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 40, 1.2f, 255, 255, 0, 220);
-    if (net_match::role() == net_match::ROLE_CLIENT) screen.add("THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
+    if (guest) screen.add("THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
     else if (occupied_slots() >= 2) screen.add("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
     else screen.add("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);
     screen.draw();
     end_2d();
 }
 
-void print_map_select(brelion* game) {
+void print_map_select(int cursor) {
     begin_2d();
     draw_text("SPLIT SCREEN - CHOOSE A MAP", 110, 255, 1.6f, 0, 255, 255, 255);
     draw_text("MAP:", 150, 225, 1.4f, 255, 255, 255, 220);
-    draw_text(map_name(game ? game->map_cursor : MAP_RANDOM), 230, 225, 1.4f, 255, 255, 0, 255);
+    draw_text(map_name(cursor), 230, 225, 1.4f, 255, 255, 0, 255);
     draw_text("[LEFT:RIGHT] BROWSE MAPS", 120, 45, 1.4f, 255, 255, 0, 255);
     draw_text("[ENTER] CONFIRM   [ESC] BACK", 110, 22, 1.4f, 200, 200, 200, 220);
     end_2d();

@@ -1,9 +1,12 @@
 // split_screen_menu.h - the split-screen join screen and map selection before a match.
 #pragma once
 
-#include <SDL.h>
-
 class brelion;
+struct SDL_ControllerButtonEvent;
+
+namespace split_screen_match {
+class match;
+}
 
 // Four slots, each claimed by one input: a keyboard seat or a controller of
 // controller_input's slot list. An input holds at most one slot.
@@ -21,13 +24,13 @@ constexpr int SOURCE_KEYS_KEYPAD = -5;
 
 // Keyboard seats: up to four players share one keyboard, each with a pair of
 // steering keys and a key that joins and leaves. No join key is one the join
-// or map screen uses for anything else.
+// or map screen uses for anything else. Keys are SDL key codes.
 constexpr int KEYBOARD_SEAT_COUNT = 4;
 struct keyboard_seat {
     int source;             // SOURCE_KEYS_*
-    SDL_Keycode join;       // joins and leaves on the join screen
-    SDL_Keycode left;       // turns left in a match shared with other keyboard seats
-    SDL_Keycode right;      // turns right likewise
+    int join;               // joins and leaves on the join screen
+    int left;               // turns left in a match shared with other keyboard seats
+    int right;              // turns right likewise
     const char* join_name;  // the join key as the join screen names it
     const char* keys_name;  // the steering keys as the join screen names them
 };
@@ -37,7 +40,7 @@ extern const keyboard_seat KEYBOARD_SEATS[KEYBOARD_SEAT_COUNT];
 int keyboard_seat_of(int source);
 // The seat a key joins and leaves on the join screen, -1 for none. Return,
 // Space and Z all join the arrow seat.
-int keyboard_seat_joined_by(SDL_Keycode key);
+int keyboard_seat_joined_by(int key);
 // How many of the four sources are keyboard seats.
 int keyboard_seats_among(const int sources[SLOT_COUNT]);
 // A slot held by a seat on another machine of an online game: one code per machine
@@ -52,35 +55,54 @@ constexpr int MAP_RANDOM = -1;
 // Colour (red, green, blue) of each slot, here and in the match.
 extern const int SLOT_COLORS[SLOT_COUNT][3];
 
-// Empties every slot.
-void reset(brelion* game);
-// -2 empty, 0..3 controller index, else a keyboard seat's SOURCE_KEYS_* code;
-// -2 for a slot outside 0..3.
-int slot_input_source(int slot);
-// Online games write the shared slots here: a remote seat, or a local seat placed by the host.
-void set_slot_source(int slot, int source);
-// The join screen's line for a slot: who holds it and, for a keyboard seat,
-// the keys it steers with (all of the old keyboard keys while the arrow seat
-// is the only keyboard seat).
-void slot_caption(int slot, char* out, int size);
-
-// Keys and controller buttons of the join screen (status 20) and the map
-// screen (status 21).
-void handle_key_down(brelion* game, SDL_Keycode key);
-void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event);
-
-void update_join_screen(brelion* game);
-// Turns the miniatures and glides the camera to the selected one.
-void update_map_select(brelion* game);
-
-void print_join_screen(brelion* game);
-void print_map_select(brelion* game);
-
 // The map cursor one step back or forward: -1 (random), 0..24, and 25 only
 // when a custom stage is loaded, wrapping at both ends.
 int map_cursor_back(int cursor, bool has_custom_stage);
 int map_cursor_forward(int cursor, bool has_custom_stage);
 // What the map screen shows for a cursor value.
 const char* map_name(int cursor);
+
+// One tick of the map screen: turns the miniatures and glides the camera to the selected one.
+void update_map_select(brelion* game);
+// The map screen's captions for the game's map cursor.
+void print_map_select(int cursor);
+
+// The slots of the join screen and the keys of the join and map screens. Owned by the
+// shell beside the game; an online session writes the shared slots into it.
+class menu {
+public:
+    // Empties every slot.
+    void reset();
+    // -2 empty, 0..3 controller index, else a keyboard seat's SOURCE_KEYS_* code or a
+    // remote source; -2 for a slot outside 0..3.
+    int slot_input_source(int slot) const;
+    // Online games write the shared slots here: a remote seat, or a local seat placed by the host.
+    void set_slot_source(int slot, int source);
+    // The four slots' sources, for a match that starts from them.
+    const int* sources() const { return slot_source_; }
+    int occupied_slots() const;
+    // The join screen's line for a slot: who holds it and, for a keyboard seat,
+    // the keys it steers with (all of the old keyboard keys while the arrow seat
+    // is the only keyboard seat).
+    void slot_caption(int slot, char* out, int size) const;
+
+    // Keys and controller buttons of the join screen (status 20) and the map screen
+    // (status 21); a map confirmed starts `match` with these slots.
+    void handle_key_down(brelion* game, split_screen_match::match& match, int key);
+    void handle_controller_button_down(brelion* game, split_screen_match::match& match,
+                                       const SDL_ControllerButtonEvent& event);
+
+    // The join screen over the menu battle; a guest of an online game hears that its host begins.
+    void print_join_screen(bool guest) const;
+
+private:
+    int slot_source_[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
+
+    int slot_of_source(int source) const;
+    void toggle_join(int source);
+    int joined_keyboard_source() const;
+    void try_start_match(brelion* game, int source);
+    void leave_to_main_menu(brelion* game);
+};
 
 } // namespace split_screen_menu

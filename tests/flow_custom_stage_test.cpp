@@ -14,7 +14,7 @@
 #include "game_data.h"
 #include "miniature.h"
 #include "save_data.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 
 [[maybe_unused]] static ::testing::Environment* const g_scratch =
     ::testing::AddGlobalTestEnvironment(new flow_scratch_dir);
@@ -177,15 +177,14 @@ TEST_F(custom_stage_game, a_stage_in_play_keeps_its_map_until_left) {
 TEST_F(custom_stage_game, the_split_screen_map_list_reads_the_map_too) {
     start();
     write_file(CUSTOM_STAGE_FILE_NAME, map_named("duel", 2));
-    split_screen_menu::reset(game);
+    shell_modes modes;
     game->status = STATUS_SPLIT_JOIN;
-    split_screen_menu::handle_key_down(game, SDLK_RETURN);
-    split_screen_menu::handle_key_down(game, SDLK_w);
-    split_screen_menu::handle_key_down(game, SDLK_s);
+    modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
+    modes.menu.handle_key_down(game, modes.match, SDLK_w);
+    modes.menu.handle_key_down(game, modes.match, SDLK_s);
     ASSERT_EQ(game->status, STATUS_SPLIT_MAP);
     EXPECT_STREQ(split_screen_menu::map_name(kCustomStageIndex), "duel");
     ASSERT_NE(custom(), nullptr);
-    split_screen_menu::reset(game);
 }
 
 // ---------------------------------------------------------------------------

@@ -392,7 +392,7 @@ TEST_F(screens_gl, intro_writes_the_title_point_by_point) {
 // darkened well below it, whatever colour the trail has.
 TEST_F(screens_gl, menu_text_reads_over_a_trail_behind_it) {
     stage_interface si(0, 0, 1, true);
-    split_screen_menu::reset(nullptr);
+    const split_screen_menu::menu join; // every slot empty
     struct screen {
         const char* name;
         int option;            // -1: the split-screen join screen
@@ -428,7 +428,7 @@ TEST_F(screens_gl, menu_text_reads_over_a_trail_behind_it) {
             end_2d();
             si.actual_option = s.option < 0 ? 0 : s.option;
             if (s.option < 0)
-                split_screen_menu::print_join_screen(nullptr);
+                join.print_join_screen(false);
             else
                 si.print_menu_interface(1000, 0, true, 0, 100, false, s.quit_prompt);
             for (const auto& row : s.rows) {

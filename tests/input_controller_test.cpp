@@ -9,7 +9,8 @@
 #include "player.h"
 #include "ship.h"
 #include "sound_mixer.h"
-#include "split_screen_menu.h"
+#include "main.h"
+#include "shell_modes.h"
 #include "stage_interface.h"
 
 namespace {
@@ -146,9 +147,14 @@ TEST_F(input_controller, a_on_the_main_page_opens_credits_and_split_screen) {
     game->status = STATUS_MENU;
     game->actual_stage = STAGE_MENU;
     option() = 4;
-    press(SDL_CONTROLLER_BUTTON_A);
+    // through the shell, whose join screen opens empty whatever an earlier visit left in it
+    shell_modes modes;
+    modes.menu.set_slot_source(2, split_screen_menu::SOURCE_KEYS_AD);
+    SDL_Event e{};
+    e.cbutton = button(pad, SDL_CONTROLLER_BUTTON_A);
+    dispatch_event(game, modes, e);
     EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(split_screen_menu::slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(modes.menu.slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
 }
 
 TEST_F(input_controller, a_skips_the_intro) {

@@ -21,12 +21,10 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 #include "button.h"
 #include "main.h"
 #include "input_virtual_pad.h"
-#include "net_match.h"
 #include "piece.h"
 #include "plane.h"
 #include "player.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 #include "stage_interface.h"
 #include "terrain.h"
 
@@ -76,14 +74,14 @@ protected:
 
     // The keyboard and players - 1 controllers on one map.
     void start(int players, int map) {
-        split_screen_match::shutdown();
-        split_screen_menu::reset(game);
+        modes.match.clear();
+        modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
-        split_screen_menu::handle_key_down(game, SDLK_RETURN);
+        modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
         for (int i = 0; i < players - 1; ++i)
-            split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
-        split_screen_match::start_match(game, map);
+            modes.menu.handle_controller_button_down(game, modes.match, button(attach(), SDL_CONTROLLER_BUTTON_A));
+        modes.match.start_match(game, modes.menu.sources(), map);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
     }
 
@@ -91,7 +89,7 @@ protected:
     // the last one is read back.
     void run_frames(int frames, bool ticking = true) {
         for (int f = 0; f < frames; ++f) {
-            if (ticking && f % 4 == 0 && game->status == STATUS_SPLIT_MATCH) split_screen_match::tick(game);
+            if (ticking && f % 4 == 0 && game->status == STATUS_SPLIT_MATCH) modes.match.tick(game);
             glViewport(0, 0, W, H);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glMatrixMode(GL_PROJECTION);
@@ -99,7 +97,7 @@ protected:
             gluPerspective(45.0, (double)W / H, 1.0, 500.0);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            game->print();
+            draw_screen(*game, modes);
         }
         glFinish();
         pixels.assign((size_t)W * H * 3, 0);
@@ -225,14 +223,14 @@ TEST_F(input_split_draw, the_count_shows_in_every_viewport_until_the_race) {
         // 3, 2 and 1 each for a third of the count, up to its last tick
         for (const step& s : {step{0, 3}, step{third - 1, 3}, step{1, 2}, step{third - 1, 2}, step{1, 1},
                               step{third - 1, 1}}) {
-            for (int t = 0; t < s.ticks; ++t) split_screen_match::tick(game);
+            for (int t = 0; t < s.ticks; ++t) modes.match.tick(game);
             run_frames(1, false);
             if (s.digit == 3 && players == 4) keep("split_count_4_players");
             for (int j = 0; j < players; ++j)
                 EXPECT_TRUE(count_shows(s.digit, rects[j])) << "viewport " << j << " after " << s.ticks << " ticks";
         }
-        split_screen_match::tick(game);
-        ASSERT_EQ(split_screen_match::count_ticks_left(), 0);
+        modes.match.tick(game);
+        ASSERT_EQ(modes.match.count_ticks_left(), 0);
         run_frames(1, false);
         for (int j = 0; j < players; ++j) EXPECT_FALSE(count_shows(1, rects[j])) << "viewport " << j << " after the count";
     }
@@ -241,11 +239,11 @@ TEST_F(input_split_draw, the_count_shows_in_every_viewport_until_the_race) {
 TEST_F(input_split_draw, winner_caption_and_out_label) {
     start(2, 0);
     count_out();
-    player* p = split_screen_match::player_at_slot(1);
+    player* p = modes.match.player_at_slot(1);
     plane* f = game->stage_terrain->planes[p->face];
     f->pieces[f->find_piece_index(p->x, p->y, p->z)]->taken = true;
     f->pieces[f->find_piece_index(p->x, p->y, p->z)]->state = 1;
-    split_screen_match::tick(game);
+    modes.match.tick(game);
     ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
     run_frames(2);
     keep("split_over");
@@ -256,18 +254,18 @@ TEST_F(input_split_draw, winner_caption_and_out_label) {
     // online match, and on a machine that joined one, where only the host races again
     struct row { int role; const char* keys; };
     const row rows[] = {
-        {net_match::ROLE_NONE, nullptr},
-        {net_match::ROLE_HOST, "ENTER RACE AGAIN   ESC MENU"},
-        {net_match::ROLE_CLIENT, "WAITING FOR HOST   ESC LEAVE"},
+        {net_session::ROLE_NONE, nullptr},
+        {net_session::ROLE_HOST, "ENTER RACE AGAIN   ESC MENU"},
+        {net_session::ROLE_CLIENT, "WAITING FOR HOST   ESC LEAVE"},
     };
     for (const row& r : rows) {
-        if (r.role != net_match::ROLE_NONE) net_match::begin_for_test(game, r.role);
-        if (r.keys) EXPECT_STREQ(net_match::result_keys(), r.keys);
-        else EXPECT_EQ(net_match::result_keys(), nullptr);
+        if (r.role != net_session::ROLE_NONE) modes.online.begin_for_test(game, r.role);
+        if (r.keys) EXPECT_STREQ(modes.online.result_keys(), r.keys);
+        else EXPECT_EQ(modes.online.result_keys(), nullptr);
         const std::string keys = r.keys ? r.keys : split_screen_match::RESULT_KEYS;
         run_frames(1);
-        if (r.role == net_match::ROLE_CLIENT) keep("split_over_joined");
-        net_match::close(game);
+        if (r.role == net_session::ROLE_CLIENT) keep("split_over_joined");
+        modes.online.close(game);
         ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
         int left = 0, right = 0;
         extent(200, 226, 200, 200, 200, left, right);
@@ -318,14 +316,14 @@ TEST_F(input_split_draw, a_window_without_area_draws_nothing) {
 TEST_F(input_split_draw, join_screen_shows_slots_and_when_to_begin) {
     // the bottom caption spans y 22 down to about 16 on the 480 x 272 screen: twice that in pixels
     const int y0 = 2 * 12, y1 = 2 * 24;
-    split_screen_menu::handle_key_down(game, SDLK_RETURN);
+    modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
     run_frames(1);
     EXPECT_GT(coloured(220, y0, 700, y1, 255, 120, 120), 100); // "NEED AT LEAST 2 PLAYERS"
     EXPECT_EQ(coloured(300, y0, 700, y1, 0, 255, 0), 0);
     // slot 1 in cyan at (90, 185)
     EXPECT_GT(coloured(170, 2 * 175, 450, 2 * 190, 0, 255, 255), 100);
 
-    split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
+    modes.menu.handle_controller_button_down(game, modes.match, button(attach(), SDL_CONTROLLER_BUTTON_A));
     run_frames(1);
     keep("split_join");
     EXPECT_GT(coloured(300, y0, 700, y1, 0, 255, 0), 100); // "[S] OR [START] BEGIN"
@@ -337,7 +335,7 @@ TEST_F(input_split_draw, join_screen_with_four_keyboard_seats) {
     const int legend0 = 2 * 62, legend1 = 2 * 72;
     run_frames(1);
     EXPECT_GT(coloured(120, legend0, 820, legend1, 255, 255, 0), 100);
-    for (SDL_Keycode k : {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8}) split_screen_menu::handle_key_down(game, k);
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8}) modes.menu.handle_key_down(game, modes.match, k);
     run_frames(1);
     keep("split_join_keyboard_seats");
     // every slot line in its slot's colour, long enough to name its keys past "SLOT n: KEYBOARD"
@@ -351,13 +349,13 @@ TEST_F(input_split_draw, join_screen_with_four_keyboard_seats) {
 }
 
 TEST_F(input_split_draw, map_screen_names_the_choice) {
-    split_screen_menu::handle_key_down(game, SDLK_RETURN);
-    split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
-    split_screen_menu::handle_key_down(game, SDLK_s);
+    modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
+    modes.menu.handle_controller_button_down(game, modes.match, button(attach(), SDL_CONTROLLER_BUTTON_A));
+    modes.menu.handle_key_down(game, modes.match, SDLK_s);
     ASSERT_EQ(game->status, STATUS_SPLIT_MAP);
     for (int t = 0; t < 5; ++t) {
-        split_screen_menu::handle_key_down(game, SDLK_RIGHT);
-        game->main_loop();
+        modes.menu.handle_key_down(game, modes.match, SDLK_RIGHT);
+        run_tick(*game, modes);
     }
     EXPECT_EQ(game->map_cursor, 4);
     run_frames(1);

@@ -41,17 +41,17 @@ class input_split_screen : public split_game_test {
 protected:
     void key(SDL_Keycode k) {
         if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
-            split_screen_match::handle_key_down(game, k);
+            modes.match.handle_key_down(game, k);
         else
-            split_screen_menu::handle_key_down(game, k);
+            modes.menu.handle_key_down(game, modes.match, k);
     }
     void pad_press(SDL_JoystickID id, int b) {
         if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
-            split_screen_match::handle_controller_button_down(game, button(id, b));
+            modes.match.handle_controller_button_down(game, button(id, b));
         else
-            split_screen_menu::handle_controller_button_down(game, button(id, b));
+            modes.menu.handle_controller_button_down(game, modes.match, button(id, b));
     }
-    static int source(int slot) { return split_screen_menu::slot_input_source(slot); }
+    int source(int slot) const { return modes.menu.slot_input_source(slot); }
 
     SDL_JoystickID pad_id(int n) {
         while (controller_input::num_connected() <= n) attach();
@@ -74,13 +74,13 @@ protected:
             SDL_GameController* c = controller_input::get_controller(i);
             pad_press(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)), SDL_CONTROLLER_BUTTON_A);
         }
-        split_screen_match::start_match(game, map);
+        modes.match.start_match(game, modes.menu.sources(), map);
         if (counted) count_out();
     }
 
     // Lays a foreign trail on the cell a slot's light-cycle stands on.
     void take_cell_under(int slot) {
-        player* p = split_screen_match::player_at_slot(slot);
+        player* p = modes.match.player_at_slot(slot);
         plane* f = game->stage_terrain->planes[p->face];
         piece* cell = f->pieces[f->find_piece_index(p->x, p->y, p->z)];
         cell->taken = true;
@@ -223,12 +223,12 @@ TEST_F(input_split_screen, map_keys_step_the_cursor_and_confirm_starts) {
 TEST_F(input_split_screen, four_slots_spawn_apart_on_every_map) {
     match_with(3, 0);
     for (int map = 0; map < kCatalogueStages; ++map) {
-        split_screen_match::start_match(game, map);
+        modes.match.start_match(game, modes.menu.sources(), map);
         terrain* field = game->stage_terrain;
         ASSERT_NE(field, nullptr);
         std::set<std::tuple<float, float, float>> cells;
         for (int slot = 0; slot < 4; ++slot) {
-            player* p = split_screen_match::player_at_slot(slot);
+            player* p = modes.match.player_at_slot(slot);
             ASSERT_NE(p, nullptr) << "map " << map << " slot " << slot;
             EXPECT_EQ(p->ship_id, slot + 1);
             EXPECT_EQ(p->face, (field->start_face + slot) % field->count) << "map " << map;
@@ -237,13 +237,13 @@ TEST_F(input_split_screen, four_slots_spawn_apart_on_every_map) {
             EXPECT_TRUE(heading_allowed(f->orientation, p->heading)) << "map " << map << " slot " << slot;
             EXPECT_GE(f->find_piece_index(p->x, p->y, p->z), 0) << "map " << map << " slot " << slot;
             cells.insert(std::make_tuple(p->x, p->y, p->z));
-            EXPECT_EQ(split_screen_match::colision_for_slot(slot), 0);
+            EXPECT_EQ(modes.match.colision_for_slot(slot), 0);
         }
         EXPECT_EQ(cells.size(), 4u) << "map " << map;
         count_out();
-        for (int t = 0; t < 3; ++t) split_screen_match::tick(game);
+        for (int t = 0; t < 3; ++t) modes.match.tick(game);
         for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(split_screen_match::colision_for_slot(slot), 0) << "map " << map << " slot " << slot;
+            EXPECT_EQ(modes.match.colision_for_slot(slot), 0) << "map " << map << " slot " << slot;
         EXPECT_EQ(game->status, STATUS_SPLIT_MATCH) << "map " << map;
     }
 }
@@ -263,21 +263,21 @@ TEST_F(input_split_screen, the_count_holds_everyone_still_then_the_race_starts_a
     SDL_JoystickID pad = pad_id(0);
     for (int match = 0; match < 2; ++match) {
         SCOPED_TRACE(match == 0 ? "first match" : "raced again");
-        player* p[2] = {split_screen_match::player_at_slot(0), split_screen_match::player_at_slot(1)};
+        player* p[2] = {modes.match.player_at_slot(0), modes.match.player_at_slot(1)};
         ASSERT_TRUE(p[0] && p[1]);
         struct spot { float x, y, z; int heading; };
         spot start[2];
         for (int i = 0; i < 2; ++i) start[i] = {p[i]->x, p[i]->y, p[i]->z, p[i]->heading};
-        EXPECT_EQ(split_screen_match::count_ticks_left(), split_screen_match::COUNT_TICKS);
+        EXPECT_EQ(modes.match.count_ticks_left(), split_screen_match::COUNT_TICKS);
         int shown[4] = {};
         for (int t = 0; t < split_screen_match::COUNT_TICKS; ++t) {
-            ++shown[countdown_number(split_screen_match::count_ticks_left(), split_screen_match::COUNT_TICKS)];
+            ++shown[countdown_number(modes.match.count_ticks_left(), split_screen_match::COUNT_TICKS)];
             // the players' turn keys are not taken yet
             key(SDLK_LEFT);
             pad_press(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-            split_screen_match::tick(game);
-            ASSERT_EQ(split_screen_match::count_ticks_left(), split_screen_match::COUNT_TICKS - 1 - t);
-            if (split_screen_match::count_ticks_left() > 0) {
+            modes.match.tick(game);
+            ASSERT_EQ(modes.match.count_ticks_left(), split_screen_match::COUNT_TICKS - 1 - t);
+            if (modes.match.count_ticks_left() > 0) {
                 EXPECT_FLOAT_EQ(game->tick_interval, split_screen_match::COUNT_TICK_MS);
             }
             for (int i = 0; i < 2; ++i) {
@@ -295,7 +295,7 @@ TEST_F(input_split_screen, the_count_holds_everyone_still_then_the_race_starts_a
         EXPECT_FLOAT_EQ(game->tick_interval, 55.0f);
 
         // the race: everyone moves off the start cell, and the keys steer
-        split_screen_match::tick(game);
+        modes.match.tick(game);
         for (int i = 0; i < 2; ++i)
             EXPECT_FALSE(p[i]->x == start[i].x && p[i]->y == start[i].y && p[i]->z == start[i].z) << "slot " << i;
         EXPECT_EQ(trail_cells(game->stage_terrain), 2);
@@ -304,7 +304,7 @@ TEST_F(input_split_screen, the_count_holds_everyone_still_then_the_race_starts_a
         EXPECT_EQ(p[0]->heading, left);
 
         take_cell_under(1);
-        split_screen_match::tick(game);
+        modes.match.tick(game);
         ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
         key(SDLK_RETURN);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
@@ -330,22 +330,22 @@ TEST(input_split_cells, start_cells_keep_a_quarter_from_the_rim) {
 
 TEST_F(input_split_screen, shared_cell_goes_to_the_lower_slot) {
     match_with(2, 0);
-    player* p0 = split_screen_match::player_at_slot(0);
-    player* p1 = split_screen_match::player_at_slot(1);
+    player* p0 = modes.match.player_at_slot(0);
+    player* p1 = modes.match.player_at_slot(1);
     p1->x = p0->x;
     p1->y = p0->y;
     p1->z = p0->z;
     p1->face = p0->face;
-    split_screen_match::tick(game);
-    EXPECT_EQ(split_screen_match::colision_for_slot(0), 0);
-    EXPECT_EQ(split_screen_match::colision_for_slot(1), 1);
-    EXPECT_EQ(split_screen_match::colision_for_slot(2), 0);
+    modes.match.tick(game);
+    EXPECT_EQ(modes.match.colision_for_slot(0), 0);
+    EXPECT_EQ(modes.match.colision_for_slot(1), 1);
+    EXPECT_EQ(modes.match.colision_for_slot(2), 0);
     EXPECT_EQ(p1->state, SHIP_EXPLODING);
     EXPECT_EQ(game->status, STATUS_SPLIT_MATCH); // slot 2 still races
     take_cell_under(2);
-    split_screen_match::tick(game);
+    modes.match.tick(game);
     EXPECT_EQ(game->status, STATUS_SPLIT_OVER);
-    EXPECT_EQ(split_screen_match::winner_slot(), 0);
+    EXPECT_EQ(modes.match.winner_slot(), 0);
     EXPECT_TRUE(game->mixer->effect_requests[6]);
 }
 
@@ -353,51 +353,51 @@ TEST_F(input_split_screen, crashing_together_is_a_draw) {
     match_with(1, 3);
     take_cell_under(0);
     take_cell_under(1);
-    split_screen_match::tick(game);
-    EXPECT_EQ(split_screen_match::colision_for_slot(0), 1);
-    EXPECT_EQ(split_screen_match::colision_for_slot(1), 1);
+    modes.match.tick(game);
+    EXPECT_EQ(modes.match.colision_for_slot(0), 1);
+    EXPECT_EQ(modes.match.colision_for_slot(1), 1);
     EXPECT_EQ(game->status, STATUS_SPLIT_OVER);
-    EXPECT_EQ(split_screen_match::winner_slot(), -1);
+    EXPECT_EQ(modes.match.winner_slot(), -1);
 }
 
 TEST_F(input_split_screen, colision_for_slot_values) {
     match_with(1, 0);
     take_cell_under(1);
-    split_screen_match::tick(game);
+    modes.match.tick(game);
     struct row { int slot, value; };
     const row rows[] = {{0, 0}, {1, 1}, {2, -1}, {3, -1}, {5, -1}, {-1, -1}};
-    for (const row& r : rows) EXPECT_EQ(split_screen_match::colision_for_slot(r.slot), r.value) << r.slot;
-    EXPECT_EQ(split_screen_match::player_at_slot(2), nullptr);
-    EXPECT_EQ(split_screen_match::player_at_slot(-3), nullptr);
+    for (const row& r : rows) EXPECT_EQ(modes.match.colision_for_slot(r.slot), r.value) << r.slot;
+    EXPECT_EQ(modes.match.player_at_slot(2), nullptr);
+    EXPECT_EQ(modes.match.player_at_slot(-3), nullptr);
 }
 
 TEST_F(input_split_screen, retry_keeps_the_random_map_and_the_players) {
     unsigned seed = 4242;
-    game->split_random.seed(seed);
+    modes.match.random.seed(seed);
     match_with(1, split_screen_match::MAP_RANDOM);
     int faces = game->stage_terrain->count;
-    float x0 = split_screen_match::player_at_slot(1)->x;
+    float x0 = modes.match.player_at_slot(1)->x;
     take_cell_under(0);
-    split_screen_match::tick(game);
+    modes.match.tick(game);
     ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
-    EXPECT_EQ(split_screen_match::winner_slot(), 1);
+    EXPECT_EQ(modes.match.winner_slot(), 1);
 
-    split_screen_menu::reset(game); // the match keeps its own copy of the slots
-    for (int i = 0; i < 20; ++i) game->split_random.next();
+    modes.menu.reset(); // the match keeps its own copy of the slots
+    for (int i = 0; i < 20; ++i) modes.match.random.next();
     key(SDLK_RETURN);
     EXPECT_EQ(game->status, STATUS_SPLIT_MATCH) << "seed " << seed;
     EXPECT_EQ(game->actual_stage, STAGE_SPLIT);
     EXPECT_EQ(game->stage_terrain->count, faces) << "seed " << seed;
-    ASSERT_NE(split_screen_match::player_at_slot(1), nullptr);
-    EXPECT_EQ(split_screen_match::player_at_slot(1)->x, x0) << "seed " << seed;
-    EXPECT_EQ(split_screen_match::colision_for_slot(0), 0);
-    EXPECT_EQ(split_screen_match::colision_for_slot(2), -1);
-    EXPECT_EQ(split_screen_match::winner_slot(), -1);
+    ASSERT_NE(modes.match.player_at_slot(1), nullptr);
+    EXPECT_EQ(modes.match.player_at_slot(1)->x, x0) << "seed " << seed;
+    EXPECT_EQ(modes.match.colision_for_slot(0), 0);
+    EXPECT_EQ(modes.match.colision_for_slot(2), -1);
+    EXPECT_EQ(modes.match.winner_slot(), -1);
 }
 
 TEST_F(input_split_screen, keyboard_steers_only_while_racing_and_escape_leaves) {
     match_with(1, 0);
-    player* p = split_screen_match::player_at_slot(0);
+    player* p = modes.match.player_at_slot(0);
     int left = turned_heading(p->orientation, p->heading, TURN_LEFT);
     key(SDLK_q);
     EXPECT_EQ(p->heading, left);
@@ -406,7 +406,7 @@ TEST_F(input_split_screen, keyboard_steers_only_while_racing_and_escape_leaves) 
     EXPECT_EQ(p->heading, right);
 
     take_cell_under(0);
-    split_screen_match::tick(game);
+    modes.match.tick(game);
     int heading = p->heading;
     key(SDLK_a);
     EXPECT_EQ(p->heading, heading);
@@ -414,14 +414,14 @@ TEST_F(input_split_screen, keyboard_steers_only_while_racing_and_escape_leaves) 
     key(SDLK_ESCAPE);
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
     EXPECT_TRUE(game->status == STATUS_MENU || game->status == STATUS_MENU_RETURN);
-    EXPECT_EQ(split_screen_match::player_at_slot(0), nullptr);
+    EXPECT_EQ(modes.match.player_at_slot(0), nullptr);
 }
 
 TEST_F(input_split_screen, controllers_steer_their_own_slot) {
     match_with(2, 1);
     SDL_JoystickID second = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(1)));
-    player* p2 = split_screen_match::player_at_slot(2);
-    player* p1 = split_screen_match::player_at_slot(1);
+    player* p2 = modes.match.player_at_slot(2);
+    player* p1 = modes.match.player_at_slot(1);
     int h1 = p1->heading;
     int left = turned_heading(p2->orientation, p2->heading, TURN_LEFT);
     pad_press(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
@@ -437,16 +437,16 @@ TEST_F(input_split_screen, match_over_buttons_retry_or_leave) {
     match_with(1, 2);
     SDL_JoystickID pad = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(0)));
     take_cell_under(1);
-    split_screen_match::tick(game);
+    modes.match.tick(game);
     ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
     pad_press(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     EXPECT_EQ(game->status, STATUS_SPLIT_OVER);
     pad_press(pad, SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(game->status, STATUS_SPLIT_MATCH);
-    EXPECT_EQ(split_screen_match::colision_for_slot(1), 0);
+    EXPECT_EQ(modes.match.colision_for_slot(1), 0);
     count_out();
     take_cell_under(1);
-    split_screen_match::tick(game);
+    modes.match.tick(game);
     ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
     pad_press(pad, SDL_CONTROLLER_BUTTON_B);
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
@@ -463,25 +463,25 @@ TEST_F(input_split_screen, custom_map_plays_only_when_loaded) {
     std::strcpy(g_custom_stage.name, "far cube");
     g_custom_stage.count = 1;
     g_custom_stage.cubes[0][0] = g_custom_stage.cubes[0][1] = g_custom_stage.cubes[0][2] = 10;
-    split_screen_match::start_match(game, 25);
+    modes.match.start_match(game, modes.menu.sources(), 25);
     EXPECT_EQ(game->stage_terrain->count, 6);
     for (int slot = 0; slot < 2; ++slot) {
-        player* p = split_screen_match::player_at_slot(slot);
+        player* p = modes.match.player_at_slot(slot);
         ASSERT_NE(p, nullptr);
         EXPECT_GE(p->x, 95.0f);
         EXPECT_GE(p->y, 95.0f);
     }
     // the game counts the custom stage while it exists, so it goes first
-    split_screen_match::shutdown();
+    modes.match.clear();
     delete game;
     game = nullptr;
     g_custom_stage = saved;
 }
 
 // Slot sources as a line for failure messages.
-std::string sources_text() {
+std::string sources_text(const split_screen_menu::menu& menu) {
     std::string t;
-    for (int slot = 0; slot < 4; ++slot) t += std::to_string(split_screen_menu::slot_input_source(slot)) + " ";
+    for (int slot = 0; slot < 4; ++slot) t += std::to_string(menu.slot_input_source(slot)) + " ";
     return t;
 }
 
@@ -501,10 +501,10 @@ TEST_F(input_split_screen, keyboard_seats_and_controllers_fill_slots_in_joining_
     };
     int n = 0;
     for (const row& r : rows) {
-        split_screen_menu::reset(game);
+        modes.menu.reset();
         press_all(r.inputs);
         for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(source(slot), r.sources[slot]) << "row " << n << " slot " << slot << ": " << sources_text();
+            EXPECT_EQ(source(slot), r.sources[slot]) << "row " << n << " slot " << slot << ": " << sources_text(modes.menu);
         EXPECT_EQ(game->status, STATUS_SPLIT_JOIN) << "row " << n;
         ++n;
     }
@@ -515,7 +515,7 @@ TEST_F(input_split_screen, seat_keys_clash_with_no_screen_key) {
     // on the join screen only a seat's join key takes a slot, and only its own seat's
     for (SDL_Keycode k : {SDLK_LEFT, SDLK_RIGHT, SDLK_a, SDLK_d, SDLK_q, SDLK_e, SDLK_j, SDLK_l, SDLK_KP_4, SDLK_KP_6}) {
         key(k);
-        EXPECT_EQ(sources_text(), "-2 -2 -2 -2 ") << "key " << SDL_GetKeyName(k);
+        EXPECT_EQ(sources_text(modes.menu), "-2 -2 -2 -2 ") << "key " << SDL_GetKeyName(k);
         EXPECT_EQ(game->status, STATUS_SPLIT_JOIN) << "key " << SDL_GetKeyName(k);
     }
     for (const split_screen_menu::keyboard_seat& seat : split_screen_menu::KEYBOARD_SEATS) {
@@ -535,7 +535,7 @@ TEST_F(input_split_screen, seat_keys_clash_with_no_screen_key) {
         key(k);
         EXPECT_EQ(game->status, STATUS_SPLIT_MAP) << "key " << SDL_GetKeyName(k);
         EXPECT_EQ(game->map_cursor, 0) << "key " << SDL_GetKeyName(k);
-        EXPECT_EQ(sources_text(), std::to_string(SOURCE_KEYS_ARROWS) + " " + std::to_string(SOURCE_KEYS_AD) + " -2 -2 ")
+        EXPECT_EQ(sources_text(modes.menu), std::to_string(SOURCE_KEYS_ARROWS) + " " + std::to_string(SOURCE_KEYS_AD) + " -2 -2 ")
             << "key " << SDL_GetKeyName(k);
     }
 }
@@ -550,7 +550,7 @@ TEST_F(input_split_screen, s_starts_for_any_joined_keyboard_seat) {
     };
     int n = 0;
     for (const row& r : rows) {
-        split_screen_menu::reset(game);
+        modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
         press_all(r.inputs);
@@ -581,23 +581,23 @@ TEST_F(input_split_screen, each_keyboard_seat_steers_with_its_own_keys) {
     };
     int n = 0;
     for (const row& r : rows) {
-        split_screen_match::shutdown();
-        split_screen_menu::reset(game);
+        modes.match.clear();
+        modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
         press_all(r.joins);
-        split_screen_match::start_match(game, 0);
+        modes.match.start_match(game, modes.menu.sources(), 0);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH) << "row " << n;
         count_out();
         for (const turn_case& t : r.turns) {
             int before[4];
             for (int slot = 0; slot < 4; ++slot) {
-                player* p = split_screen_match::player_at_slot(slot);
+                player* p = modes.match.player_at_slot(slot);
                 before[slot] = p ? p->heading : 0;
             }
             key(t.key);
             for (int slot = 0; slot < 4; ++slot) {
-                player* p = split_screen_match::player_at_slot(slot);
+                player* p = modes.match.player_at_slot(slot);
                 if (!p) continue;
                 int expected = slot == t.slot ? turned_heading(p->orientation, before[slot], t.turn) : before[slot];
                 EXPECT_EQ(p->heading, expected) << "row " << n << " key " << SDL_GetKeyName(t.key) << " slot " << slot;
@@ -619,11 +619,11 @@ TEST_F(input_split_screen, join_screen_names_each_seats_keys) {
     };
     int n = 0;
     for (const row& r : rows) {
-        split_screen_menu::reset(game);
+        modes.menu.reset();
         press_all(r.inputs);
         for (int slot = 0; slot < 4; ++slot) {
             char line[48];
-            split_screen_menu::slot_caption(slot, line, sizeof line);
+            modes.menu.slot_caption(slot, line, sizeof line);
             EXPECT_STREQ(line, r.captions[slot]) << "row " << n;
         }
         ++n;

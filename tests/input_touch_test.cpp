@@ -8,7 +8,8 @@
 #include "player.h"
 #include "ship.h"
 #include "sound_mixer.h"
-#include "split_screen_menu.h"
+#include "main.h"
+#include "shell_modes.h"
 #include "stage_interface.h"
 #include "touch_input.h"
 
@@ -24,13 +25,14 @@ protected:
     void TearDown() override { delete game; }
 
     // A tap at a point of the 480 x 272 screen, origin bottom left.
-    void tap(float px, float py) {
+    static SDL_TouchFingerEvent finger(float px, float py) {
         SDL_TouchFingerEvent e{};
         e.type = SDL_FINGERDOWN;
         e.x = px / 480.0f;
         e.y = 1.0f - py / 272.0f;
-        handle_finger_down(game, e);
+        return e;
     }
+    void tap(float px, float py) { handle_finger_down(game, finger(px, py)); }
     int& option() { return game->interface->actual_option; }
 
     void start_round(int stage, game_status status) {
@@ -95,9 +97,14 @@ TEST_F(input_touch, volume_row_splits_at_the_middle) {
 }
 
 TEST_F(input_touch, row_four_opens_split_screen_with_empty_slots) {
-    tap(200, 114);
+    // through the shell, whose join screen opens empty whatever an earlier visit left in it
+    shell_modes modes;
+    modes.menu.set_slot_source(1, split_screen_menu::SOURCE_KEYS_JL);
+    SDL_Event e{};
+    e.tfinger = finger(200, 114);
+    dispatch_event(game, modes, e);
     EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(split_screen_menu::slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(modes.menu.slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
 }
 
 TEST_F(input_touch, continue_row_does_not_start_a_new_game) {

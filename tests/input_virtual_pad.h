@@ -8,8 +8,7 @@
 
 #include "brelion.h"
 #include "controller_input.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 
 // Owns SDL's joystick subsystem for one test: attaches virtual controllers,
 // announces them like the shell does, and takes everything down afterwards.
@@ -83,21 +82,21 @@ protected:
     bool ready = false;
 };
 
-// A game on the split-screen join screen with every slot empty; the match's
-// light-cycles are deleted after each test.
+// A game on the split-screen join screen with every slot empty, and the modes beside it;
+// the match's light-cycles are deleted after each test.
 class split_game_test : public virtual_pad_test {
 protected:
     void SetUp() override {
         virtual_pad_test::SetUp();
         if (IsSkipped()) return;
         game = new brelion(0, 0, 1, false, 100, false);
-        split_screen_menu::reset(game);
+        modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
     }
     void TearDown() override {
-        split_screen_match::shutdown();
-        split_screen_menu::reset(game);
+        modes.match.clear();
+        modes.menu.reset();
         delete game;
         game = nullptr;
         virtual_pad_test::TearDown();
@@ -105,9 +104,10 @@ protected:
 
     // Ticks the match through its count, after which the light-cycles move.
     void count_out() {
-        for (int t = 0; t < split_screen_match::COUNT_TICKS && split_screen_match::count_ticks_left() > 0; ++t)
-            split_screen_match::tick(game);
+        for (int t = 0; t < split_screen_match::COUNT_TICKS && modes.match.count_ticks_left() > 0; ++t)
+            modes.match.tick(game);
     }
 
     brelion* game = nullptr;
+    shell_modes modes;
 };

@@ -23,13 +23,14 @@ bytes encoded(const net_packet::packet& p) {
 // The joiner's clock: the frame's time, and as much again as the work the joiner did in it is
 // made to cost, so that a test says what a field or a refused packet takes rather than timing it.
 struct work_clock {
+    const net_session::counters* stats = nullptr; // the joiner's
     unsigned frame_ms = 1000;
     unsigned per_match = 0; // each field built for a match
     unsigned per_drop = 0;  // each packet refused
     unsigned matches_at = 0, dropped_at = 0;
 
     unsigned now() const {
-        const net_match::counters& c = net_match::stats();
+        const net_session::counters& c = *stats;
         return frame_ms + per_match * (c.matches_started - matches_at) + per_drop * (c.dropped - dropped_at);
     }
 };
@@ -110,33 +111,34 @@ protected:
     void SetUp() override {
         ASSERT_EQ(enet_initialize(), 0);
         game = new brelion(0, 0, 1, false, 100, false);
-        net_match::set_clock(read_clock);
+        modes.enet.set_clock(read_clock);
     }
     void TearDown() override {
-        net_match::close(game);
-        net_match::set_clock(nullptr);
-        split_screen_match::shutdown();
+        modes.online.close(game);
+        modes.enet.set_clock(nullptr);
+        modes.match.clear();
         delete game;
         enet_deinitialize();
     }
     // The join screen afresh with the arrow seat joined, a fresh port and the clock at rest.
     void fresh() {
-        net_match::close(game);
-        split_screen_menu::reset(game);
+        modes.online.close(game);
+        modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
-        handle_key_down(game, SDLK_RETURN);
+        handle_key_down(game, modes, SDLK_RETURN);
         g_clock = work_clock();
+        g_clock.stats = &modes.online.stats();
         port = net_test::free_port();
     }
     // One frame of the joiner, the frame's time moved on by a frame at 33 a second or by `step`.
     void frame(unsigned step = 30) {
         g_clock.frame_ms += step;
-        net_match::poll(game, g_clock.now());
+        modes.online.poll(game, g_clock.now());
     }
     // Joins the host and runs frames, the host served between them, until it heard hello.
     bool connect(raw_host& h) {
-        net_match::join(game, "127.0.0.1", port);
+        modes.join(game, "127.0.0.1", port);
         for (int i = 0; i < 2000 && !h.hello; ++i) {
             h.service();
             frame();
@@ -147,6 +149,7 @@ protected:
 
     int port = 0;
     brelion* game = nullptr;
+    shell_modes modes;
 };
 
 // A host floods its joiner: the joiner takes no more than a frame's budget of packets a
@@ -182,7 +185,7 @@ TEST_F(net_joiner, a_flood_from_the_host_is_taken_one_frame_budget_at_a_time) {
         }
         h.flush();
 
-        const net_match::counters& c = net_match::stats();
+        const net_session::counters& c = modes.online.stats();
         g_clock.per_match = r.per_match;
         g_clock.per_drop = r.per_drop;
         g_clock.matches_at = c.matches_started;
@@ -202,11 +205,11 @@ TEST_F(net_joiner, a_flood_from_the_host_is_taken_one_frame_budget_at_a_time) {
         }
         std::printf("%s: %u of %u packets taken in %u frames, the longest frame's work %u ms; %u fields built, %u untimely\n",
                     r.what, taken(), N, frames, longest, c.matches_started - matches0, c.untimely - untimely0);
-        EXPECT_LE(longest, net_match::POLL_BUDGET_MS + r.per_match + r.per_drop) << r.what;
+        EXPECT_LE(longest, net_transport::POLL_BUDGET_MS + r.per_match + r.per_drop) << r.what;
         EXPECT_EQ(taken(), N) << r.what << ": not every packet was taken";
         EXPECT_EQ(c.matches_started - matches0, r.matches) << r.what;
         EXPECT_EQ(c.untimely - untimely0, r.untimely) << r.what;
-        EXPECT_EQ(net_match::role(), net_match::ROLE_CLIENT) << r.what << ": " << net_match::message();
+        EXPECT_EQ(modes.online.role(), net_session::ROLE_CLIENT) << r.what << ": " << modes.online.message();
     }
 }
 
@@ -234,13 +237,13 @@ TEST_F(net_joiner, the_lan_search_joins_only_a_well_formed_answer) {
         {"datagrams over 33 bytes alone", false, 20, OVERSIZED, false, "NO GAME FOUND ON THE LAN"},
         {"another version alone", true, 1, OTHER_VERSION, false, "FOUND ONLY A GAME OF ANOTHER VERSION ON THE LAN"},
     };
-    net_match::set_discovery_target("127.0.0.1"); // never a broadcast
+    modes.enet.set_discovery_target("127.0.0.1"); // never a broadcast
     for (const row& r : rows) {
         fresh();
         udp host(port), stranger(0);
         ASSERT_GT(host.port, 0) << r.what;
         ASSERT_GT(stranger.port, 0) << r.what;
-        ASSERT_TRUE(net_match::join(game, nullptr, port)) << r.what;
+        ASSERT_TRUE(modes.join(game, nullptr, port)) << r.what;
         frame(); // the question goes out
         ENetAddress asker;
         bytes question;
@@ -270,23 +273,23 @@ TEST_F(net_joiner, the_lan_search_joins_only_a_well_formed_answer) {
             break;
         }
         }
-        const unsigned dropped0 = net_match::stats().dropped;
+        const unsigned dropped0 = modes.online.stats().dropped;
         for (int i = 0; i < r.count; ++i) (r.from_host ? host : stranger).send(asker, sent);
         if (r.then_host) host.send(asker, encoded(answer));
 
         // the clock stands still while the answers are read, then runs out the search
-        for (int i = 0; i < 400 && net_match::phase() == net_match::PHASE_DISCOVERING; ++i) {
+        for (int i = 0; i < 400 && modes.online.phase() == net_session::PHASE_DISCOVERING; ++i) {
             frame(i < 20 ? 0 : 30);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        EXPECT_EQ(net_match::stats().dropped - dropped0, (unsigned)r.count) << r.what;
+        EXPECT_EQ(modes.online.stats().dropped - dropped0, (unsigned)r.count) << r.what;
         if (!r.then_host) {
-            EXPECT_EQ(net_match::role(), net_match::ROLE_NONE) << r.what;
-            EXPECT_STREQ(net_match::message(), r.message) << r.what;
+            EXPECT_EQ(modes.online.role(), net_session::ROLE_NONE) << r.what;
+            EXPECT_STREQ(modes.online.message(), r.message) << r.what;
             continue;
         }
-        if (net_match::phase() != net_match::PHASE_CONNECTING) {
-            ADD_FAILURE() << r.what << ": not joining, phase " << net_match::phase() << ", \"" << net_match::message() << "\"";
+        if (modes.online.phase() != net_session::PHASE_CONNECTING) {
+            ADD_FAILURE() << r.what << ": not joining, phase " << modes.online.phase() << ", \"" << modes.online.message() << "\"";
             continue;
         }
         // the connection goes to the game's port, not wherever the first answer pointed
@@ -299,7 +302,7 @@ TEST_F(net_joiner, the_lan_search_joins_only_a_well_formed_answer) {
         }
         EXPECT_TRUE(reached) << r.what << ": the joiner never called the game's port";
     }
-    net_match::set_discovery_target(nullptr);
+    modes.enet.set_discovery_target(nullptr);
 }
 
 // A host that answers and beats but never lets the joiner in: the joiner gives up after a
@@ -310,17 +313,17 @@ TEST_F(net_joiner, a_host_that_never_lets_it_in_is_given_up) {
     const unsigned joined_at = g_clock.frame_ms + 30;
     ASSERT_TRUE(connect(h));
     const bytes beat = encoded(net_packet::make(net_packet::BEAT));
-    for (int i = 0; i < 400 && net_match::role() == net_match::ROLE_CLIENT; ++i) {
+    for (int i = 0; i < 400 && modes.online.role() == net_session::ROLE_CLIENT; ++i) {
         h.service();
         h.send(beat, ENET_PACKET_FLAG_UNSEQUENCED);
         h.flush();
         frame(100);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::printf("gave up after %u ms: \"%s\"\n", g_clock.frame_ms - joined_at, net_match::message());
-    EXPECT_EQ(net_match::role(), net_match::ROLE_NONE);
-    EXPECT_EQ(net_match::message(), "NO WELCOME FROM 127.0.0.1:" + std::to_string(port) + " - GAVE UP");
-    EXPECT_LE(g_clock.frame_ms - joined_at, net_match::JOIN_GIVE_UP_MS + 100);
+    std::printf("gave up after %u ms: \"%s\"\n", g_clock.frame_ms - joined_at, modes.online.message());
+    EXPECT_EQ(modes.online.role(), net_session::ROLE_NONE);
+    EXPECT_EQ(modes.online.message(), "NO WELCOME FROM 127.0.0.1:" + std::to_string(port) + " - GAVE UP");
+    EXPECT_LE(g_clock.frame_ms - joined_at, net_session::JOIN_GIVE_UP_MS + 100);
     EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
 }
 

@@ -16,12 +16,10 @@
 
 #include "brelion.h"
 #include "main.h"
-#include "net_match.h"
 #include "piece.h"
 #include "plane.h"
 #include "player.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 #include "terrain.h"
 
 namespace net_test {
@@ -38,7 +36,7 @@ struct press {
 // What one machine does. The host waits for `host_waits_for_slots` joined slots, then
 // starts the match on `map`; every machine runs until its match is over or time is up.
 struct script {
-    int role = net_match::ROLE_HOST;
+    int role = net_session::ROLE_HOST;
     int port = 0;
     const char* address = "127.0.0.1";  // nullptr: find the host by the discovery question
     int seats = 1;                      // keyboard seats joined here: arrows, A D, J L, keypad
@@ -65,7 +63,7 @@ struct script {
 // A host bringing `seats` keyboard seats that starts once `waits_for` slots are taken.
 inline script host_script(int port, int seats, int waits_for) {
     script s;
-    s.role = net_match::ROLE_HOST;
+    s.role = net_session::ROLE_HOST;
     s.port = port;
     s.seats = seats;
     s.host_waits_for_slots = waits_for;
@@ -75,7 +73,7 @@ inline script host_script(int port, int seats, int waits_for) {
 // A machine joining the host on this machine's port with `seats` keyboard seats.
 inline script guest_script(int port, int seats) {
     script s;
-    s.role = net_match::ROLE_CLIENT;
+    s.role = net_session::ROLE_CLIENT;
     s.port = port;
     s.seats = seats;
     return s;
@@ -115,18 +113,18 @@ inline unsigned now_ms() {
     return (unsigned)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-inline int occupied_slots() {
+inline int occupied_slots(const split_screen_menu::menu& menu) {
     int n = 0;
     for (int i = 0; i < 4; ++i)
-        if (split_screen_menu::slot_input_source(i) != split_screen_menu::SOURCE_EMPTY) ++n;
+        if (menu.slot_input_source(i) != split_screen_menu::SOURCE_EMPTY) ++n;
     return n;
 }
 
 // How many other machines hold slots, as this machine sees the table.
-inline int machines_seated() {
+inline int machines_seated(const split_screen_menu::menu& menu) {
     int mask = 0;
     for (int i = 0; i < 4; ++i) {
-        int m = split_screen_menu::remote_machine_of(split_screen_menu::slot_input_source(i));
+        int m = split_screen_menu::remote_machine_of(menu.slot_input_source(i));
         if (m >= 0) mask |= 1 << m;
     }
     return __builtin_popcount(mask);
@@ -163,15 +161,15 @@ inline void corrupt(brelion& game) {
 }
 
 // Checks the count against the ticks the match has run, after a frame.
-inline void watch_count(result& r, int& last_left) {
-    const int left = split_screen_match::count_ticks_left();
-    const unsigned ran = net_match::stats().ticks_run;
+inline void watch_count(const shell_modes& modes, result& r, int& last_left) {
+    const int left = modes.match.count_ticks_left();
+    const unsigned ran = modes.online.stats().ticks_run;
     if (left != (ran >= GO ? 0 : (int)(GO - ran))) ++r.count_off;
     if (left > 0 && (last_left == 0 || left > last_left)) ++r.counts_seen;
     last_left = left;
     if (left == 0) return;
     for (int i = 0; i < 4; ++i) {
-        const player* p = split_screen_match::player_at_slot(i);
+        const player* p = modes.match.player_at_slot(i);
         if (p && (p->x != p->start_x || p->y != p->start_y || p->z != p->start_z || p->heading != p->start_heading)) {
             ++r.moved_in_count;
             return;
@@ -183,16 +181,18 @@ inline void watch_count(result& r, int& last_left) {
 inline result play(const script& s) {
     result r;
     brelion game(0, 0, 1, false, 100, false);
-    split_screen_menu::reset(&game);
+    shell_modes modes;
+    const net_session::session& online = modes.online;
+    auto key = [&](SDL_Keycode k) { handle_key_down(&game, modes, k); };
     game.actual_stage = STAGE_MENU;
     game.status = STATUS_SPLIT_JOIN;
     bool seated = s.seat_once_machines == 0;
-    for (int i = 0; i < s.seats && i < 4 && seated; ++i) handle_key_down(&game, SEAT_KEYS[i]);
-    if (s.role == net_match::ROLE_HOST) {
-        net_match::host(&game, s.port);
+    for (int i = 0; i < s.seats && i < 4 && seated; ++i) key(SEAT_KEYS[i]);
+    if (s.role == net_session::ROLE_HOST) {
+        modes.host(s.port);
     } else {
-        net_match::set_discovery_target("127.0.0.1"); // the question stays on this machine
-        net_match::join(&game, s.address, s.port);
+        modes.enet.set_discovery_target("127.0.0.1"); // the question stays on this machine
+        modes.join(&game, s.address, s.port);
     }
 
     std::vector<press> presses = s.presses;
@@ -208,44 +208,44 @@ inline result play(const script& s) {
     unsigned screen_at = 0;  // when the host came to the screen that starts the next match
     while (now_ms() - start < s.give_up_ms) {
         unsigned now = now_ms();
-        net_match::poll(&game, now);
-        const unsigned ran = net_match::stats().ticks_run;
-        const bool racing = game.status == STATUS_SPLIT_MATCH && net_match::in_match();
-        const bool host = s.role == net_match::ROLE_HOST;
-        if (!host && !r.welcomed_ms && net_match::phase() == net_match::PHASE_LOBBY) r.welcomed_ms = std::max(1u, now - start);
-        if (game.status == STATUS_SPLIT_JOIN && net_match::message()[0])
-            std::snprintf(r.join_message, sizeof r.join_message, "%s", net_match::message());
-        if (!r.left_message[0] && std::strstr(net_match::message(), " LEFT THE GAME"))
-            std::snprintf(r.left_message, sizeof r.left_message, "%s", net_match::message());
-        if (host && !seated && machines_seated() >= s.seat_once_machines) {
+        modes.online.poll(&game, now);
+        const unsigned ran = online.stats().ticks_run;
+        const bool racing = game.status == STATUS_SPLIT_MATCH && online.in_match();
+        const bool host = s.role == net_session::ROLE_HOST;
+        if (!host && !r.welcomed_ms && online.phase() == net_session::PHASE_LOBBY) r.welcomed_ms = std::max(1u, now - start);
+        if (game.status == STATUS_SPLIT_JOIN && online.message()[0])
+            std::snprintf(r.join_message, sizeof r.join_message, "%s", online.message());
+        if (!r.left_message[0] && std::strstr(online.message(), " LEFT THE GAME"))
+            std::snprintf(r.left_message, sizeof r.left_message, "%s", online.message());
+        if (host && !seated && machines_seated(modes.menu) >= s.seat_once_machines) {
             seated = true;
-            for (int i = 0; i < s.seats && i < 4; ++i) handle_key_down(&game, SEAT_KEYS[i]);
+            for (int i = 0; i < s.seats && i < 4; ++i) key(SEAT_KEYS[i]);
         }
         // the match this host starts next waits for a machine to leave
-        const bool hold = s.match_after_a_leave == net_match::stats().matches_over + 1 && !r.left_message[0] &&
+        const bool hold = s.match_after_a_leave == online.stats().matches_over + 1 && !r.left_message[0] &&
                           (screen_at == 0 || now - screen_at < 5000);
-        if (host && game.status == STATUS_SPLIT_JOIN && occupied_slots() >= s.host_waits_for_slots) {
-            handle_key_down(&game, SDLK_s);
-            for (int i = 0; i <= s.map && game.status == STATUS_SPLIT_MAP; ++i) handle_key_down(&game, SDLK_RIGHT);
+        if (host && game.status == STATUS_SPLIT_JOIN && occupied_slots(modes.menu) >= s.host_waits_for_slots) {
+            key(SDLK_s);
+            for (int i = 0; i <= s.map && game.status == STATUS_SPLIT_MAP; ++i) key(SDLK_RIGHT);
             screen_at = now;
         }
-        if (host && game.status == STATUS_SPLIT_MAP && !hold) handle_key_down(&game, SDLK_RETURN);
+        if (host && game.status == STATUS_SPLIT_MAP && !hold) key(SDLK_RETURN);
         if (!host && !left && s.leave_when_slots && game.status == STATUS_SPLIT_JOIN &&
-            net_match::phase() == net_match::PHASE_LOBBY && occupied_slots() >= s.leave_when_slots) {
+            online.phase() == net_session::PHASE_LOBBY && occupied_slots(modes.menu) >= s.leave_when_slots) {
             left = true;
-            handle_key_down(&game, SDLK_ESCAPE);
+            key(SDLK_ESCAPE);
             over_at = now;
         }
         if (!host && !left && s.leave_on_result && game.status == STATUS_SPLIT_OVER &&
-            net_match::stats().matches_over >= 1) {
+            online.stats().matches_over >= 1) {
             left = true;
-            handle_key_down(&game, SDLK_ESCAPE);
+            key(SDLK_ESCAPE);
             over_at = now;
         }
         if (racing && s.vanish_at_tick && ran >= s.vanish_at_tick) _exit(3);
         if (racing && s.leave_at_tick && ran >= s.leave_at_tick && !left) {
             left = true;
-            handle_key_down(&game, SDLK_ESCAPE);
+            key(SDLK_ESCAPE);
             over_at = now;
         }
         if (racing && s.stall_at_tick && ran >= s.stall_at_tick && !stalled) {
@@ -261,26 +261,26 @@ inline result play(const script& s) {
             corrupt(game);
         }
         while (racing && next_press < presses.size() && ran >= presses[next_press].tick)
-            handle_key_down(&game, presses[next_press++].key);
-        if (pace_tick(true, (float)s.tick_ms, false, now, &last_tick) == TICK_RUN) game.main_loop();
-        if (net_match::in_match()) watch_count(r, last_left);
-        const net_match::counters& c = net_match::stats();
+            key(presses[next_press++].key);
+        if (pace_tick(true, (float)s.tick_ms, false, now, &last_tick) == TICK_RUN) run_tick(game, modes);
+        if (online.in_match()) watch_count(modes, r, last_left);
+        const net_session::counters& c = online.stats();
         if (c.matches_over > 0 && !r.over_message[0])
-            std::snprintf(r.over_message, sizeof r.over_message, "%s", net_match::message());
+            std::snprintf(r.over_message, sizeof r.over_message, "%s", online.message());
         // the host races again on the same map once the others have seen the end
         if (host && game.status == STATUS_SPLIT_OVER && c.matches_over < s.races) {
             if (again_at == 0) again_at = screen_at = now;
             if (now - again_at >= s.linger_ms && !hold) {
-                handle_key_down(&game, SDLK_RETURN);
+                key(SDLK_RETURN);
                 again_at = 0;
             }
         }
-        bool done = c.matches_over >= s.races || left || (net_match::role() == net_match::ROLE_NONE && now - start > 200);
+        bool done = c.matches_over >= s.races || left || (online.role() == net_session::ROLE_NONE && now - start > 200);
         if (done && over_at == 0) over_at = now;
         if (over_at && now - over_at >= s.linger_ms) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const net_match::counters& c = net_match::stats();
+    const net_session::counters& c = online.stats();
     r.matches_over = c.matches_over;
     r.winner = c.last_winner;
     r.checksum = c.last_checksum;
@@ -293,14 +293,14 @@ inline result play(const script& s) {
     r.match_bytes_sent = c.match_bytes_sent;
     r.match_bytes_received = c.match_bytes_received;
     for (int i = 0; i < 4; ++i) {
-        r.slot_out[i] = split_screen_match::colision_for_slot(i);
-        int source = split_screen_menu::slot_input_source(i);
+        r.slot_out[i] = modes.match.colision_for_slot(i);
+        int source = modes.menu.slot_input_source(i);
         if (source != split_screen_menu::SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0)
             r.own_slots |= 1 << i;
     }
-    std::snprintf(r.message, sizeof r.message, "%s", net_match::message());
-    net_match::close(&game);
-    split_screen_match::shutdown();
+    std::snprintf(r.message, sizeof r.message, "%s", online.message());
+    modes.online.close(&game);
+    modes.match.clear();
     return r;
 }
 

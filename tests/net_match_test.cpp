@@ -3,6 +3,7 @@
 // checks on what a machine sends.
 #include <gtest/gtest.h>
 
+#include "command_line.h"
 #include "input_workdir.h"
 #include "net_machines.h"
 #include "net_packet.h"
@@ -272,7 +273,7 @@ TEST(net_match, a_host_refuses_another_version_and_drops_a_machine_that_never_sa
 
     raw_visit other = visit_host(port, true, net_packet::PROTOCOL_VERSION + 1, 3000);
     // a connection that beats but never says hello must not keep a machine's place for good
-    raw_visit mute = visit_host(port, false, 0, net_match::DROP_AFTER_MS + 3000);
+    raw_visit mute = visit_host(port, false, 0, net_session::DROP_AFTER_MS + 3000);
     net_test::collect(h);
 
     ASSERT_TRUE(other.answered);
@@ -288,22 +289,23 @@ class net_host_checks : public ::testing::Test {
 protected:
     void SetUp() override {
         game = new brelion(0, 0, 1, false, 100, false);
-        split_screen_menu::reset(game);
+        modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
-        net_match::begin_for_test(game, net_match::ROLE_HOST);
-        handle_key_down(game, SDLK_RETURN);
+        modes.online.begin_for_test(game, net_session::ROLE_HOST);
+        key(SDLK_RETURN);
     }
     void TearDown() override {
-        net_match::close(game);
-        split_screen_match::shutdown();
+        modes.online.close(game);
+        modes.match.clear();
         delete game;
     }
+    void key(SDL_Keycode k) { handle_key_down(game, modes, k); }
     void send(int from, const net_packet::packet& p) {
         uint8_t buf[net_packet::MAX_PACKET];
         size_t n = net_packet::encode(p, buf, sizeof buf);
         ASSERT_GT(n, 0u);
-        net_match::receive_for_test(game, from, buf, n);
+        modes.online.receive_for_test(game, from, buf, n);
     }
     void welcome_with_seat(int machine, int source) {
         send(machine, net_packet::make(net_packet::HELLO));
@@ -313,7 +315,7 @@ protected:
     }
     int slot_of_machine(int machine) {
         for (int i = 0; i < 4; ++i)
-            if (net_match::slot_owner(i) == machine) return i;
+            if (modes.online.slot_owner(i) == machine) return i;
         return -1;
     }
     net_packet::packet turns(uint32_t seq, int slot, int dir) {
@@ -323,39 +325,39 @@ protected:
         t.turns[0] = (uint8_t)(slot * 2 + dir);
         return t;
     }
-    unsigned dropped() { return net_match::stats().dropped; }
+    unsigned dropped() { return modes.online.stats().dropped; }
+    // Who holds each slot, a digit per machine and '-' for an empty slot.
+    std::string owners() {
+        std::string s;
+        for (int i = 0; i < 4; ++i) {
+            int o = modes.online.slot_owner(i);
+            s += o == net_packet::MACHINE_NONE ? '-' : (char)('0' + o);
+        }
+        return s;
+    }
 
     brelion* game = nullptr;
+    shell_modes modes;
 };
 
 TEST_F(net_host_checks, seats_join_and_leave_like_local_ones) {
     welcome_with_seat(1, -1);
     welcome_with_seat(2, 0);
-    EXPECT_EQ(net_match::slot_owner(0), 0);
-    EXPECT_EQ(net_match::slot_owner(1), 1);
-    EXPECT_EQ(net_match::slot_owner(2), 2);
+    EXPECT_EQ(modes.online.slot_owner(0), 0);
+    EXPECT_EQ(modes.online.slot_owner(1), 1);
+    EXPECT_EQ(modes.online.slot_owner(2), 2);
     char line[48];
-    split_screen_menu::slot_caption(1, line, sizeof line);
+    modes.menu.slot_caption(1, line, sizeof line);
     EXPECT_STREQ(line, "SLOT 2: ONLINE - MACHINE 2");
     // the same seat again leaves; a packet from a machine never welcomed counts as dropped
     net_packet::packet seat = net_packet::make(net_packet::SEAT);
     seat.source = -1;
     send(1, seat);
-    EXPECT_EQ(net_match::slot_owner(1), net_packet::MACHINE_NONE);
+    EXPECT_EQ(modes.online.slot_owner(1), net_packet::MACHINE_NONE);
     unsigned before = dropped();
     send(3, seat);
     EXPECT_EQ(dropped(), before + 1);
-    EXPECT_EQ(net_match::slot_owner(1), net_packet::MACHINE_NONE);
-}
-
-// Who holds each slot, a digit per machine and '-' for an empty slot.
-std::string owners() {
-    std::string s;
-    for (int i = 0; i < 4; ++i) {
-        int o = net_match::slot_owner(i);
-        s += o == net_packet::MACHINE_NONE ? '-' : (char)('0' + o);
-    }
-    return s;
+    EXPECT_EQ(modes.online.slot_owner(1), net_packet::MACHINE_NONE);
 }
 
 TEST_F(net_host_checks, a_machine_seats_its_share_and_a_first_player_always_finds_a_slot) {
@@ -369,22 +371,22 @@ TEST_F(net_host_checks, a_machine_seats_its_share_and_a_first_player_always_find
     seat(1, -4);
     ASSERT_EQ(owners(), "0111");
     // beside the host a machine holds three slots at most, even with one free
-    handle_key_down(game, SDLK_RETURN);
+    key(SDLK_RETURN);
     seat(1, -5);
     EXPECT_EQ(owners(), "-111");
     welcome_with_seat(2, -1);
     EXPECT_EQ(owners(), "2111");
     // the host's first player: the machine holding the most gives up its last slot
-    handle_key_down(game, SDLK_RETURN);
+    key(SDLK_RETURN);
     EXPECT_EQ(owners(), "2110");
     // a newcomer's first player, with the host holding the most
     seat(1, -3);
     send(3, net_packet::make(net_packet::HELLO));
-    handle_key_down(game, SDLK_w);
+    key(SDLK_w);
     ASSERT_EQ(owners(), "2100");
     seat(3, -1);
     EXPECT_EQ(owners(), "2103");
-    EXPECT_STREQ(net_match::message(), "A PLAYER HERE MADE ROOM FOR MACHINE 4");
+    EXPECT_STREQ(modes.online.message(), "A PLAYER HERE MADE ROOM FOR MACHINE 4");
     // four machines: one slot each, free slot or not
     seat(3, -1);
     seat(2, -3);
@@ -394,14 +396,14 @@ TEST_F(net_host_checks, a_machine_seats_its_share_and_a_first_player_always_find
 TEST_F(net_host_checks, turns_come_only_from_the_slot_owner_in_order) {
     welcome_with_seat(1, -1);
     welcome_with_seat(2, -1);
-    for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) handle_key_down(game, k);
+    for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) key(k);
     ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
-    ASSERT_TRUE(net_match::in_match());
+    ASSERT_TRUE(modes.online.in_match());
     int mine = slot_of_machine(1), theirs = slot_of_machine(2);
     ASSERT_GE(mine, 0);
     ASSERT_GE(theirs, 0);
-    player* p = split_screen_match::player_at_slot(mine);
-    player* q = split_screen_match::player_at_slot(theirs);
+    player* p = modes.match.player_at_slot(mine);
+    player* q = modes.match.player_at_slot(theirs);
     int q_heading = q->heading;
 
     struct row {
@@ -432,29 +434,29 @@ TEST_F(net_host_checks, turns_come_only_from_the_slot_owner_in_order) {
     // the two turns taken are a right and a left: after the delay the heading is back,
     // and the other machine's slot was never turned
     int start_heading = p->heading;
-    for (int i = 0; i < net_match::INPUT_DELAY + 2 && game->status == STATUS_SPLIT_MATCH; ++i) game->main_loop();
+    for (int i = 0; i < net_session::INPUT_DELAY + 2 && game->status == STATUS_SPLIT_MATCH; ++i) run_tick(*game, modes);
     EXPECT_EQ(q->heading, q_heading);
     EXPECT_EQ(p->heading, start_heading);
-    EXPECT_GE(net_match::stats().ticks_run, (unsigned)net_match::INPUT_DELAY);
+    EXPECT_GE(modes.online.stats().ticks_run, (unsigned)net_session::INPUT_DELAY);
 }
 
 TEST_F(net_host_checks, the_checksum_follows_the_match_and_not_its_drawing) {
     welcome_with_seat(1, -1);
-    for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) handle_key_down(game, k);
+    for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) key(k);
     ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
-    uint32_t at_start = split_screen_match::state_checksum(game);
-    player* p = split_screen_match::player_at_slot(1);
+    uint32_t at_start = modes.match.state_checksum(*game);
+    player* p = modes.match.player_at_slot(1);
     ASSERT_NE(p, nullptr);
     p->change_direction(TURN_LEFT);
-    uint32_t turned = split_screen_match::state_checksum(game);
+    uint32_t turned = modes.match.state_checksum(*game);
     EXPECT_NE(turned, at_start);
-    split_screen_match::put_out(game, 1);
-    uint32_t crashed = split_screen_match::state_checksum(game);
+    modes.match.put_out(game, 1);
+    uint32_t crashed = modes.match.state_checksum(*game);
     EXPECT_NE(crashed, turned);
     // the explosion ends on screen at a different frame on every machine
     p->state = SHIP_STOPPED;
     p->draw_alpha = 0.0f;
-    EXPECT_EQ(split_screen_match::state_checksum(game), crashed);
+    EXPECT_EQ(modes.match.state_checksum(*game), crashed);
 }
 
 // A checksum that differs from the host's puts its machine out, racing or not, and nobody else;
@@ -470,23 +472,23 @@ TEST_F(net_host_checks, a_checksum_unlike_the_hosts_puts_only_its_machine_out) {
         SetUp();
         welcome_with_seat(1, -1);
         welcome_with_seat(2, -1);
-        for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) handle_key_down(game, k);
+        for (SDL_Keycode k : {SDLK_s, SDLK_RIGHT, SDLK_RETURN}) key(k);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH) << w.what;
         const int liar = slot_of_machine(1), honest = slot_of_machine(2);
-        if (w.out_before) split_screen_match::put_out(game, liar);
-        while (net_match::stats().ticks_run < (unsigned)net_match::CHECKSUM_EVERY) game->main_loop();
+        if (w.out_before) modes.match.put_out(game, liar);
+        while (modes.online.stats().ticks_run < (unsigned)net_session::CHECKSUM_EVERY) run_tick(*game, modes);
         net_packet::packet sum = net_packet::make(net_packet::CHECKSUM);
-        sum.tick = net_match::CHECKSUM_EVERY;
-        sum.checksum = split_screen_match::state_checksum(game);
+        sum.tick = net_session::CHECKSUM_EVERY;
+        sum.checksum = modes.match.state_checksum(*game);
         send(2, sum);
         sum.checksum ^= 1;
         send(1, sum);
-        for (int i = 0; i < net_match::INPUT_DELAY + 2; ++i) game->main_loop();
+        for (int i = 0; i < net_session::INPUT_DELAY + 2; ++i) run_tick(*game, modes);
         EXPECT_EQ(game->status, STATUS_SPLIT_MATCH) << w.what;
-        EXPECT_EQ(split_screen_match::colision_for_slot(liar), 1) << w.what;
-        EXPECT_EQ(split_screen_match::colision_for_slot(honest), 0) << w.what;
-        EXPECT_EQ(split_screen_match::colision_for_slot(0), 0) << w.what;
-        EXPECT_STREQ(net_match::message(), "MACHINE 2 SAW ANOTHER MATCH - ITS PLAYERS ARE OUT") << w.what;
+        EXPECT_EQ(modes.match.colision_for_slot(liar), 1) << w.what;
+        EXPECT_EQ(modes.match.colision_for_slot(honest), 0) << w.what;
+        EXPECT_EQ(modes.match.colision_for_slot(0), 0) << w.what;
+        EXPECT_STREQ(modes.online.message(), "MACHINE 2 SAW ANOTHER MATCH - ITS PLAYERS ARE OUT") << w.what;
     }
 }
 
@@ -502,19 +504,20 @@ TEST(net_guest, refusals_read_as_their_reason) {
         {net_packet::REFUSE_RUNNING, "REFUSED: THE MATCH HAS ALREADY STARTED"},
     };
     brelion game(0, 0, 1, false, 100, false);
+    shell_modes modes;
     for (const row& r : rows) {
-        split_screen_menu::reset(&game);
+        modes.menu.reset();
         game.actual_stage = STAGE_MENU;
         game.status = STATUS_SPLIT_JOIN;
-        net_match::begin_for_test(&game, net_match::ROLE_CLIENT);
-        handle_key_down(&game, SDLK_RETURN); // sent to the host, which never answers here
+        modes.online.begin_for_test(&game, net_session::ROLE_CLIENT);
+        handle_key_down(&game, modes, SDLK_RETURN); // sent to the host, which never answers here
         net_packet::packet refuse = net_packet::make(net_packet::REFUSE);
         refuse.reason = r.reason;
         uint8_t buf[net_packet::MAX_PACKET];
         size_t n = net_packet::encode(refuse, buf, sizeof buf);
-        net_match::receive_for_test(&game, 0, buf, n);
-        EXPECT_EQ(net_match::role(), net_match::ROLE_NONE) << r.message;
-        EXPECT_STREQ(net_match::message(), r.message);
+        modes.online.receive_for_test(&game, 0, buf, n);
+        EXPECT_EQ(modes.online.role(), net_session::ROLE_NONE) << r.message;
+        EXPECT_STREQ(modes.online.message(), r.message);
         EXPECT_EQ(game.status, STATUS_SPLIT_JOIN) << r.message;
     }
 }
@@ -522,33 +525,34 @@ TEST(net_guest, refusals_read_as_their_reason) {
 // H and N on a local join screen; Escape leaves the online game as it leaves the screen.
 TEST(net_join_screen, h_hosts_n_looks_for_a_game_and_escape_leaves) {
     brelion game(0, 0, 1, false, 100, false);
-    split_screen_menu::reset(&game);
+    shell_modes modes;
     game.actual_stage = STAGE_MENU;
     game.status = STATUS_SPLIT_JOIN;
-    net_match::set_discovery_target("127.0.0.1");
-    handle_key_down(&game, SDLK_RETURN);
-    handle_key_down(&game, SDLK_n);
-    EXPECT_EQ(net_match::role(), net_match::ROLE_CLIENT);
-    EXPECT_EQ(net_match::phase(), net_match::PHASE_DISCOVERING);
+    modes.enet.set_discovery_target("127.0.0.1");
+    auto key = [&](SDL_Keycode k) { handle_key_down(&game, modes, k); };
+    key(SDLK_RETURN);
+    key(SDLK_n);
+    EXPECT_EQ(modes.online.role(), net_session::ROLE_CLIENT);
+    EXPECT_EQ(modes.online.phase(), net_session::PHASE_DISCOVERING);
     // until a host answers, seats join on this machine, and S starts nothing
-    handle_key_down(&game, SDLK_w);
-    handle_key_down(&game, SDLK_s);
-    EXPECT_EQ(split_screen_menu::slot_input_source(1), split_screen_menu::SOURCE_KEYS_AD);
+    key(SDLK_w);
+    key(SDLK_s);
+    EXPECT_EQ(modes.menu.slot_input_source(1), split_screen_menu::SOURCE_KEYS_AD);
     EXPECT_EQ(game.status, STATUS_SPLIT_JOIN);
-    handle_key_down(&game, SDLK_ESCAPE);
-    EXPECT_EQ(net_match::role(), net_match::ROLE_NONE);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(modes.online.role(), net_session::ROLE_NONE);
     EXPECT_EQ(game.status, STATUS_MENU);
 
-    split_screen_menu::reset(&game);
+    modes.menu.reset();
     game.status = STATUS_SPLIT_JOIN;
-    handle_key_down(&game, SDLK_h);
+    key(SDLK_h);
     // the default port may be taken on this machine; then the screen says so
-    if (net_match::role() == net_match::ROLE_HOST) EXPECT_STREQ(net_match::message(), "");
-    else EXPECT_STREQ(net_match::message(), "CANNOT HOST: PORT 27411 IS IN USE OR CLOSED");
-    handle_key_down(&game, SDLK_h); // hosting already: nothing more
-    handle_key_down(&game, SDLK_ESCAPE);
-    EXPECT_EQ(net_match::role(), net_match::ROLE_NONE);
-    split_screen_match::shutdown();
+    if (modes.online.role() == net_session::ROLE_HOST) EXPECT_STREQ(modes.online.message(), "");
+    else EXPECT_STREQ(modes.online.message(), "CANNOT HOST: PORT 27411 IS IN USE OR CLOSED");
+    key(SDLK_h); // hosting already: nothing more
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(modes.online.role(), net_session::ROLE_NONE);
+    modes.match.clear();
 }
 
 TEST(net_args, host_and_join_switches) {
@@ -560,14 +564,14 @@ TEST(net_args, host_and_join_switches) {
         const char* address;
     };
     const row rows[] = {
-        {{"brelion"}, true, net_match::ROLE_NONE, 0, ""},
-        {{"brelion", "--host"}, true, net_match::ROLE_HOST, 0, ""},
-        {{"brelion", "--host", "4000"}, true, net_match::ROLE_HOST, 4000, ""},
-        {{"brelion", "--host", "--test"}, true, net_match::ROLE_HOST, 0, ""},
-        {{"brelion", "--join"}, true, net_match::ROLE_CLIENT, 0, ""},
-        {{"brelion", "--join", "127.0.0.1"}, true, net_match::ROLE_CLIENT, 0, "127.0.0.1"},
-        {{"brelion", "--join", "localhost:27500"}, true, net_match::ROLE_CLIENT, 27500, "localhost"},
-        {{"brelion", "--join", ":27500"}, true, net_match::ROLE_CLIENT, 27500, ""},
+        {{"brelion"}, true, net_session::ROLE_NONE, 0, ""},
+        {{"brelion", "--host"}, true, net_session::ROLE_HOST, 0, ""},
+        {{"brelion", "--host", "4000"}, true, net_session::ROLE_HOST, 4000, ""},
+        {{"brelion", "--host", "--test"}, true, net_session::ROLE_HOST, 0, ""},
+        {{"brelion", "--join"}, true, net_session::ROLE_CLIENT, 0, ""},
+        {{"brelion", "--join", "127.0.0.1"}, true, net_session::ROLE_CLIENT, 0, "127.0.0.1"},
+        {{"brelion", "--join", "localhost:27500"}, true, net_session::ROLE_CLIENT, 27500, "localhost"},
+        {{"brelion", "--join", ":27500"}, true, net_session::ROLE_CLIENT, 27500, ""},
         {{"brelion", "--host", "0"}, false, 0, 0, ""},
         {{"brelion", "--host", "65536"}, false, 0, 0, ""},
         {{"brelion", "--host", "12x"}, false, 0, 0, ""},
@@ -577,9 +581,9 @@ TEST(net_args, host_and_join_switches) {
     for (const row& r : rows) {
         std::vector<char*> argv;
         for (const char* a : r.args) argv.push_back(const_cast<char*>(a));
-        net_match::request req;
+        online_request req;
         char error[160] = {};
-        bool ok = net_match::parse_args((int)argv.size(), argv.data(), req, error, sizeof error);
+        bool ok = parse_online_args((int)argv.size(), argv.data(), req, error, sizeof error);
         std::string line;
         for (const char* a : r.args) line += std::string(a) + " ";
         EXPECT_EQ(ok, r.ok) << line;

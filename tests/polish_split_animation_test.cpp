@@ -16,8 +16,7 @@
 #include "piece.h"
 #include "plane.h"
 #include "player.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 #include "terrain.h"
 
 namespace {
@@ -44,10 +43,10 @@ protected:
 
     // The keyboard and players - 1 controllers race on the first stage.
     void start(int players) {
-        split_screen_menu::handle_key_down(game, SDLK_RETURN);
+        modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
         for (int i = 0; i < players - 1; ++i)
-            split_screen_menu::handle_controller_button_down(game, button(attach(), SDL_CONTROLLER_BUTTON_A));
-        split_screen_match::start_match(game, 0);
+            modes.menu.handle_controller_button_down(game, modes.match, button(attach(), SDL_CONTROLLER_BUTTON_A));
+        modes.match.start_match(game, modes.menu.sources(), 0);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
     }
 
@@ -70,8 +69,8 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
     for (int players = 1; players <= 4; ++players) {
         SCOPED_TRACE(testing::Message() << players << " viewports");
         if (players > 1) {
-            split_screen_match::shutdown();
-            split_screen_menu::reset(game);
+            modes.match.clear();
+            modes.menu.reset();
             while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
             controller_input::shutdown();
             game->actual_stage = STAGE_MENU;
@@ -80,24 +79,24 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
         start(players);
         terrain* field = game->stage_terrain;
         count_out();
-        for (int t = 0; t < 3; ++t) split_screen_match::tick(game);
+        for (int t = 0; t < 3; ++t) modes.match.tick(game);
 
         // Slot 1 runs into a trail: its light-cycle explodes and its trail bursts.
-        player* p = split_screen_match::player_at_slot(0);
+        player* p = modes.match.player_at_slot(0);
         plane* f = field->planes[p->face];
         piece* under = f->pieces[f->find_piece_index(p->x, p->y, p->z)];
         under->taken = true;
         under->state = PIECE_STATE_PLAYER;
         piece* trail = first_trail_cell(field);
         ASSERT_NE(trail, nullptr);
-        split_screen_match::tick(game);
+        modes.match.tick(game);
         ASSERT_EQ(p->state, SHIP_EXPLODING);
         ASSERT_EQ(trail->phase, PIECE_PHASE_BURSTING);
 
         const float burst_alpha = trail->burst_alpha, burst_size = trail->burst_size;
         const float ship_alpha = p->draw_alpha, ship_size = p->draw_size;
         const int built = field->build_face * 5 + field->build_step;
-        game->print();
+        draw_screen(*game, modes);
 
         EXPECT_FLOAT_EQ(trail->burst_alpha, burst_alpha - 5);
         EXPECT_FLOAT_EQ(trail->burst_size, burst_size + 0.1f);

@@ -23,8 +23,7 @@
 #include "game_data.h"
 #include "main.h"
 #include "save_data.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 
 namespace {
 
@@ -113,7 +112,7 @@ protected:
     }
 
     void TearDown() override {
-        split_screen_match::shutdown();
+        modes().shut_down();
         delete game;
         game = nullptr;
         unplug_all();
@@ -176,10 +175,15 @@ protected:
         game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound,
                            save.user_volume, save.fullscreen, true, seed);
         game->apply_save_data(save);
-        split_screen_menu::reset(game);
+        // the shell seeds the modes beside its game alike
+        modes().menu.reset();
+        modes().seed(seed);
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_MENU;
     }
+
+    // The modes the shell runs beside its game, which the events go through.
+    static shell_modes& modes() { return shell_own_modes(); }
 
     // The players' whims come from the game's own sequence, so that a seed replays the game's
     // draws and the inputs between them alike.
@@ -283,7 +287,7 @@ protected:
         gluPerspective(45.0, h > 0 ? (double)w / h : 1.0, 1.0, 500.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        game->print();
+        draw_screen(*game, modes());
     }
 
     // Plays `frames` frames from seed; returns the places visited, or stops at the first broken invariant.
@@ -296,7 +300,7 @@ protected:
         for (int frame = 0; frame < frames; ++frame) {
             // a racing player steers now and then, and players wait out a match's count; elsewhere
             // inputs come thick and fast
-            bool counting = game->status == STATUS_SPLIT_MATCH && split_screen_match::count_ticks_left() > 0;
+            bool counting = game->status == STATUS_SPLIT_MATCH && modes().match.count_ticks_left() > 0;
             int racing = (game->status == STATUS_PLAYING && !game->paused) || counting ? 12 : 3;
             int inputs = roll() % racing == 0 ? 1 : 0;
             for (int i = 0; i < inputs; ++i) random_input();
@@ -304,7 +308,7 @@ protected:
                 // a quit request: the shell saves, deletes the game and ends; the next run starts afresh
                 game->save_progress();
                 const unsigned next_seed = (unsigned)roll();
-                split_screen_match::shutdown();
+                modes().shut_down();
                 delete game;
                 start_game(next_seed);
                 shell_reset_input();
@@ -312,8 +316,8 @@ protected:
             int s = game->status;
             if (s != STATUS_SPLIT_JOIN && s != STATUS_SPLIT_MAP && s != STATUS_SPLIT_MATCH && s != STATUS_SPLIT_OVER)
                 poll_controller_axes(game, now);
-            if (pace_tick(true, game->tick_interval, game->paused, now, &last_tick) == TICK_RUN) game->main_loop();
-            std::string bad = reliability::check_game(*game);
+            if (pace_tick(true, game->tick_interval, game->paused, now, &last_tick) == TICK_RUN) run_tick(*game, modes());
+            std::string bad = reliability::check_game(*game, &modes().match);
             if (!bad.empty()) {
                 ADD_FAILURE() << "seed " << seed << ", frame " << frame << ", status " << game->status << ", stage "
                               << game->actual_stage << ": " << bad;
@@ -356,7 +360,7 @@ TEST_F(random_play, invariants_hold_after_every_tick_and_every_place_is_reached)
         if (HasFatalFailure()) return;
         std::set<std::string> visited = play(seed, frames);
         seen.insert(visited.begin(), visited.end());
-        split_screen_match::shutdown();
+        modes().shut_down();
         delete game;
         game = nullptr;
         if (HasFailure()) return;

@@ -18,8 +18,7 @@
 #include "fuzz/scratch_workdir.h"
 #include "main.h"
 #include "player.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -114,16 +113,17 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
 
     {
         brelion game(0, 0, 1, false, 100, false, true, 11);
-        game.split_random.seed(11);
-        dispatch_event(&game, added);
+        shell_modes modes(11);
+        modes.match.random.seed(11);
+        dispatch_event(&game, modes, added);
         game.actual_stage = STAGE_MENU;
         game.status = STATUS_SPLIT_JOIN;
-        split_screen_menu::reset(&game);
+        modes.menu.reset();
         auto key = [&](SDL_Keycode k) {
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
             e.key.keysym.sym = k;
-            dispatch_event(&game, e);
+            dispatch_event(&game, modes, e);
         };
         auto button = [&](int b) {
             SDL_Event e{};
@@ -131,7 +131,7 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
             e.cbutton.which = pad;
             e.cbutton.button = (Uint8)b;
             e.cbutton.state = SDL_PRESSED;
-            dispatch_event(&game, e);
+            dispatch_event(&game, modes, e);
         };
         key(SDLK_RETURN);
         button(SDL_CONTROLLER_BUTTON_A);
@@ -148,13 +148,13 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
             int r = presses.next() % 16;
             if (r == 0) key(presses.next() % 2 ? SDLK_LEFT : SDLK_RIGHT);
             if (r == 1) button(presses.next() % 2 ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-            game.main_loop();
+            run_tick(game, modes);
             if (game.status == STATUS_SPLIT_OVER) {
                 key(SDLK_RETURN);
                 ++matches;
             }
             if (tick % 997 == 0) {
-                std::string bad = reliability::check_game(game);
+                std::string bad = reliability::check_game(game, &modes.match);
                 ASSERT_EQ(bad, "") << "tick " << tick;
             }
             trace.take(tick, total);
@@ -163,8 +163,8 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
         std::printf("%d matches played\n", matches);
         EXPECT_GT(matches, 10);
         EXPECT_LE(trace.growth(), FLAT_BYTES);
-        split_screen_match::shutdown();
-        split_screen_menu::reset(&game);
+        modes.match.clear();
+        modes.menu.reset();
     }
     controller_input::shutdown();
     while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);

@@ -34,28 +34,28 @@ TEST(CommandLine, ChoosesWhatToDo)
         bool self_check;
         int role;
     } cases[] = {
-        {{"brelion"}, COMMAND_PLAY, false, net_match::ROLE_NONE},
-        {{"brelion", "--test"}, COMMAND_PLAY, true, net_match::ROLE_NONE},
-        {{"--test"}, COMMAND_PLAY, false, net_match::ROLE_NONE},  // the program name is not an argument
-        {{"brelion", "--host", "--test"}, COMMAND_PLAY, true, net_match::ROLE_HOST},
-        {{"brelion", "--test", "--join", "127.0.0.1:4000"}, COMMAND_PLAY, true, net_match::ROLE_CLIENT},
-        {{"brelion", "--join", "--test"}, COMMAND_PLAY, true, net_match::ROLE_CLIENT},
-        {{"brelion", "--help"}, COMMAND_HELP, false, net_match::ROLE_NONE},
-        {{"brelion", "-h"}, COMMAND_HELP, false, net_match::ROLE_NONE},
-        {{"brelion", "--test", "--help"}, COMMAND_HELP, true, net_match::ROLE_NONE},
-        {{"brelion", "--version"}, COMMAND_VERSION, false, net_match::ROLE_NONE},
-        {{"brelion", "--version", "--help"}, COMMAND_HELP, false, net_match::ROLE_NONE},
+        {{"brelion"}, COMMAND_PLAY, false, net_session::ROLE_NONE},
+        {{"brelion", "--test"}, COMMAND_PLAY, true, net_session::ROLE_NONE},
+        {{"--test"}, COMMAND_PLAY, false, net_session::ROLE_NONE},  // the program name is not an argument
+        {{"brelion", "--host", "--test"}, COMMAND_PLAY, true, net_session::ROLE_HOST},
+        {{"brelion", "--test", "--join", "127.0.0.1:4000"}, COMMAND_PLAY, true, net_session::ROLE_CLIENT},
+        {{"brelion", "--join", "--test"}, COMMAND_PLAY, true, net_session::ROLE_CLIENT},
+        {{"brelion", "--help"}, COMMAND_HELP, false, net_session::ROLE_NONE},
+        {{"brelion", "-h"}, COMMAND_HELP, false, net_session::ROLE_NONE},
+        {{"brelion", "--test", "--help"}, COMMAND_HELP, true, net_session::ROLE_NONE},
+        {{"brelion", "--version"}, COMMAND_VERSION, false, net_session::ROLE_NONE},
+        {{"brelion", "--version", "--help"}, COMMAND_HELP, false, net_session::ROLE_NONE},
         // anything not understood refuses the whole line, help or not
-        {{"brelion", "--TEST"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
-        {{"brelion", "--test=1"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
-        {{"brelion", " --test"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
-        {{"brelion", "-test"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
-        {{"brelion", "--fullscreen"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
-        {{"brelion", "--help", "--bogus"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
-        {{"brelion", "stray"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
-        {{"brelion", "--test", "x"}, COMMAND_REFUSED, true, net_match::ROLE_NONE},
-        {{"brelion", "--host", "12x"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
-        {{"brelion", "--host", "--join"}, COMMAND_REFUSED, false, net_match::ROLE_NONE},
+        {{"brelion", "--TEST"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "--test=1"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", " --test"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "-test"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "--fullscreen"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "--help", "--bogus"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "stray"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "--test", "x"}, COMMAND_REFUSED, true, net_session::ROLE_NONE},
+        {{"brelion", "--host", "12x"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "--host", "--join"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
     };
     for (const auto& c : cases) {
         const command_line got = parse(c.args);

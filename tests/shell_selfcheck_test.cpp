@@ -14,6 +14,7 @@
 #include "brelion.h"
 #include "main.h"
 #include "self_check.h"
+#include "shell_modes.h"
 #include "stage_interface.h"
 
 namespace {
@@ -67,13 +68,14 @@ protected:
     }
 
     static constexpr const char* SAVE_NAME = "brelion_save.txt";
+    shell_modes modes;
 };
 
 TEST_F(shell_selfcheck, PassesOnAnIntactGame)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int status = run_self_check(game);
+    int status = run_self_check(game, modes);
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0) << err;
@@ -96,7 +98,7 @@ TEST_F(shell_selfcheck, FirstFailureEndsTheScriptWithoutSaving)
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int status = run_self_check(game);
+    int status = run_self_check(game, modes);
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
@@ -110,7 +112,7 @@ TEST_F(shell_selfcheck, FirstFailureEndsTheScriptWithoutSaving)
 TEST_F(shell_selfcheck, WithoutAGame)
 {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_self_check(nullptr), 1);
+    EXPECT_EQ(run_self_check(nullptr, modes), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[TEST FAIL] Stage 1 load failed!\n");
 }
 

@@ -15,7 +15,6 @@
 #include "player.h"
 #include "sound_mixer.h"
 #include "split_screen_match.h"
-#include "split_screen_menu.h"
 #include "stage_interface.h"
 #include "terrain.h"
 
@@ -60,7 +59,7 @@ inline std::string ship_on_field(const terrain* field, const ship* s, const std:
 
 // Touches every object a pointer slot names, so that a slot left pointing at a
 // deleted object shows up under AddressSanitizer at the tick that left it.
-inline int touch_slots(const brelion& g) {
+inline int touch_slots(const brelion& g, const split_screen_match::match* match) {
     int sum = 0;
     if (g.scene_camera) sum += (int)g.scene_camera->eye[0];
     if (g.interface) {
@@ -78,14 +77,15 @@ inline int touch_slots(const brelion& g) {
     if (g.proton) sum += g.proton->state;
     for (const enemy* e : g.eletrons)
         if (e) sum += e->state;
-    for (int slot = 0; slot < split_screen_menu::SLOT_COUNT; ++slot)
-        if (const player* p = split_screen_match::player_at_slot(slot)) sum += p->state;
+    for (int slot = 0; slot < split_screen_menu::SLOT_COUNT && match; ++slot)
+        if (const player* p = match->player_at_slot(slot)) sum += p->state;
     return sum;
 }
 
-// "" when every invariant of the game object holds, else the first broken one.
-inline std::string check_game(const brelion& g) {
-    (void)touch_slots(g);
+// "" when every invariant of the game object, and of the split-screen match beside it when
+// there is one, holds; else the first broken one.
+inline std::string check_game(const brelion& g, const split_screen_match::match* match = nullptr) {
+    (void)touch_slots(g, match);
     if (!known_status(g.status)) return "status " + std::to_string(g.status) + " is not a known status";
     if (!known_stage(g, g.actual_stage)) return "actual_stage " + std::to_string(g.actual_stage) + " is not a known stage";
     if (g.ship_count < 1 || g.ship_count > MAX_SHIPS)
@@ -117,8 +117,8 @@ inline std::string check_game(const brelion& g) {
         if (std::atoi(g.eletrons_left_text) != g.eletrons_left)
             return std::string("enemy counter shows ") + g.eletrons_left_text + " for " + std::to_string(g.eletrons_left);
     }
-    for (int slot = 0; slot < split_screen_menu::SLOT_COUNT; ++slot) {
-        const player* p = split_screen_match::player_at_slot(slot);
+    for (int slot = 0; slot < split_screen_menu::SLOT_COUNT && match; ++slot) {
+        const player* p = match->player_at_slot(slot);
         if (!p || g.status != STATUS_SPLIT_MATCH) continue;
         bad = ship_on_field(g.stage_terrain, p, "split-screen slot " + std::to_string(slot));
         if (!bad.empty()) return bad;

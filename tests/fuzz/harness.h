@@ -15,12 +15,10 @@
 #include "game_data.h"
 #include "game_invariants.h"
 #include "main.h"
-#include "net_match.h"
 #include "net_packet.h"
 #include "player.h"
 #include "save_data.h"
-#include "split_screen_match.h"
-#include "split_screen_menu.h"
+#include "shell_modes.h"
 #include "terrain.h"
 
 // Each target takes the bytes of one file and returns "" when the program got through it
@@ -174,12 +172,12 @@ inline std::string net_packets(const uint8_t* data, size_t size) {
     std::string bad;
     {
         brelion game(0, (int)((data[0] >> 1) & 1), 1, false, 100, false, true, GAME_SEED);
-        split_screen_menu::reset(&game);
+        shell_modes modes(GAME_SEED);
         game.actual_stage = STAGE_MENU;
         game.status = STATUS_SPLIT_JOIN;
         const bool as_host = (data[0] & 1) != 0;
-        net_match::begin_for_test(&game, as_host ? net_match::ROLE_HOST : net_match::ROLE_CLIENT);
-        if (as_host) handle_key_down(&game, SDLK_RETURN);
+        modes.online.begin_for_test(&game, as_host ? net_session::ROLE_HOST : net_session::ROLE_CLIENT);
+        if (as_host) handle_key_down(&game, modes, SDLK_RETURN);
         size_t at = 1;
         int from = 0;
         while (at < size && bad.empty()) {
@@ -187,11 +185,11 @@ inline std::string net_packets(const uint8_t* data, size_t size) {
             if (len == NET_HOST_STARTS) {
                 // the host's keys; a guest's Return after its host left rightly leaves for the menu
                 if (as_host)
-                    for (SDL_Keycode k : {SDLK_s, SDLK_RETURN, SDLK_LEFT}) handle_key_down(&game, k);
+                    for (SDL_Keycode k : {SDLK_s, SDLK_RETURN, SDLK_LEFT}) handle_key_down(&game, modes, k);
                 continue;
             }
             if (len == NET_FRAME) {
-                game.main_loop();
+                run_tick(game, modes);
                 continue;
             }
             len = (uint8_t)(len % 40);
@@ -204,19 +202,19 @@ inline std::string net_packets(const uint8_t* data, size_t size) {
                 size_t n = net_packet::encode(p, again, sizeof again);
                 if (n != len || std::memcmp(again, bytes, len) != 0) bad = "a packet reads back differently";
             }
-            net_match::receive_for_test(&game, 1 + (from++ % 3), bytes, len);
-            game.main_loop();
+            modes.online.receive_for_test(&game, 1 + (from++ % 3), bytes, len);
+            run_tick(game, modes);
             int s = game.status;
             if (s != STATUS_SPLIT_JOIN && s != STATUS_SPLIT_MAP && s != STATUS_SPLIT_MATCH && s != STATUS_SPLIT_OVER)
                 bad = "left the split-screen screens: status " + std::to_string(s);
             for (int slot = 0; slot < 4 && bad.empty(); ++slot) {
-                int source = split_screen_menu::slot_input_source(slot);
+                int source = modes.menu.slot_input_source(slot);
                 bool remote = split_screen_menu::remote_machine_of(source) >= 0;
                 if (!remote && (source < -5 || source > 3)) bad = "slot " + std::to_string(slot) + " holds source " + std::to_string(source);
             }
         }
-        net_match::close(&game);
-        split_screen_match::shutdown();
+        modes.online.close(&game);
+        modes.match.clear();
     }
     return bad;
 }

@@ -1,0 +1,266 @@
+// shell_modes.cpp - the modes beside the game object, their keys and buttons, and the table of handlers by status.
+#include "shell_modes.h"
+
+#include <SDL.h>
+
+#include "brelion.h"
+#include "controller_input.h"
+#include "main.h"
+#include "net_overlay.h"
+
+using net_session::PHASE_CLOSED;
+using net_session::PHASE_LOBBY;
+using net_session::ROLE_CLIENT;
+using net_session::ROLE_HOST;
+using net_session::ROLE_NONE;
+
+shell_modes::shell_modes(unsigned seed_value) : online(menu, match) {
+    online.set_transport(&enet);
+    seed(seed_value);
+}
+
+void shell_modes::seed(unsigned seed_value) {
+    match.random.seed(stream_seed(seed_value, 1));
+    online.random.seed(stream_seed(seed_value, 2));
+}
+
+bool shell_modes::host(int port) { return enet.host(online, port); }
+
+bool shell_modes::join(brelion* game, const char* address, int port) { return enet.join(online, game, address, port); }
+
+void shell_modes::shut_down() {
+    online.close(nullptr);
+    match.clear();
+}
+
+bool is_split_status(int s) {
+    return s == STATUS_SPLIT_JOIN || s == STATUS_SPLIT_MAP || s == STATUS_SPLIT_MATCH || s == STATUS_SPLIT_OVER;
+}
+
+namespace {
+
+bool is_confirm(int k) { return k == SDLK_RETURN || k == SDLK_SPACE || k == SDLK_z; }
+
+// ---------------------------------------------------------------------------
+// Online: the keys and buttons of the split-screen screens while a session runs, and the
+// keys that host or join from the join screen. True when the press was used here; else the
+// screen's own handler takes it.
+
+bool online_key(brelion& game, shell_modes& m, int key) {
+    net_session::session& online = m.online;
+    const int status = game.status;
+    if (online.role() == ROLE_NONE) {
+        if (status != STATUS_SPLIT_JOIN) return false;
+        if (key == SDLK_h) {
+            m.host(0);
+            return true;
+        }
+        if (key == SDLK_n) {
+            m.join(&game, nullptr, 0);
+            return true;
+        }
+        return false;
+    }
+    if (key == SDLK_h || key == SDLK_n) return status == STATUS_SPLIT_JOIN;
+    if (online.role() == ROLE_CLIENT && online.phase() == PHASE_CLOSED) {
+        // the host is gone: the result stays up until the player leaves it
+        if (key == SDLK_ESCAPE || is_confirm(key)) online.leave(&game);
+        return true;
+    }
+    if (status == STATUS_SPLIT_JOIN) {
+        if (key == SDLK_ESCAPE) {
+            online.close(&game);
+            return false; // the join screen goes back to the menu as always
+        }
+        int seat = split_screen_menu::keyboard_seat_joined_by(key);
+        if (online.role() == ROLE_HOST) {
+            if (seat >= 0) online.room_for_host_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
+            return false; // the host's seats join as on one machine
+        }
+        // until the host answers, seats join here and come along once it does
+        if (seat >= 0 && online.phase() != PHASE_LOBBY) return false;
+        if (seat >= 0) online.send_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
+        return true; // a client neither starts nor picks the map
+    }
+    if (status == STATUS_SPLIT_MAP) {
+        if (online.role() != ROLE_HOST) return true;
+        // online maps are the catalogue's: the custom stage is this machine's own
+        if (key == SDLK_LEFT || key == SDLK_a)
+            game.map_cursor = split_screen_menu::map_cursor_back(game.map_cursor, false);
+        else if (key == SDLK_RIGHT || key == SDLK_d)
+            game.map_cursor = split_screen_menu::map_cursor_forward(game.map_cursor, false);
+        else if (is_confirm(key)) online.host_start(&game, game.map_cursor);
+        else return false;
+        return true;
+    }
+    if (status == STATUS_SPLIT_MATCH || status == STATUS_SPLIT_OVER) {
+        if (key == SDLK_ESCAPE) {
+            online.leave(&game);
+            return true;
+        }
+        if (status == STATUS_SPLIT_OVER) {
+            if (is_confirm(key) && online.role() == ROLE_HOST) online.host_race_again(&game);
+            return true;
+        }
+        int dir = 0;
+        int slot = m.match.steering_for_key(key, dir);
+        if (slot >= 0) online.local_turn(slot, dir);
+        return true;
+    }
+    return false;
+}
+
+bool online_button(brelion& game, shell_modes& m, const SDL_ControllerButtonEvent& event) {
+    net_session::session& online = m.online;
+    if (online.role() == ROLE_NONE) return false;
+    const int status = game.status;
+    const int b = event.button;
+    const bool back = b == SDL_CONTROLLER_BUTTON_B || b == SDL_CONTROLLER_BUTTON_START;
+    if (online.role() == ROLE_CLIENT && online.phase() == PHASE_CLOSED) {
+        if (back || b == SDL_CONTROLLER_BUTTON_A) online.leave(&game);
+        return true;
+    }
+    if (status == STATUS_SPLIT_JOIN) {
+        if (b == SDL_CONTROLLER_BUTTON_B) {
+            online.close(&game);
+            return false;
+        }
+        int index = controller_input::slot_of_instance(event.which);
+        if (online.role() == ROLE_HOST) {
+            if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) online.room_for_host_seat(index);
+            return false;
+        }
+        if (b == SDL_CONTROLLER_BUTTON_A && online.phase() != PHASE_LOBBY) return false;
+        if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) online.send_seat(index);
+        return true;
+    }
+    if (status == STATUS_SPLIT_MAP) {
+        if (online.role() != ROLE_HOST) return true;
+        if (b == SDL_CONTROLLER_BUTTON_A) online.host_start(&game, game.map_cursor);
+        else if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+            game.map_cursor = split_screen_menu::map_cursor_back(game.map_cursor, false);
+        else if (b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+            game.map_cursor = split_screen_menu::map_cursor_forward(game.map_cursor, false);
+        else return false;
+        return true;
+    }
+    if (status == STATUS_SPLIT_MATCH || status == STATUS_SPLIT_OVER) {
+        int dir = 0;
+        int slot = status == STATUS_SPLIT_MATCH ? m.match.steering_for_button(event, dir) : -1;
+        if (slot >= 0) {
+            online.local_turn(slot, dir);
+        } else if (back) {
+            online.leave(&game);
+        } else if (status == STATUS_SPLIT_OVER && b == SDL_CONTROLLER_BUTTON_A && online.role() == ROLE_HOST) {
+            online.host_race_again(&game);
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The game object's own screens
+
+void game_tick(brelion& game, shell_modes&) { game.main_loop(); }
+void game_draw(brelion& game, shell_modes&) { game.print(); }
+void game_key(brelion& game, shell_modes&, int key) { handle_game_key(&game, key); }
+void game_button(brelion& game, shell_modes&, const SDL_ControllerButtonEvent& event) {
+    handle_game_button(&game, event);
+}
+
+// ---------------------------------------------------------------------------
+// The split-screen screens
+
+void join_tick(brelion& game, shell_modes&) { game.begin_tick(); }
+
+void map_tick(brelion& game, shell_modes&) {
+    game.begin_tick();
+    split_screen_menu::update_map_select(&game);
+}
+
+// An online match runs on the host's sets; a match on this machine alone ticks by itself.
+void match_tick(brelion& game, shell_modes& m) {
+    game.begin_tick();
+    if (m.online.in_match()) m.online.tick(&game);
+    else m.match.tick(&game);
+}
+
+void over_tick(brelion& game, shell_modes&) { game.begin_tick(); }
+
+void split_draw(brelion& game, shell_modes& m) {
+    if (game.actual_stage == STAGE_SPLIT) {
+        m.match.print_match(game);
+        if (game.status == STATUS_SPLIT_OVER) m.match.print_match_over(m.online.result_keys());
+        print_net_overlay(game, m.online, m.menu, m.match);
+    } else if (game.actual_stage == STAGE_MENU && game.status == STATUS_SPLIT_JOIN) {
+        game.print_stage();
+        m.menu.print_join_screen(m.online.role() == ROLE_CLIENT);
+        print_net_overlay(game, m.online, m.menu, m.match);
+    } else if (game.actual_stage == STAGE_BROWSER && game.status == STATUS_SPLIT_MAP) {
+        game.print_stage();
+        split_screen_menu::print_map_select(game.map_cursor);
+        print_net_overlay(game, m.online, m.menu, m.match);
+    } else {
+        game.print_screen();
+    }
+    game.print_save_notice();
+}
+
+void menu_key(brelion& game, shell_modes& m, int key) {
+    if (!online_key(game, m, key)) m.menu.handle_key_down(&game, m.match, key);
+}
+
+void menu_button(brelion& game, shell_modes& m, const SDL_ControllerButtonEvent& event) {
+    if (!online_button(game, m, event)) m.menu.handle_controller_button_down(&game, m.match, event);
+}
+
+void match_key(brelion& game, shell_modes& m, int key) {
+    if (!online_key(game, m, key)) m.match.handle_key_down(&game, key);
+}
+
+void match_button(brelion& game, shell_modes& m, const SDL_ControllerButtonEvent& event) {
+    if (!online_button(game, m, event)) m.match.handle_controller_button_down(&game, event);
+}
+
+struct status_row {
+    int status;
+    status_handlers handlers;
+};
+
+constexpr status_handlers GAME_ROW = {game_tick, game_draw, game_key, game_button};
+
+const status_row STATUS_TABLE[] = {
+    {STATUS_PLAYING, GAME_ROW},                                     // a round in play
+    {STATUS_CRASHED, GAME_ROW},                                     // the player's cycle crashed
+    {STATUS_COUNTDOWN, GAME_ROW},                                   // a wait before the next status
+    {STATUS_FLY_IN, GAME_ROW},                                      // the camera flies to a stage
+    {STATUS_MENU, GAME_ROW},                                        // the main menu and its pages
+    {STATUS_STAGE_OVER, GAME_ROW},                                  // a round's result
+    {STATUS_BROWSER, GAME_ROW},                                     // the stage browser
+    {STATUS_TUTORIAL, GAME_ROW},                                    // the tutorial's steps
+    {STATUS_MENU_RETURN, GAME_ROW},                                 // the camera back to the menu
+    {STATUS_IDLE, GAME_ROW},                                        // nothing runs
+    {STATUS_CREDITS, GAME_ROW},                                     // the credits pages
+    {STATUS_INTRO, GAME_ROW},                                       // the opening fly-through
+    {STATUS_SPLIT_JOIN, {join_tick, split_draw, menu_key, menu_button}},    // slots join over the menu battle
+    {STATUS_SPLIT_MAP, {map_tick, split_draw, menu_key, menu_button}},      // the map of the match
+    {STATUS_SPLIT_MATCH, {match_tick, split_draw, match_key, match_button}}, // the race, alone or online
+    {STATUS_SPLIT_OVER, {over_tick, split_draw, match_key, match_button}},  // the match's result
+};
+
+} // namespace
+
+const status_handlers& handlers_for(int status) {
+    for (const status_row& row : STATUS_TABLE)
+        if (row.status == status) return row.handlers;
+    return GAME_ROW;
+}
+
+void run_tick(brelion& game, shell_modes& modes) { handlers_for(game.status).tick(game, modes); }
+
+void draw_screen(brelion& game, shell_modes& modes) { handlers_for(game.status).draw(game, modes); }
+
+void entered_from(brelion& game, shell_modes& modes, int status_before) {
+    if (!is_split_status(status_before) && game.status == STATUS_SPLIT_JOIN) modes.menu.reset();
+}

@@ -1,0 +1,55 @@
+// shell_modes.h - the split-screen and online modes beside the game object, and the shell's table of handlers by status.
+#pragma once
+
+#include "net_session.h"
+#include "net_transport.h"
+#include "split_screen_match.h"
+#include "split_screen_menu.h"
+
+class brelion;
+struct SDL_ControllerButtonEvent;
+
+// The split-screen join screen, the match and the online session, with the session's
+// network. A value: the shell owns one beside its game, a test as many as it likes.
+class shell_modes {
+public:
+    split_screen_menu::menu menu;
+    split_screen_match::match match;
+    net_transport::enet_transport enet;   // the network of a real game
+    net_session::session online;          // over `enet` unless a test hands it another transport
+
+    // The match's and the session's random sequences come from the seed, as the game's does.
+    explicit shell_modes(unsigned seed = 1);
+    shell_modes(const shell_modes&) = delete;
+    shell_modes& operator=(const shell_modes&) = delete;
+    void seed(unsigned seed);
+
+    // Hosts (port 0: the default) or joins (no address: whoever answers on the LAN) over ENet.
+    bool host(int port);
+    bool join(brelion* game, const char* address, int port);
+    // The end of the program: the other machines hear that this one is gone rather than
+    // waiting for a timeout, and the match's light-cycles go before the game's field.
+    void shut_down();
+};
+
+// What the shell does with each status: its tick, its screen, and the keys and controller
+// buttons pressed in it. Each handler gets the game and the modes beside it.
+struct status_handlers {
+    void (*tick)(brelion& game, shell_modes& modes);
+    void (*draw)(brelion& game, shell_modes& modes);
+    void (*key)(brelion& game, shell_modes& modes, int key);
+    void (*button)(brelion& game, shell_modes& modes, const SDL_ControllerButtonEvent& event);
+};
+// The row of a status; a status outside the table gets the game object's own row.
+const status_handlers& handlers_for(int status);
+
+// One of the split-screen screens (join, map, match, result)?
+bool is_split_status(int status);
+
+// One game tick of whatever the status runs.
+void run_tick(brelion& game, shell_modes& modes);
+// The status's screen, into the frame draw_game_frame set up.
+void draw_screen(brelion& game, shell_modes& modes);
+// After an input: the join screen opens with every slot empty whenever the game comes to it
+// from its own screens.
+void entered_from(brelion& game, shell_modes& modes, int status_before);
