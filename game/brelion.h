@@ -195,6 +195,7 @@ public:
     brelion& operator=(const brelion&) = delete;
 
     // state machine
+    // One game tick. Everything play waits on advances here, so a round plays alike at any frame rate.
     void main_loop();
     int run();
     int change_stage(int stage, bool fly_in);
@@ -246,7 +247,9 @@ public:
     void stage_over();
     void level_complete(enemy* last);
     void decrement_score();
-    void age_terrain_pieces();
+    // The tick's clocks, elapsed_ms after the last tick: trails age and free themselves, and
+    // bursts, appears and explosions end once their time is up.
+    void advance_clocks(int elapsed_ms);
     void load_proton(bool flag = false);
     void autoload_eletrons(int n);
     void load_new_enemy();
@@ -264,6 +267,11 @@ public:
     void step_tutorial();
     // A turn during the tutorial: the steps that ask for one go on when it is made.
     void tutorial_turned(int turn);
+
+    // One frame of what is only seen: the ships' appear and explosion shells, the trails' bursts
+    // and the skeleton's build, the split-screen match's light-cycles too. The shell calls it
+    // once a frame, before drawing; nothing the rules read changes.
+    void animate();
 
     // drawing; the only methods that touch GL
     void print();

@@ -84,11 +84,6 @@ inline piece* cell_at(plane* face, int number) {
     return face->pieces[number];
 }
 
-inline int face_cells(const plane* face) {
-    int n = face->size < kMaxFaceSize ? face->size : kMaxFaceSize;
-    return n > 0 ? n * n : 0;
-}
-
 inline float tick_for(int difficulty) { return difficulty == 1 ? TICK_HARD : TICK_EASY; }
 
 // The seed of one more sequence made from the game's seed: far from it and from the others.

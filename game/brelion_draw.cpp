@@ -36,6 +36,16 @@ using namespace brelion_detail;
 // ---------------------------------------------------------------------------
 // Drawing
 
+void brelion::animate() {
+    if (stage_terrain) stage_terrain->animate();
+    if (proton) proton->animate();
+    for (enemy* e : eletrons)
+        if (e) e->animate();
+    if (actual_stage == STAGE_SPLIT)
+        for (int slot = 0; slot < split_screen_menu::SLOT_COUNT; ++slot)
+            if (player* p = split_screen_match::player_at_slot(slot)) p->animate();
+}
+
 void brelion::print() {
     print_screen();
     print_save_notice();

@@ -175,24 +175,16 @@ void brelion::load_new_enemy() {
     }
 }
 
-void brelion::age_terrain_pieces() {
-    if (!stage_terrain) return;
-    for (int i = 0; i < stage_terrain->count && i < kMaxFaces; ++i) {
-        plane* f = stage_terrain->planes[i];
-        // most faces hold no running tail or burst; the flag comes back with the next one
-        if (!f || !f->may_age) continue;
-        int cells = face_cells(f);
-        bool ageing = false;
-        for (int k = 0; k < cells; ++k) {
-            piece* c = f->pieces[k];
-            if (c && c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING)) {
-                c->age += 1.0;
-                ageing = true;
-            }
-        }
-        f->may_age = ageing;
-    }
+void brelion::advance_clocks(int elapsed_ms) {
+    if (stage_terrain) stage_terrain->age_trails(elapsed_ms);
+    if (proton) proton->advance(elapsed_ms);
+    for (enemy* e : eletrons)
+        if (e) e->advance(elapsed_ms);
+    if (actual_stage == STAGE_SPLIT)
+        for (int slot = 0; slot < split_screen_menu::SLOT_COUNT; ++slot)
+            if (player* p = split_screen_match::player_at_slot(slot)) p->advance(elapsed_ms);
 }
+
 
 void brelion::decrement_score() {
     score -= 1;
@@ -239,9 +231,7 @@ int brelion::combat() {
     int r = proton->move(stage_terrain->planes, play_mode);
     corner_sound(mixer, proton, true);
     if (r != 0) {
-        proton->state = SHIP_EXPLODING;
-        proton->draw_size = proton->cube_size;
-        proton->draw_alpha = static_cast<float>(proton->color[3]);
+        proton->explode();
         stage_terrain->fire_up_cue(proton->ship_id);
         round_result = ROUND_LOST;
         over_buttons_shown = false;
@@ -265,7 +255,7 @@ int brelion::combat() {
         enemy* e = eletrons[j];
         if (!e || e->state != SHIP_ACTIVE) continue;
         if (e->move(stage_terrain->planes, proton->orientation) == 0) continue;
-        e->state = SHIP_EXPLODING;
+        e->explode();
         stage_terrain->fire_up_cue(e->ship_id);
         destroyed_count += 1;
         eletrons_left = eletrons_left > 0 ? eletrons_left - 1 : 0;

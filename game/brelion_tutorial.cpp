@@ -100,11 +100,7 @@ void brelion::step_tutorial() {
     tutorial_step += 1;
     switch (tutorial_step) {
     case 1:
-        if (proton) {
-            proton->state = SHIP_APPEARING;
-            proton->draw_size = proton->cube_size;
-            proton->draw_alpha = 0.0f;
-        }
+        if (proton) proton->begin_appear(proton->cube_size, 0.0f);
         break;
     case TUTORIAL_STEP_MEET_ENEMY:
         load_new_enemy();
@@ -138,16 +134,14 @@ void brelion::tutorial() {
         if (r != 0) {
             stage_terrain->fire_up_cue(proton->ship_id);
             round_result = ROUND_LOST;
-            proton->state = SHIP_EXPLODING;
-            proton->draw_size = proton->cube_size;
-            proton->draw_alpha = static_cast<float>(proton->color[3]);
+            proton->explode();
             crashed = true;
         } else {
             enemy* e = eletrons[0];
             if (e && e->move(faces, proton->orientation) != 0) {
                 stage_terrain->fire_up_cue(e->ship_id);
                 round_result = ROUND_TRAINING_WON;
-                e->state = SHIP_EXPLODING;
+                e->explode();
                 crashed = true;
             }
         }

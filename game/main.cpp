@@ -791,6 +791,8 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
             g_game->main_loop();
 
         sync_window_size();
+        if (g_game)
+            g_game->animate();
         draw_game_frame(g_game, g_windowWidth, g_windowHeight);
         SDL_GL_SwapWindow(g_window);
         if (sounds_pending) {

@@ -1,6 +1,8 @@
 // piece.h - one cell of a face: where a light-cycle stands and a trail is laid.
 #pragma once
 
+#include "frame_time.h"
+
 class glinterface;
 class plane;
 
@@ -15,7 +17,13 @@ constexpr int PIECE_PHASE_LAID = 1;
 constexpr int PIECE_PHASE_BURSTING = 2;
 
 constexpr int PIECE_NO_OWNER = -2;        // `owner` of a cell nobody laid
-constexpr double PIECE_EXPIRY_AGE = 6.0;  // an expiring trail frees itself at this age
+constexpr double PIECE_EXPIRY_AGE = 6.0;  // an expiring trail frees itself at the tick after reaching this age
+
+// A lasting trail's burst: the cube fades from this alpha by a step a frame, and plays for as long
+// as that takes at 60 frames a second (180, 175, ..., 0: 37 frames).
+constexpr int PIECE_BURST_START_ALPHA = 180;
+constexpr int PIECE_BURST_ALPHA_STEP = 5;
+constexpr int PIECE_BURST_MS = animation_frames_ms(PIECE_BURST_START_ALPHA / PIECE_BURST_ALPHA_STEP + 1);
 
 class piece {
 public:
@@ -29,8 +37,10 @@ public:
     int owner;              // id of the ship that laid the trail; PIECE_NO_OWNER for none
     bool expiring;          // the trail frees itself once `age` reaches PIECE_EXPIRY_AGE
     double age;             // ticks the trail has lived; combat trails start at minus their trail index
-    float burst_size;       // half-edge of the burst animation
-    float burst_alpha;      // alpha of the burst animation
+    float burst_size;       // half-edge of the burst picture; stepped by animate
+    float burst_alpha;      // alpha of the burst picture; stepped by animate
+    bool burst_shown;       // the burst's first picture is on screen; animate's own mark
+    int burst_ms;           // ms of ticks a lasting trail's burst has played; the ager's
     int phase;              // PIECE_PHASE_*
     plane* face;            // the face whose block holds the cell, told of every trail laid here; null for a loose cell
 
@@ -45,6 +55,14 @@ public:
     void set_expiring(bool on);
     // Back to an empty cell; index, position and `expiring` stay.
     void restart();
-    // Draws the cell and advances its expiry or burst; the int is unused.
-    void print(int axis, bool opaque);
+    // The trail here bursts: it stops blocking at once and nobody owns it; its burst starts afresh.
+    void start_burst();
+    // The ager's tick, elapsed_ms after the last one: an expiring trail (or a burst in one) ages
+    // by one, and is free from the tick after it reached PIECE_EXPIRY_AGE; a lasting trail's burst
+    // ends once it played PIECE_BURST_MS. True while the cell still needs the ager.
+    bool age_tick(int elapsed_ms);
+    // One frame of the burst's picture; nothing the rules read changes.
+    void animate();
+    // Draws the cell; changes nothing. The int is unused.
+    void print(int axis, bool opaque) const;
 };

@@ -261,12 +261,12 @@ bool plane::has_piece(float px, float py, float pz) const
     return false;
 }
 
-int plane::print(bool opaque)
+int plane::print(bool opaque) const
 {
     int drawn = 0;
     const int n = cell_count();
     for (int k = 0; k < n; ++k) {
-        piece* p = pieces[k];
+        const piece* p = pieces[k];
         if (p && (p->taken || p->phase == PIECE_PHASE_BURSTING)) {
             p->print(axis, opaque);
             ++drawn;

@@ -63,10 +63,10 @@ public:
     int extent_max[3];                  // largest x, y, z of any cell, never below 0
     piece* pieces[kMaxFaceCells];       // owned, by cell number
     int cell_index[kMaxFaceSize][kMaxFaceSize]; // cell number by grid position
-    // Whether a cell here may hold an expiring trail or burst that ages each
-    // tick. Set by whatever lays a trail, starts a burst or makes a trail
-    // expire; cleared only by the ager once it finds none, so a clear flag
-    // lets the ager pass the face by.
+    // Whether a cell here may hold an expiring trail that ages each tick or a
+    // burst that plays. Set by whatever lays a trail, starts a burst or makes a
+    // trail expire; cleared only by the ager once it finds none, so a clear flag
+    // lets the ager, and the frames' animate, pass the face by.
     bool may_age;
 
     plane();
@@ -82,8 +82,8 @@ public:
     int find_piece_index(float px, float py, float pz) const;
     // Whether a cell lies exactly at the point.
     bool has_piece(float px, float py, float pz) const;
-    // Draws the taken and bursting cells; returns how many were drawn.
-    int print(bool opaque);
+    // Draws the taken and bursting cells; returns how many were drawn. Changes nothing.
+    int print(bool opaque) const;
 
     // One coordinate of a camera spot from one grid coordinate: a + n * normal_sign
     // along the face's own axis, 3a - n across it.

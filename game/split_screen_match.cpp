@@ -100,9 +100,7 @@ void spawn(terrain* field, int slot, game_random* random) {
 
 void crash(brelion* game, int slot) {
     player* p = s_players[slot];
-    p->state = SHIP_EXPLODING;
-    p->draw_size = p->cube_size;
-    p->draw_alpha = (float)p->color[3];
+    p->explode();
     game->stage_terrain->fire_up_cue(p->ship_id);
     s_colision[slot] = 1;
     if (game->mixer) game->mixer->play_effect(EFFECT_PLAYER_CRASH);
@@ -340,15 +338,10 @@ void print_match(brelion* game) {
     if (w <= 0 || h <= 0) return; // a window shrunk to nothing has no room for an overlay
     int rects[4][4];
     viewport_layout(k, w, h, rects);
-    // Every viewport shows the same field: only the first draw moves its animations on.
-    bool drawn = false;
     for (int j = 0; j < k; ++j) {
         if (rects[j][2] <= 0 || rects[j][3] <= 0) continue;
-        g_animations_held = drawn;
         draw_viewport(game, listed[j], rects[j]);
-        drawn = true;
     }
-    g_animations_held = false;
     draw_overlay(w, h, k, listed, rects);
     if (s_count_left > 0) draw_counts(w, h, k, rects);
 }
@@ -465,7 +458,7 @@ uint32_t state_checksum(const brelion* game) {
         mix(h, (uint32_t)(int)p->z);
         mix(h, (uint32_t)p->heading);
         mix(h, (uint32_t)p->face);
-        // racing or not; the explosion's drawing moves a crashed one on from exploding to stopped
+        // racing or not; a crashed one's explosion ends by each machine's own clock
         mix(h, p->state == SHIP_ACTIVE ? 1u : 0u);
     }
     const terrain* field = game ? game->stage_terrain : nullptr;

@@ -365,12 +365,26 @@ void terrain::fire_up_cue(int owner)
 {
     wake_ageing(planes, faces_in_use());
     for_each_cell(planes, faces_in_use(), [owner](piece& c) {
-        if (c.owner == owner) {
-            c.owner = PIECE_NO_OWNER;
-            c.phase = PIECE_PHASE_BURSTING;
-            c.taken = false;
-        }
+        if (c.owner == owner)
+            c.start_burst();
     });
+}
+
+void terrain::age_trails(int elapsed_ms)
+{
+    const int used = faces_in_use();
+    for (int f = 0; f < used; ++f) {
+        plane* p = planes[f];
+        // most faces hold no running tail or burst; the flag comes back with the next one
+        if (!p || !p->may_age)
+            continue;
+        bool ageing = false;
+        const int n = p->cell_count();
+        for (int k = 0; k < n; ++k)
+            if (p->pieces[k] && p->pieces[k]->age_tick(elapsed_ms))
+                ageing = true;
+        p->may_age = ageing;
+    }
 }
 
 void terrain::clear_cue(int owner)
@@ -441,20 +455,35 @@ void terrain::change_color(int r, int g, int b, int a)
     color[3] = a;
 }
 
-int terrain::print(bool skeleton, int, bool opaque)
+void terrain::animate()
+{
+    if (skeleton_mode == SKELETON_BUILDING)
+        build_skeleton(true);
+    else if (skeleton_mode == SKELETON_UNBUILDING)
+        build_skeleton(false);
+    const int used = faces_in_use();
+    for (int f = 0; f < used; ++f) {
+        plane* p = planes[f];
+        // a burst keeps its face on the ager's list until it ends
+        if (!p || !p->may_age)
+            continue;
+        const int n = p->cell_count();
+        for (int k = 0; k < n; ++k)
+            if (p->pieces[k])
+                p->pieces[k]->animate();
+    }
+}
+
+int terrain::print(bool skeleton, int, bool opaque) const
 {
     const int used = faces_in_use();
     if (skeleton) {
-        const bool animating = skeleton_mode == SKELETON_BUILDING || skeleton_mode == SKELETON_UNBUILDING;
-        if (animating && g_animations_held) {
+        if (skeleton_mode == SKELETON_BUILDING || skeleton_mode == SKELETON_UNBUILDING) {
             if (count > 0)
                 draw_skeleton(true);
-        } else if (skeleton_mode == SKELETON_BUILDING)
-            build_skeleton(true);
-        else if (skeleton_mode == SKELETON_UNBUILDING)
-            build_skeleton(false);
-        else if (gl)
+        } else {
             print_skeleton();
+        }
     }
     int drawn = 0;
     glinterface::begin_culling();
@@ -467,7 +496,7 @@ int terrain::print(bool skeleton, int, bool opaque)
     return drawn;
 }
 
-void terrain::print_skeleton()
+void terrain::print_skeleton() const
 {
     draw_skeleton(false);
 }
@@ -492,11 +521,9 @@ void terrain::build_skeleton(bool on)
         build_step = 0;
         build_face = 0;
     }
-    if (count > 0)
-        draw_skeleton(true);
 }
 
-void terrain::draw_skeleton(bool revealed_only)
+void terrain::draw_skeleton(bool revealed_only) const
 {
     const int used = faces_in_use();
     if (!gl)

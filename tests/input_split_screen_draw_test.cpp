@@ -99,6 +99,7 @@ protected:
             gluPerspective(45.0, (double)W / H, 1.0, 500.0);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
+            game->animate();
             game->print();
         }
         glFinish();

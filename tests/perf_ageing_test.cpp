@@ -1,4 +1,4 @@
-// The ager passes by faces flagged as idle: the trails must age exactly as a walk over every cell ages them.
+// The ager passes by faces flagged as idle: the trails must age, and bursts end, exactly as a walk over every cell does.
 #include "flow_test_support.h"
 
 #include <cstdio>
@@ -17,13 +17,15 @@ struct cell_state {
     bool taken, expiring;
     int phase, owner, state;
     double age;
+    int burst_ms;
     bool operator==(const cell_state& o) const {
         return taken == o.taken && expiring == o.expiring && phase == o.phase && owner == o.owner &&
-               state == o.state && age == o.age;
+               state == o.state && age == o.age && burst_ms == o.burst_ms;
     }
 };
 
-bool ages(const piece* c) { return c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING); }
+// An expiring trail ages each tick, and a burst plays until the ager ends it.
+bool ages(const piece* c) { return (c->expiring && c->taken) || c->phase == PIECE_PHASE_BURSTING; }
 
 // A face the ager would pass by while one of its cells still has to age.
 int overlooked_face(const terrain* field) {
@@ -41,7 +43,7 @@ std::vector<cell_state> snapshot(const terrain* field) {
     for (int f = 0; f < field->faces_in_use(); ++f)
         for (int k = 0; k < field->planes[f]->cell_count(); ++k) {
             const piece* c = field->planes[f]->pieces[k];
-            cells.push_back({c->taken, c->expiring, c->phase, c->owner, c->state, c->age});
+            cells.push_back({c->taken, c->expiring, c->phase, c->owner, c->state, c->age, c->burst_ms});
         }
     return cells;
 }
@@ -89,9 +91,6 @@ std::vector<cell_state> play(const session& s, unsigned seed, bool walk_all, int
         const int r = g.random.next() % 6;
         if (r == 0) g.execute_action(ACTION_TURN_LEFT);
         if (r == 1) g.execute_action(ACTION_TURN_RIGHT);
-        // the drawing would end explosions; without it, end them here
-        for (enemy* e : g.eletrons)
-            if (e && e->state == SHIP_EXPLODING) e->state = SHIP_STOPPED;
         g.main_loop();
         if (!walk_all && overlooked_at < 0 && overlooked_face(g.stage_terrain) >= 0) overlooked_at = tick;
         if (!s.menu && g.status != STATUS_PLAYING) start();
@@ -123,7 +122,8 @@ TEST(perf_ageing, bursts_and_cleared_trails_wake_their_faces) {
     brelion g(0, 0, kCatalogueStages, false, 0, false);
     g.status = g.change_stage(1, false);
     terrain* t = g.stage_terrain;
-    g.age_terrain_pieces();
+    const int tick_ms = 30;
+    t->age_trails(tick_ms);
     for (int f = 0; f < t->faces_in_use(); ++f) ASSERT_FALSE(t->planes[f]->may_age) << f;
 
     piece* c = t->planes[2]->pieces[5];
@@ -132,20 +132,29 @@ TEST(perf_ageing, bursts_and_cleared_trails_wake_their_faces) {
     c->owner = 7;
     c->expiring = false;
     EXPECT_TRUE(t->planes[2]->may_age);
-    g.age_terrain_pieces();
+    t->age_trails(tick_ms);
     EXPECT_FALSE(t->planes[2]->may_age) << "a lasting trail does not age";
 
     t->clear_cue(7);
-    g.age_terrain_pieces();
+    t->age_trails(tick_ms);
     EXPECT_EQ(c->age, 1.0);
     c->expiring = false;
-    g.age_terrain_pieces();
+    t->age_trails(tick_ms);
     t->fire_up_cue(7);
     c->expiring = true;
-    g.age_terrain_pieces();
+    t->age_trails(tick_ms);
     EXPECT_EQ(c->phase, PIECE_PHASE_BURSTING);
     EXPECT_EQ(c->age, 2.0);
     EXPECT_TRUE(t->planes[2]->may_age);
+
+    // a lasting burst keeps its face awake until the ager ends it
+    c->expiring = false;
+    for (int ms = 0; ms < PIECE_BURST_MS; ms += tick_ms) {
+        EXPECT_TRUE(t->planes[2]->may_age);
+        t->age_trails(tick_ms);
+    }
+    EXPECT_EQ(c->phase, PIECE_PHASE_IDLE);
+    EXPECT_FALSE(t->planes[2]->may_age);
 }
 
 } // namespace

@@ -122,7 +122,6 @@ inline std::string custom_stage(const uint8_t* data, size_t size) {
                     if (game.eletrons[j] && game.eletrons[j]->state == SHIP_DORMANT) game.eletrons[j]->state = SHIP_ACTIVE;
             }
             game.main_loop();
-            reliability::end_animations(game);
             bad = reliability::check_game(game);
             if (!bad.empty()) bad = "tick " + std::to_string(tick) + ": " + bad;
             if (game.status != STATUS_PLAYING) {
