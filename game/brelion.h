@@ -7,6 +7,7 @@ class camera;
 class stage_interface;
 class sound_mixer;
 class terrain;
+class ship;
 class player;
 class enemy;
 class miniature;
@@ -250,6 +251,13 @@ public:
     // The tick's clocks, elapsed_ms after the last tick: trails age and free themselves, and
     // bursts, appears and explosions end once their time is up.
     void advance_clocks(int elapsed_ms);
+    // One crash for every light-cycle that hits a trail: it explodes where it stands, its trail
+    // bursts and stops blocking at once, and `effect` plays. What the crash means is the caller's.
+    void crash_ship(ship* s, int effect);
+    // The dormant enemy in slot `index`, met by the player on its face, races from now on.
+    // from_navigation: the meeting ends navigation, and the field turns to combat (every trail
+    // cleared) in the enemy's colour; outside the tutorial the message line says so.
+    void engage_enemy(int index, bool from_navigation);
     void load_proton(bool flag = false);
     void autoload_eletrons(int n);
     void load_new_enemy();

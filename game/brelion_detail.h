@@ -94,6 +94,11 @@ inline bool crossed_bent_edge(const ship* s) {
     return s->face != s->last_face && s->direction != s->last_direction;
 }
 
+// A dormant enemy waiting on the face the player has just reached joins the fight.
+inline bool meets_player(const ship* e, const ship* p) {
+    return e && p && e->face == p->face && e->state == SHIP_DORMANT;
+}
+
 // Effect 7 and the stereo sweep after the player crossed a bent edge.
 inline void corner_sound(sound_mixer* mixer, const player* p, bool warp) {
     if (!mixer || !crossed_bent_edge(p)) return;

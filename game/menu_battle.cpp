@@ -58,10 +58,7 @@ void crash(brelion* game, enemy* bot)
             cell->expiring = true;
         }
     });
-    game->stage_terrain->fire_up_cue(id);
-    bot->explode();
-    if (game->mixer)
-        game->mixer->play_effect(EFFECT_SHIP_DESTROYED);
+    game->crash_ship(bot, EFFECT_SHIP_DESTROYED);
 }
 
 void drive(brelion* game, enemy* bot)

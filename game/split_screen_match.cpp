@@ -99,11 +99,8 @@ void spawn(terrain* field, int slot, game_random* random) {
 }
 
 void crash(brelion* game, int slot) {
-    player* p = s_players[slot];
-    p->explode();
-    game->stage_terrain->fire_up_cue(p->ship_id);
+    game->crash_ship(s_players[slot], EFFECT_PLAYER_CRASH);
     s_colision[slot] = 1;
-    if (game->mixer) game->mixer->play_effect(EFFECT_PLAYER_CRASH);
 }
 
 void return_to_menu(brelion* game) {

@@ -352,6 +352,8 @@ TEST(flow_tutorial, step_sequence) {
     EXPECT_EQ(g.view_mode, VIEW_CHASE) << "back to the view the player had once the face is reached";
     EXPECT_EQ(g.play_mode, PLAY_COMBAT);
     EXPECT_EQ(g.eletrons[0]->state, SHIP_ACTIVE);
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "drive onto the colored face, the enemy waits there"))
+        << "the tutorial's words keep the message line when the fight begins";
     EXPECT_EQ(g.tutorial_step, 10);
     g.main_loop();
     EXPECT_EQ(g.tutorial_step, 11);
