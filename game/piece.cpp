@@ -17,9 +17,9 @@ constexpr int kEmptyColor[4] = {255, 255, 255, 200};
 piece::piece()
     : index(-1), x(0), y(0), z(0), size(kCellHalf),
       color{kEmptyColor[0], kEmptyColor[1], kEmptyColor[2], kEmptyColor[3]},
-      gl(new glinterface()), state(PIECE_STATE_EMPTY), taken(false), owner(PIECE_NO_OWNER),
-      expiring(false), age(0), burst_size(kCellHalf), burst_alpha(kBurstStartAlpha), burst_shown(false),
-      burst_ms(0), phase(PIECE_PHASE_IDLE), face(nullptr)
+      gl(new glinterface()), state(PIECE_STATE_EMPTY), taken(false), burst_shown(false), owner(PIECE_NO_OWNER),
+      expiring(false), age(0), burst_size(kCellHalf), burst_alpha(kBurstStartAlpha), phase(PIECE_PHASE_IDLE),
+      burst_end_ms(0), face(nullptr)
 {
 }
 
@@ -57,7 +57,7 @@ void piece::restart()
     burst_size = kCellHalf;
     burst_alpha = kBurstStartAlpha;
     burst_shown = false;
-    burst_ms = 0;
+    burst_end_ms = 0;
     size = kCellHalf;
     age = 0;
     state = PIECE_STATE_EMPTY;
@@ -66,7 +66,7 @@ void piece::restart()
         color[k] = kEmptyColor[k];
 }
 
-void piece::start_burst()
+void piece::start_burst(unsigned ends_ms)
 {
     owner = PIECE_NO_OWNER;
     phase = PIECE_PHASE_BURSTING;
@@ -74,30 +74,21 @@ void piece::start_burst()
     burst_size = kCellHalf;
     burst_alpha = kBurstStartAlpha;
     burst_shown = false;
-    burst_ms = 0;
+    burst_end_ms = ends_ms;
 }
 
-bool piece::age_tick(int elapsed_ms)
+bool piece::age_tick()
 {
-    if (expiring && (taken || phase == PIECE_PHASE_BURSTING)) {
-        if (age < PIECE_EXPIRY_AGE) {
-            age += 1.0;
-            return true;
-        }
-        taken = false;
-        age = 0;
-        // A burst that was expiring is over too; left in phase 2 it would keep
-        // being aged and redrawn as a ghost every few ticks.
-        if (phase == PIECE_PHASE_BURSTING)
-            phase = PIECE_PHASE_IDLE;
-        return false;
-    }
-    if (phase != PIECE_PHASE_BURSTING)
-        return false;
-    burst_ms += elapsed_ms;
-    if (burst_ms < PIECE_BURST_MS)
+    if (age < PIECE_EXPIRY_AGE) {
+        age += 1.0;
         return true;
-    restart();
+    }
+    taken = false;
+    age = 0;
+    // A burst that was expiring is over too; left in phase 2 it would keep
+    // being aged and redrawn as a ghost every few ticks.
+    if (phase == PIECE_PHASE_BURSTING)
+        phase = PIECE_PHASE_IDLE;
     return false;
 }
 

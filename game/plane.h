@@ -63,11 +63,16 @@ public:
     int extent_max[3];                  // largest x, y, z of any cell, never below 0
     piece* pieces[kMaxFaceCells];       // owned, by cell number
     int cell_index[kMaxFaceSize][kMaxFaceSize]; // cell number by grid position
-    // Whether a cell here may hold an expiring trail that ages each tick or a
-    // burst that plays. Set by whatever lays a trail, starts a burst or makes a
-    // trail expire; cleared only by the ager once it finds none, so a clear flag
-    // lets the ager, and the frames' animate, pass the face by.
+    // Whether a cell here may hold an expiring trail or burst that ages each
+    // tick. Set by whatever lays a trail, starts a burst or makes a trail
+    // expire; cleared only by the ager once it finds none, so a clear flag
+    // lets the ager pass the face by.
     bool may_age;
+    // Whether a cell here may hold a burst, and the field clock (terrain::clock_ms) at which
+    // the earliest of them ends. Set by the field as a burst starts, cleared by the ager once
+    // none is left; until then the ager passes the face by, and the frames look only here.
+    bool bursting;
+    unsigned burst_end_ms;
 
     plane();
     ~plane();

@@ -135,7 +135,7 @@ bool skel_is_fold(plane* const* faces, int count, const plane* face, int side)
 terrain::terrain()
     : count(0), planes{}, gl(new glinterface()), color{255, 255, 255, 255},
       face_color{190, 190, 200, 25}, side_midpoints{}, all_clear(true), reveal{},
-      build_step(0), build_face(0), skeleton_mode(0), start_face(-1), extent_max{0, 0, 0}
+      build_step(0), build_face(0), skeleton_mode(0), start_face(-1), extent_max{0, 0, 0}, clock_ms(0)
 {
 }
 
@@ -364,26 +364,60 @@ void wake_ageing(plane* const* planes, int used)
 void terrain::fire_up_cue(int owner)
 {
     wake_ageing(planes, faces_in_use());
-    for_each_cell(planes, faces_in_use(), [owner](piece& c) {
-        if (c.owner == owner)
-            c.start_burst();
-    });
+    const unsigned ends = clock_ms + PIECE_BURST_MS;
+    const int used = faces_in_use();
+    for (int f = 0; f < used; ++f) {
+        plane* p = planes[f];
+        if (!p)
+            continue;
+        const int n = p->cell_count();
+        for (int k = 0; k < n; ++k) {
+            piece* c = p->pieces[k];
+            if (!c || c->owner != owner)
+                continue;
+            c->start_burst(ends);
+            // every burst lasts as long, so the face's earliest end is its oldest burst's
+            if (!p->bursting) {
+                p->bursting = true;
+                p->burst_end_ms = ends;
+            }
+        }
+    }
 }
 
 void terrain::age_trails(int elapsed_ms)
 {
+    clock_ms += static_cast<unsigned>(elapsed_ms);
     const int used = faces_in_use();
     for (int f = 0; f < used; ++f) {
         plane* p = planes[f];
-        // most faces hold no running tail or burst; the flag comes back with the next one
-        if (!p || !p->may_age)
+        // most faces hold no running tail, and no burst that ends now; both flags come back
+        // with the next one
+        if (!p || (!p->may_age && !(p->bursting && clock_reached(clock_ms, p->burst_end_ms))))
             continue;
         bool ageing = false;
+        bool bursting = false;
+        unsigned next_end = 0;
         const int n = p->cell_count();
-        for (int k = 0; k < n; ++k)
-            if (p->pieces[k] && p->pieces[k]->age_tick(elapsed_ms))
+        for (int k = 0; k < n; ++k) {
+            piece* c = p->pieces[k];
+            if (!c)
+                continue;
+            if (c->ages() && c->age_tick())
                 ageing = true;
+            if (c->phase != PIECE_PHASE_BURSTING)
+                continue;
+            // a burst in an expiring trail ends with its expiry, one in a lasting trail on time
+            if (c->lasting_burst() && clock_reached(clock_ms, c->burst_end_ms)) {
+                c->restart();
+            } else if (!bursting || !clock_reached(c->burst_end_ms, next_end)) {
+                bursting = true;
+                next_end = c->burst_end_ms;
+            }
+        }
         p->may_age = ageing;
+        p->bursting = bursting;
+        p->burst_end_ms = next_end;
     }
 }
 
@@ -464,12 +498,11 @@ void terrain::animate()
     const int used = faces_in_use();
     for (int f = 0; f < used; ++f) {
         plane* p = planes[f];
-        // a burst keeps its face on the ager's list until it ends
-        if (!p || !p->may_age)
+        if (!p || !p->bursting)
             continue;
         const int n = p->cell_count();
         for (int k = 0; k < n; ++k)
-            if (p->pieces[k])
+            if (p->pieces[k] && p->pieces[k]->phase == PIECE_PHASE_BURSTING)
                 p->pieces[k]->animate();
     }
 }

@@ -39,6 +39,7 @@ public:
     int skeleton_mode;                  // SKELETON_BUILDING, SKELETON_UNBUILDING, or static
     int start_face;                     // face the player starts on; -1 until assembled
     int extent_max[3];                  // largest x, y, z of any cell; frames the overview camera
+    unsigned clock_ms;                  // ms of ticks the field has run, wrapping; advanced by age_trails
 
     terrain();
     ~terrain();
@@ -59,8 +60,8 @@ public:
     // Trails: burst, retract, query, and the field-wide modes.
     void fire_up_cue(int owner);
     // The tick's part of the trails, elapsed_ms after the last tick: expiring trails age and
-    // free themselves, bursts end once they played their time (piece::age_tick). Faces
-    // whose cells need none of it are passed by.
+    // free themselves, and a lasting trail's burst ends PIECE_BURST_MS after it began. Faces
+    // whose cells need none of it now are passed by.
     void age_trails(int elapsed_ms);
     void clear_cue(int owner);
     bool am_i_clear();

@@ -17,23 +17,26 @@ struct cell_state {
     bool taken, expiring;
     int phase, owner, state;
     double age;
-    int burst_ms;
     bool operator==(const cell_state& o) const {
         return taken == o.taken && expiring == o.expiring && phase == o.phase && owner == o.owner &&
-               state == o.state && age == o.age && burst_ms == o.burst_ms;
+               state == o.state && age == o.age;
     }
 };
 
-// An expiring trail ages each tick, and a burst plays until the ager ends it.
-bool ages(const piece* c) { return (c->expiring && c->taken) || c->phase == PIECE_PHASE_BURSTING; }
+bool ages(const piece* c) { return c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING); }
 
-// A face the ager would pass by while one of its cells still has to age.
+// A face the ager would pass by while one of its cells still has to age, or past the end
+// of one of its lasting bursts.
 int overlooked_face(const terrain* field) {
     for (int f = 0; f < field->faces_in_use(); ++f) {
         const plane* p = field->planes[f];
-        if (!p || p->may_age) continue;
-        for (int k = 0; k < p->cell_count(); ++k)
-            if (p->pieces[k] && ages(p->pieces[k])) return f;
+        if (!p) continue;
+        for (int k = 0; k < p->cell_count(); ++k) {
+            const piece* c = p->pieces[k];
+            if (!c) continue;
+            if (!p->may_age && ages(c)) return f;
+            if (c->lasting_burst() && (!p->bursting || !clock_reached(c->burst_end_ms, p->burst_end_ms))) return f;
+        }
     }
     return -1;
 }
@@ -43,7 +46,7 @@ std::vector<cell_state> snapshot(const terrain* field) {
     for (int f = 0; f < field->faces_in_use(); ++f)
         for (int k = 0; k < field->planes[f]->cell_count(); ++k) {
             const piece* c = field->planes[f]->pieces[k];
-            cells.push_back({c->taken, c->expiring, c->phase, c->owner, c->state, c->age, c->burst_ms});
+            cells.push_back({c->taken, c->expiring, c->phase, c->owner, c->state, c->age});
         }
     return cells;
 }
@@ -87,7 +90,11 @@ std::vector<cell_state> play(const session& s, unsigned seed, bool walk_all, int
     overlooked_at = -1;
     for (int tick = 0; tick < 1500; ++tick) {
         if (walk_all)
-            for (int f = 0; f < g.stage_terrain->faces_in_use(); ++f) g.stage_terrain->planes[f]->may_age = true;
+            for (int f = 0; f < g.stage_terrain->faces_in_use(); ++f) {
+                g.stage_terrain->planes[f]->may_age = true;
+                g.stage_terrain->planes[f]->bursting = true;
+                g.stage_terrain->planes[f]->burst_end_ms = g.stage_terrain->clock_ms;
+            }
         const int r = g.random.next() % 6;
         if (r == 0) g.execute_action(ACTION_TURN_LEFT);
         if (r == 1) g.execute_action(ACTION_TURN_RIGHT);
@@ -140,6 +147,7 @@ TEST(perf_ageing, bursts_and_cleared_trails_wake_their_faces) {
     EXPECT_EQ(c->age, 1.0);
     c->expiring = false;
     t->age_trails(tick_ms);
+    const unsigned burst_began = t->clock_ms;
     t->fire_up_cue(7);
     c->expiring = true;
     t->age_trails(tick_ms);
@@ -147,14 +155,18 @@ TEST(perf_ageing, bursts_and_cleared_trails_wake_their_faces) {
     EXPECT_EQ(c->age, 2.0);
     EXPECT_TRUE(t->planes[2]->may_age);
 
-    // a lasting burst keeps its face awake until the ager ends it
+    // a lasting burst does not age: the ager passes its face by until the burst ends,
+    // PIECE_BURST_MS after it began
     c->expiring = false;
-    for (int ms = 0; ms < PIECE_BURST_MS; ms += tick_ms) {
-        EXPECT_TRUE(t->planes[2]->may_age);
-        t->age_trails(tick_ms);
-    }
-    EXPECT_EQ(c->phase, PIECE_PHASE_IDLE);
+    t->age_trails(tick_ms);
     EXPECT_FALSE(t->planes[2]->may_age);
+    EXPECT_TRUE(t->planes[2]->bursting);
+    EXPECT_EQ(t->planes[2]->burst_end_ms, burst_began + PIECE_BURST_MS);
+    while (c->phase == PIECE_PHASE_BURSTING && t->clock_ms < burst_began + 2 * PIECE_BURST_MS) t->age_trails(tick_ms);
+    EXPECT_EQ(c->phase, PIECE_PHASE_IDLE);
+    EXPECT_GE(t->clock_ms, burst_began + PIECE_BURST_MS);
+    EXPECT_LT(t->clock_ms, burst_began + PIECE_BURST_MS + tick_ms);
+    EXPECT_FALSE(t->planes[2]->bursting);
 }
 
 } // namespace
