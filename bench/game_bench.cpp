@@ -34,7 +34,6 @@
 #include "enemy.h"
 #include "game_data.h"
 #include "main.h"
-#include "menu_battle.h"
 #include "miniature.h"
 #include "piece.h"
 #include "plane.h"
@@ -364,18 +363,11 @@ void BM_CombatTick_DeathStarHard_LongTrails(benchmark::State& state) {
 }
 BENCHMARK(BM_CombatTick_DeathStarHard_LongTrails)->Unit(benchmark::kMicrosecond);
 
-// The frame ends a crashed bot's explosion; without frames here, end it at once.
-void menu_tick(brelion* g) {
-    for (int i = 0; i < menu_battle::BOT_COUNT; ++i)
-        if (g->eletrons[i] && g->eletrons[i]->state == SHIP_EXPLODING) g->eletrons[i]->state = SHIP_STOPPED;
-    g->main_loop();
-}
-
 void BM_MenuBattleTick(benchmark::State& state) {
     brelion* g = new_game(0);
     enter_main_menu(g);
-    for (int t = 0; t < 200; ++t) menu_tick(g);
-    for (auto _ : state) menu_tick(g);
+    for (int t = 0; t < 200; ++t) g->main_loop();
+    for (auto _ : state) g->main_loop();
     state.counters["trail_cells"] = trail_cells(g->stage_terrain);
     delete g;
 }
@@ -464,8 +456,9 @@ bool open_window() {
     return true;
 }
 
-// One frame as the shell draws it, finished.
+// One frame as the shell draws it, finished: the animations' step, then the drawing.
 void draw_frame(brelion* g) {
+    g->animate();
     const int w = s_width, h = s_height;
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -486,7 +479,7 @@ void frame_loop(benchmark::State& state, brelion* g) {
 brelion* menu_scene() {
     brelion* g = new_game(0);
     enter_main_menu(g);
-    for (int t = 0; t < 200; ++t) menu_tick(g);
+    for (int t = 0; t < 200; ++t) g->main_loop();
     return g;
 }
 
