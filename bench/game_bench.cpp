@@ -34,7 +34,6 @@
 #include "enemy.h"
 #include "game_data.h"
 #include "main.h"
-#include "menu_battle.h"
 #include "miniature.h"
 #include "piece.h"
 #include "plane.h"
@@ -364,18 +363,11 @@ void BM_CombatTick_DeathStarHard_LongTrails(benchmark::State& state) {
 }
 BENCHMARK(BM_CombatTick_DeathStarHard_LongTrails)->Unit(benchmark::kMicrosecond);
 
-// The frame ends a crashed bot's explosion; without frames here, end it at once.
-void menu_tick(brelion* g) {
-    for (int i = 0; i < menu_battle::BOT_COUNT; ++i)
-        if (g->eletrons[i] && g->eletrons[i]->state == SHIP_EXPLODING) g->eletrons[i]->state = SHIP_STOPPED;
-    g->main_loop();
-}
-
 void BM_MenuBattleTick(benchmark::State& state) {
     brelion* g = new_game(0);
     enter_main_menu(g);
-    for (int t = 0; t < 200; ++t) menu_tick(g);
-    for (auto _ : state) menu_tick(g);
+    for (int t = 0; t < 200; ++t) g->main_loop();
+    for (auto _ : state) g->main_loop();
     state.counters["trail_cells"] = trail_cells(g->stage_terrain);
     delete g;
 }
@@ -464,8 +456,10 @@ bool open_window() {
     return true;
 }
 
-// One frame as the shell draws it, finished; the game's own screens need no modes beside it.
+// One frame as the shell draws it, finished: the animations' step, then the drawing; the
+// game's own screens need no modes beside it.
 void draw_frame(brelion* g, shell_modes& modes = shell_own_modes()) {
+    animate_frame(*g, modes);
     const int w = s_width, h = s_height;
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -486,7 +480,7 @@ void frame_loop(benchmark::State& state, brelion* g, shell_modes& modes = shell_
 brelion* menu_scene() {
     brelion* g = new_game(0);
     enter_main_menu(g);
-    for (int t = 0; t < 200; ++t) menu_tick(g);
+    for (int t = 0; t < 200; ++t) g->main_loop();
     return g;
 }
 

@@ -84,14 +84,17 @@ int brelion::stage_count() const { return catalogue_stage_count(); }
 // ---------------------------------------------------------------------------
 // State machine
 
-void brelion::begin_tick() {
-    age_message(tick_interval);
-    if (quit_prompt_ms > 0) quit_prompt_ms -= (int)tick_interval;
-    if (save_notice_ms > 0) save_notice_ms -= (int)tick_interval;
+int brelion::begin_tick() {
+    // the pace the last tick set is the time since it ran
+    const float elapsed_ms = tick_interval;
+    age_message(elapsed_ms);
+    if (quit_prompt_ms > 0) quit_prompt_ms -= (int)elapsed_ms;
+    if (save_notice_ms > 0) save_notice_ms -= (int)elapsed_ms;
     tick_interval = TICK_MENU;
-    age_terrain_pieces();
+    advance_clocks((int)elapsed_ms);
     // the travel sound belongs to a round in play
     if (status != STATUS_PLAYING && mixer) mixer->stop_travel();
+    return (int)elapsed_ms;
 }
 
 void brelion::main_loop() {
@@ -172,9 +175,7 @@ game_status brelion::start_stage(bool fly_in) {
         return STATUS_FLY_IN;
     }
     if (proton) {
-        proton->state = SHIP_APPEARING;
-        proton->draw_size = APPEAR_SIZE;
-        proton->draw_alpha = APPEAR_ALPHA;
+        proton->begin_appear(APPEAR_SIZE, APPEAR_ALPHA);
         if (proton->chase_camera) {
             camera* cam = proton->chase_camera;
             cam->set_coordinates(cam->eye[0], cam->eye[1], cam->eye[2], proton->x, proton->y, proton->z);

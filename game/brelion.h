@@ -9,6 +9,7 @@ class camera;
 class stage_interface;
 class sound_mixer;
 class terrain;
+class ship;
 class player;
 class enemy;
 class miniature;
@@ -140,11 +141,13 @@ public:
 
     // state machine
     // One tick of the game's own screens; the shell runs the split-screen ones beside it.
+    // Everything play waits on advances here, so a round plays alike at any frame rate.
     void main_loop();
     // The part of every tick, the split-screen screens' too, that ages what the screens share:
     // the message line, the quit question and save notice, the trail cells; the tick interval
-    // back to the menu's, and the travel sound stopped outside a round.
-    void begin_tick();
+    // back to the menu's, and the travel sound stopped outside a round. Returns the ms the
+    // tick stands for: the pace the last tick set.
+    int begin_tick();
     game_status run();
     // Loads a stage (a number or a stage_code) and returns the status that shows it.
     game_status change_stage(int stage, bool fly_in);
@@ -192,7 +195,16 @@ public:
     void stage_over();
     void level_complete(enemy* last);
     void decrement_score();
-    void age_terrain_pieces();
+    // The tick's clocks, elapsed_ms after the last tick: trails age and free themselves, and
+    // bursts, appears and explosions end once their time is up.
+    void advance_clocks(int elapsed_ms);
+    // One crash for every light-cycle that hits a trail: it explodes where it stands, its trail
+    // bursts and stops blocking at once, and `effect` plays. What the crash means is the caller's.
+    void crash_ship(ship* s, int effect);
+    // The dormant enemy in slot `index`, met by the player on its face, races from now on.
+    // from_navigation: the meeting ends navigation, and the field turns to combat (every trail
+    // cleared) in the enemy's colour; outside the tutorial the message line says so.
+    void engage_enemy(int index, bool from_navigation);
     void load_proton(bool flag = false);
     void autoload_eletrons(int n);
     void load_new_enemy();
@@ -210,6 +222,11 @@ public:
     void step_tutorial();
     // A turn during the tutorial: the steps that ask for one go on when it is made.
     void tutorial_turned(int turn);
+
+    // One frame of what is only seen: the ships' appear and explosion shells, the trails' bursts
+    // and the skeleton's build, the split-screen match's light-cycles too. The shell calls it
+    // once a frame, before drawing; nothing the rules read changes.
+    void animate();
 
     // drawing; the only methods that touch GL
     void print();

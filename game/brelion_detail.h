@@ -84,16 +84,16 @@ inline piece* cell_at(plane* face, int number) {
     return face->pieces[number];
 }
 
-inline int face_cells(const plane* face) {
-    int n = face->size < kMaxFaceSize ? face->size : kMaxFaceSize;
-    return n > 0 ? n * n : 0;
-}
-
 inline float tick_for(int difficulty) { return difficulty == 1 ? TICK_HARD : TICK_EASY; }
 
 // A bent crossing changes both the face and the travel direction in one step.
 inline bool crossed_bent_edge(const ship* s) {
     return s->face != s->last_face && s->direction != s->last_direction;
+}
+
+// A dormant enemy waiting on the face the player has just reached joins the fight.
+inline bool meets_player(const ship* e, const ship* p) {
+    return e && p && e->face == p->face && e->state == SHIP_DORMANT;
 }
 
 // Effect 7 and the stereo sweep after the player crossed a bent edge.

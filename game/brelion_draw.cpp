@@ -33,6 +33,13 @@ using namespace brelion_detail;
 // ---------------------------------------------------------------------------
 // Drawing
 
+void brelion::animate() {
+    if (stage_terrain) stage_terrain->animate();
+    if (proton) proton->animate();
+    for (enemy* e : eletrons)
+        if (e) e->animate();
+}
+
 void brelion::print() {
     print_screen();
     print_save_notice();

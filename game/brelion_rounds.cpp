@@ -1,6 +1,7 @@
 // brelion_rounds.cpp - the game object's rounds: the player and enemies placed, navigation, combat and the stage's end.
 #include "brelion.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -172,23 +173,41 @@ void brelion::load_new_enemy() {
     }
 }
 
-void brelion::age_terrain_pieces() {
-    if (!stage_terrain) return;
-    for (int i = 0; i < stage_terrain->count && i < kMaxFaces; ++i) {
-        plane* f = stage_terrain->planes[i];
-        // most faces hold no running tail or burst; the flag comes back with the next one
-        if (!f || !f->may_age) continue;
-        int cells = face_cells(f);
-        bool ageing = false;
-        for (int k = 0; k < cells; ++k) {
-            piece* c = f->pieces[k];
-            if (c && c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING)) {
-                c->age += 1.0;
-                ageing = true;
-            }
-        }
-        f->may_age = ageing;
+void brelion::advance_clocks(int elapsed_ms) {
+    if (stage_terrain) stage_terrain->age_trails(elapsed_ms);
+    if (proton) proton->advance(elapsed_ms);
+    for (enemy* e : eletrons)
+        if (e) e->advance(elapsed_ms);
+}
+
+void brelion::crash_ship(ship* s, int effect) {
+    assert(s);
+    s->explode();
+    if (stage_terrain) stage_terrain->fire_up_cue(s->ship_id);
+    play(mixer, effect);
+}
+
+void brelion::engage_enemy(int index, bool from_navigation) {
+    assert(index >= 0 && index < MAX_SHIPS && eletrons[index] && stage_terrain);
+    enemy* e = eletrons[index];
+    if (from_navigation) {
+        play_mode = PLAY_COMBAT;
+        // the tutorial's own words keep the message line
+        if (status != STATUS_TUTORIAL) show_message("combat mode", 255);
+        stage_terrain->combat_mode();
+        stage_terrain->change_color(e->color[0], e->color[1], e->color[2], 255);
     }
+    e->state = SHIP_ACTIVE;
+    engaged_count += 1;
+    engaged_index = index;
+    play(mixer, EFFECT_COMBAT_BEGIN);
+}
+
+// Every dormant enemy on the player's face joins the fight; met in navigation, each one
+// turns the field to combat in its colour.
+static void engage_enemies_met(brelion* game, bool from_navigation) {
+    for (int j = 0; j <= game->ship_count - 2 && j < MAX_SHIPS; ++j)
+        if (meets_player(game->eletrons[j], game->proton)) game->engage_enemy(j, from_navigation);
 }
 
 void brelion::decrement_score() {
@@ -211,18 +230,7 @@ game_status brelion::navigate() {
     }
     proton->move(stage_terrain->planes, play_mode);
     corner_sound(mixer, proton, true);
-    for (int j = 0; j <= ship_count - 2 && j < MAX_SHIPS; ++j) {
-        enemy* e = eletrons[j];
-        if (!e || e->face != proton->face || e->state != SHIP_DORMANT) continue;
-        play_mode = PLAY_COMBAT;
-        show_message("combat mode", 255);
-        stage_terrain->combat_mode();
-        e->state = SHIP_ACTIVE;
-        engaged_count += 1;
-        engaged_index = j;
-        stage_terrain->change_color(e->color[0], e->color[1], e->color[2], 255);
-        play(mixer, EFFECT_COMBAT_BEGIN);
-    }
+    engage_enemies_met(this, true);
     return status;
 }
 
@@ -236,38 +244,25 @@ game_status brelion::combat() {
     int r = proton->move(stage_terrain->planes, play_mode);
     corner_sound(mixer, proton, true);
     if (r != 0) {
-        proton->state = SHIP_EXPLODING;
-        proton->draw_size = proton->cube_size;
-        proton->draw_alpha = static_cast<float>(proton->color[3]);
-        stage_terrain->fire_up_cue(proton->ship_id);
+        crash_ship(proton, EFFECT_PLAYER_CRASH);
         round_result = ROUND_LOST;
         over_buttons_shown = false;
         show_message(LOSS_TEXT, -1, true);
-        play(mixer, EFFECT_PLAYER_CRASH);
         explosion_at(mixer, scene_camera, proton);
         return STATUS_CRASHED;
     }
     decrement_score();
-    for (int j = 0; j <= ship_count - 2 && j < MAX_SHIPS; ++j) {
-        enemy* e = eletrons[j];
-        if (!e || e->face != proton->face || e->state != SHIP_DORMANT) continue;
-        e->state = SHIP_ACTIVE;
-        engaged_count += 1;
-        engaged_index = j;
-        play(mixer, EFFECT_COMBAT_BEGIN);
-    }
+    engage_enemies_met(this, false);
     if (ship_count <= 1) return status;
     enemy* last = nullptr;
     for (int j = 0; j <= ship_count - 2 && j < MAX_SHIPS; ++j) {
         enemy* e = eletrons[j];
         if (!e || e->state != SHIP_ACTIVE) continue;
         if (e->move(stage_terrain->planes, proton->orientation) == 0) continue;
-        e->state = SHIP_EXPLODING;
-        stage_terrain->fire_up_cue(e->ship_id);
+        crash_ship(e, EFFECT_SHIP_DESTROYED);
         destroyed_count += 1;
         eletrons_left = eletrons_left > 0 ? eletrons_left - 1 : 0;
         show_enemies_left(this);
-        play(mixer, EFFECT_SHIP_DESTROYED);
         explosion_at(mixer, scene_camera, e);
         if (destroyed_count >= ship_count - 1) {
             last = e;

@@ -261,6 +261,8 @@ void brelion::show_stage() {
         status = STATUS_PLAYING;
         return;
     }
+    // held in its appear through the fly-in: the clock's end of it is taken back each tick,
+    // until the appear proper begins at the fly-in's end
     proton->state = SHIP_APPEARING;
     cam->set_coordinates(cam->eye[0], cam->eye[1], cam->eye[2], proton->x, proton->y, proton->z);
     int leg = fly_in_step < 0 ? 0 : (fly_in_step > 2 ? 2 : fly_in_step);
@@ -272,8 +274,7 @@ void brelion::show_stage() {
     }
     countdown = START_COUNTDOWN;
     next_status = tutorial_active ? STATUS_TUTORIAL : STATUS_PLAYING;
-    proton->draw_size = APPEAR_SIZE;
-    proton->draw_alpha = APPEAR_ALPHA;
+    proton->begin_appear(APPEAR_SIZE, APPEAR_ALPHA);
     if (stage_terrain) stage_terrain->change_color(100, 100, 100, 255);
     play(mixer, EFFECT_COUNTDOWN);
     show_message(tutorial_active ? "welcome to brelion's tutorial" : "navigation mode", 255);

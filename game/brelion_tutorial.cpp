@@ -97,11 +97,7 @@ void brelion::step_tutorial() {
     tutorial_step += 1;
     switch (tutorial_step) {
     case 1:
-        if (proton) {
-            proton->state = SHIP_APPEARING;
-            proton->draw_size = proton->cube_size;
-            proton->draw_alpha = 0.0f;
-        }
+        if (proton) proton->begin_appear(proton->cube_size, 0.0f);
         break;
     case TUTORIAL_STEP_MEET_ENEMY:
         load_new_enemy();
@@ -129,27 +125,16 @@ void brelion::tutorial() {
     case 0: case 1: case 11: case 14: case 15: case 17: case 18: return;
     case TUTORIAL_STEP_FIGHT: {
         tick_interval = tick_for(user_difficulty);
-        bool crashed = false;
         int r = proton->move(faces, play_mode);
         corner_sound(mixer, proton, false);
+        enemy* e = eletrons[0];
         if (r != 0) {
-            stage_terrain->fire_up_cue(proton->ship_id);
+            crash_ship(proton, EFFECT_SHIP_DESTROYED);
             round_result = ROUND_LOST;
-            proton->state = SHIP_EXPLODING;
-            proton->draw_size = proton->cube_size;
-            proton->draw_alpha = static_cast<float>(proton->color[3]);
-            crashed = true;
-        } else {
-            enemy* e = eletrons[0];
-            if (e && e->move(faces, proton->orientation) != 0) {
-                stage_terrain->fire_up_cue(e->ship_id);
-                round_result = ROUND_TRAINING_WON;
-                e->state = SHIP_EXPLODING;
-                crashed = true;
-            }
-        }
-        if (crashed) {
-            play(mixer, EFFECT_SHIP_DESTROYED);
+            step_tutorial();
+        } else if (e && e->move(faces, proton->orientation) != 0) {
+            crash_ship(e, EFFECT_SHIP_DESTROYED);
+            round_result = ROUND_TRAINING_WON;
             step_tutorial();
         }
         return;
@@ -162,12 +147,8 @@ void brelion::tutorial() {
     corner_sound(mixer, proton, false);
     enemy* e = eletrons[0];
     if (tutorial_step == TUTORIAL_STEP_MEET_ENEMY && e) {
-        if (e->face == proton->face && e->state == SHIP_DORMANT) {
-            play_mode = PLAY_COMBAT;
-            stage_terrain->combat_mode();
-            stage_terrain->change_color(e->color[0], e->color[1], e->color[2], 255);
-            e->state = SHIP_ACTIVE;
-            play(mixer, EFFECT_COMBAT_BEGIN);
+        if (meets_player(e, proton)) {
+            engage_enemy(0, true);
             view_mode = tutorial_view_before;
         }
         if (e->state == SHIP_ACTIVE) {

@@ -113,20 +113,10 @@ int enemy::move(plane** faces, int) {
     return 0;
 }
 
-void enemy::print(int, bool) {
+void enemy::print(int, bool) const {
     if (gl == nullptr) return;
-    if (state == SHIP_EXPLODING) {
-        if (!g_animations_held) {
-            if (draw_size < 3.0f) draw_size += 0.1f;
-            if (draw_alpha < 1.0f) {
-                state = SHIP_STOPPED;
-            } else {
-                draw_alpha -= 7.0f;
-                if (draw_alpha < 0.0f) draw_alpha = 0.0f;
-            }
-        }
+    if (state == SHIP_EXPLODING && shell_visible())
         gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
-    }
     gl->solid_cube(x, y, z, color[0], color[1], color[2], color[3], cube_size);
     gl->solid_cube(x, y, z, 255, 255, 255, 255, cube_size);
 }

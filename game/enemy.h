@@ -29,5 +29,6 @@ public:
     void predict(plane** faces);
     // One tick; its random turns, gaps and colours come from `random`, which the owner sets.
     int move(plane** faces, int);
-    void print(int, bool);
+    // Draws the ship cube in its colour and the explosion shell; changes nothing.
+    void print(int, bool) const;
 };

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <vector>
 
-bool g_animations_held = false;
-
 view_volume make_view_volume(const float projection[16], const float modelview[16]) {
     // clip = P * MV, both column-major: m[col * 4 + row]
     double m[16];

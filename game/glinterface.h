@@ -1,13 +1,6 @@
 // glinterface.h - the few flat-coloured shapes every drawing in the game is built from.
 #pragma once
 
-// Drawing a cell, a light-cycle or the skeleton also moves its animation on by
-// one step (bursts, explosions, fade-ins, the edge build). A frame that draws
-// the same scene more than once, one viewport per split-screen player, sets
-// this for every draw after the first so the animations keep the pace of the
-// frames, not of the viewports.
-extern bool g_animations_held;
-
 // The six planes bounding what a projection and model-view matrix pair can
 // show (left, right, bottom, top, near, far), each facing inwards and scaled
 // so that a point's value is its distance in model units. A plane whose

@@ -547,6 +547,8 @@ static void frame_loop(frame_pacer& pacer, bool sounds_pending)
             run_tick(*g_game, modes);
 
         sync_window_size();
+        if (g_game)
+            animate_frame(*g_game, modes);
         draw_game_frame(g_game, modes, g_windowWidth, g_windowHeight);
         SDL_GL_SwapWindow(g_window);
         if (sounds_pending) {

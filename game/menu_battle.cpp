@@ -39,7 +39,7 @@ void for_each_cell(terrain* field, Visit visit)
     }
 }
 
-// Burst cells nobody draws to their end would stay half-dead on the menu field.
+// A burst cell that reached the clean-up age goes back to an empty cell at once, colour and all.
 void clean_up_bursts(terrain* field)
 {
     for_each_cell(field, [](piece* cell) {
@@ -50,9 +50,6 @@ void clean_up_bursts(terrain* field)
 
 void crash(brelion* game, enemy* bot)
 {
-    bot->state = SHIP_EXPLODING;
-    bot->draw_size = bot->cube_size;
-    bot->draw_alpha = (float)bot->color[3];
     // The whole trail goes at once, so the other bot can drive straight through where it was.
     const int id = bot->ship_id;
     for_each_cell(game->stage_terrain, [id](piece* cell) {
@@ -61,9 +58,7 @@ void crash(brelion* game, enemy* bot)
             cell->expiring = true;
         }
     });
-    game->stage_terrain->fire_up_cue(id);
-    if (game->mixer)
-        game->mixer->play_effect(EFFECT_SHIP_DESTROYED);
+    game->crash_ship(bot, EFFECT_SHIP_DESTROYED);
 }
 
 void drive(brelion* game, enemy* bot)
@@ -155,7 +150,7 @@ void update(brelion* game)
         case SHIP_STOPPED:
             wait_or_respawn(game, bot, game->menu_respawn_timers[b]);
             break;
-        case SHIP_EXPLODING: // the drawing turns it into SHIP_STOPPED
+        case SHIP_EXPLODING: // the game's clock turns it into SHIP_STOPPED
         case SHIP_DORMANT:
         case SHIP_APPEARING:
         default:

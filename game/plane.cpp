@@ -107,7 +107,8 @@ void step_coords(int code, int& x, int& y, int& z)
 plane::plane()
     : index(0), origin_u(0), origin_v(0), size(0), axis(AXIS_NONE), level(0), orientation(0),
       normal_sign(1), unions{-1, -1, -1, -1}, visited(false), camera_spots{}, corners{},
-      extent_max{0, 0, 0}, pieces{}, cell_index{}, may_age(true)
+      extent_max{0, 0, 0}, pieces{}, cell_index{}, may_age(true), bursting(false),
+      burst_end_ms(0)
 {
 }
 
@@ -156,6 +157,7 @@ void plane::generate_positions(int a, int b, int c, int d)
     cell_block_cells = n * n;
     // fresh cells hold no trail and no burst: nothing here ages until one is laid
     may_age = false;
+    bursting = false;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             const int k = i * n + j;
@@ -261,12 +263,12 @@ bool plane::has_piece(float px, float py, float pz) const
     return false;
 }
 
-int plane::print(bool opaque)
+int plane::print(bool opaque) const
 {
     int drawn = 0;
     const int n = cell_count();
     for (int k = 0; k < n; ++k) {
-        piece* p = pieces[k];
+        const piece* p = pieces[k];
         if (p && (p->taken || p->phase == PIECE_PHASE_BURSTING)) {
             p->print(axis, opaque);
             ++drawn;

@@ -68,6 +68,11 @@ public:
     // expire; cleared only by the ager once it finds none, so a clear flag
     // lets the ager pass the face by.
     bool may_age;
+    // Whether a cell here may hold a burst, and the field clock (terrain::clock_ms) at which
+    // the earliest of them ends. Set by the field as a burst starts, cleared by the ager once
+    // none is left; until then the ager passes the face by, and the frames look only here.
+    bool bursting;
+    unsigned burst_end_ms;
 
     plane();
     ~plane();
@@ -82,8 +87,8 @@ public:
     int find_piece_index(float px, float py, float pz) const;
     // Whether a cell lies exactly at the point.
     bool has_piece(float px, float py, float pz) const;
-    // Draws the taken and bursting cells; returns how many were drawn.
-    int print(bool opaque);
+    // Draws the taken and bursting cells; returns how many were drawn. Changes nothing.
+    int print(bool opaque) const;
 
     // Which way a computer-driven ship at (x, y, z) travelling in `direction` may
     // turn on this face: 1 right, 0 left, 2 either, -1 neither.

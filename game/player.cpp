@@ -74,37 +74,15 @@ int player::move(plane** faces, int play_mode) {
     return CRASH_NONE;
 }
 
-void player::print(int, bool) {
+void player::print(int, bool) const {
     if (gl == nullptr) return;
     switch (state) {
-    case SHIP_EXPLODING: {
-        if (!g_animations_held) {
-            if (draw_size < 3.0f) draw_size += 0.1f;
-            const int a = static_cast<int>(draw_alpha);
-            if (a > 6) {
-                draw_alpha = static_cast<float>(a - 7);
-            } else {
-                state = SHIP_STOPPED;
-                draw_alpha = 0.0f;
-            }
-        }
-        gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
+    case SHIP_EXPLODING:
+        if (shell_visible()) gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
         gl->solid_cube(x, y, z, 255, 255, 255, color[3], cube_size);
         break;
-    }
     case SHIP_APPEARING:
-        gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
-        if (!g_animations_held) {
-            // stop at 255: the colour takes only the low byte, and 256 would flash the shell invisible
-            if (draw_alpha < 255.0f) {
-                draw_alpha += 7.0f;
-                if (draw_alpha > 255.0f) draw_alpha = 255.0f;
-            }
-            if (draw_size > cube_size)
-                draw_size -= 0.3f;
-            else if (draw_alpha >= static_cast<float>(color[3]))
-                state = SHIP_ACTIVE;
-        }
+        if (shell_visible()) gl->solid_cube(x, y, z, 255, 255, 255, static_cast<int>(draw_alpha), draw_size);
         gl->solid_cube(x, y, z, 255, 255, 255, 255, cube_size);
         break;
     case SHIP_DORMANT:
@@ -116,7 +94,7 @@ void player::print(int, bool) {
     }
 }
 
-void player::print_guides(int face_orientation, int axis) {
+void player::print_guides(int face_orientation, int axis) const {
     if (gl == nullptr) return;
     float lx = x, ly = y, lz = z;
     float rx = x, ry = y, rz = z;

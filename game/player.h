@@ -32,6 +32,7 @@ public:
     void change_color(int index);
     int restart();
     int move(plane** faces, int play_mode);
-    void print(int, bool);
-    void print_guides(int orientation, int axis);
+    // Draws the ship cube and the appear or explosion shell; changes nothing.
+    void print(int, bool) const;
+    void print_guides(int orientation, int axis) const;
 };

@@ -181,12 +181,12 @@ void map_tick(brelion& game, shell_modes&) {
 
 // An online match runs on the host's sets; a match on this machine alone ticks by itself.
 void match_tick(brelion& game, shell_modes& m) {
-    game.begin_tick();
+    m.match.advance(game.begin_tick());
     if (m.online.in_match()) m.online.tick(&game);
     else m.match.tick(&game);
 }
 
-void over_tick(brelion& game, shell_modes&) { game.begin_tick(); }
+void over_tick(brelion& game, shell_modes& m) { m.match.advance(game.begin_tick()); }
 
 void split_draw(brelion& game, shell_modes& m) {
     if (game.actual_stage == STAGE_SPLIT) {
@@ -258,6 +258,11 @@ const status_handlers& handlers_for(int status) {
 }
 
 void run_tick(brelion& game, shell_modes& modes) { handlers_for(game.status).tick(game, modes); }
+
+void animate_frame(brelion& game, shell_modes& modes) {
+    game.animate();
+    modes.match.animate();
+}
 
 void draw_screen(brelion& game, shell_modes& modes) { handlers_for(game.status).draw(game, modes); }
 

@@ -48,6 +48,9 @@ bool is_split_status(int status);
 
 // One game tick of whatever the status runs.
 void run_tick(brelion& game, shell_modes& modes);
+// Once a frame before drawing: what is only seen (fades, glows, the outline's build, the
+// shells of appearing and exploding light-cycles) moves on, the game's and the match's.
+void animate_frame(brelion& game, shell_modes& modes);
 // The status's screen, into the frame draw_game_frame set up.
 void draw_screen(brelion& game, shell_modes& modes);
 // After an input: the join screen opens with every slot empty whenever the game comes to it

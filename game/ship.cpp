@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "camera.h"
+#include "frame_time.h"
 #include "game_random.h"
 #include "glinterface.h"
 #include "piece.h"
@@ -61,7 +62,52 @@ int truncate_to_int(float v) {
     return static_cast<int>(v);
 }
 
+// The pictures of the appear and the explosion, one frame each.
+constexpr float SHELL_MAX_SIZE = 3.0f;
+constexpr float APPEAR_ALPHA_STEP = 7.0f;
+constexpr float APPEAR_SIZE_STEP = 0.3f;
+constexpr float EXPLOSION_SIZE_STEP = 0.1f;
+constexpr float EXPLOSION_ALPHA_STEP = 7.0f;
+// Longer than any animation the game starts; bounds the count for a shell that never arrives.
+constexpr int MAX_ANIMATION_FRAMES = 1000;
+
+void appear_frame(float& size, float& alpha, float cube_size) {
+    // stop at 255: the colour takes only the low byte, and 256 would flash the shell invisible
+    if (alpha < 255.0f) {
+        alpha += APPEAR_ALPHA_STEP;
+        if (alpha > 255.0f) alpha = 255.0f;
+    }
+    if (size > cube_size) size -= APPEAR_SIZE_STEP;
+}
+
+void explosion_frame(float& size, float& alpha) {
+    if (size < SHELL_MAX_SIZE) size += EXPLOSION_SIZE_STEP;
+    alpha = alpha > EXPLOSION_ALPHA_STEP ? alpha - EXPLOSION_ALPHA_STEP : 0.0f;
+}
+
 } // namespace
+
+int appear_length_ms(float size, float alpha, float cube_size, int final_alpha) {
+    // the frame that finds the shell shrunk onto the cube with its alpha reached is the last
+    int frames = 0;
+    for (;;) {
+        ++frames;
+        const bool shrunk = size <= cube_size;
+        appear_frame(size, alpha, cube_size);
+        if ((shrunk && alpha >= static_cast<float>(final_alpha)) || frames >= MAX_ANIMATION_FRAMES) break;
+    }
+    return animation_frames_ms(frames);
+}
+
+int explosion_length_ms(float alpha) {
+    float size = 0.0f;
+    int frames = 0;
+    while (alpha > 0.0f && frames < MAX_ANIMATION_FRAMES) {
+        explosion_frame(size, alpha);
+        ++frames;
+    }
+    return animation_frames_ms(frames);
+}
 
 int heading_to_travel(int heading) {
     return (heading >= 1 && heading <= 6) ? HEADING_TRAVEL[heading] : 0;
@@ -197,13 +243,52 @@ ship::ship()
     : x(0), y(0), z(0), ahead_x(0), ahead_y(0), ahead_z(0), cube_size(0.3f), color{0, 100, 250, 200},
       chase_camera(new camera()), gl(new glinterface()), direction(1), last_direction(1), heading(1),
       orientation(1), face(0), last_face(0), trail_count(0), route_face(0), ship_id(0), route_found(false),
-      state(SHIP_ACTIVE), draw_size(0.3f), draw_alpha(200.0f), random(nullptr) {}
+      state(SHIP_ACTIVE), draw_size(0.3f), draw_alpha(200.0f), animation_ms(0), shell_shown(false),
+      random(nullptr) {}
 
 ship::~ship() {
     delete chase_camera;
     chase_camera = nullptr;
     delete gl;
     gl = nullptr;
+}
+
+void ship::begin_appear(float size, float alpha) {
+    state = SHIP_APPEARING;
+    draw_size = size;
+    draw_alpha = alpha;
+    animation_ms = appear_length_ms(size, alpha, cube_size, color[3]);
+    shell_shown = false;
+}
+
+void ship::explode() {
+    state = SHIP_EXPLODING;
+    draw_size = cube_size;
+    draw_alpha = static_cast<float>(color[3]);
+    animation_ms = explosion_length_ms(draw_alpha);
+}
+
+void ship::advance(int elapsed_ms) {
+    if (state != SHIP_APPEARING && state != SHIP_EXPLODING) return;
+    animation_ms -= elapsed_ms;
+    if (animation_ms > 0) return;
+    animation_ms = 0;
+    state = state == SHIP_APPEARING ? SHIP_ACTIVE : SHIP_STOPPED;
+}
+
+void ship::animate() {
+    switch (state) {
+    case SHIP_APPEARING:
+        // the first frame shows the shell as the appear begins
+        if (shell_shown) appear_frame(draw_size, draw_alpha, cube_size);
+        shell_shown = true;
+        break;
+    case SHIP_EXPLODING:
+        explosion_frame(draw_size, draw_alpha);
+        break;
+    default:
+        break;
+    }
 }
 
 void ship::set_position(float px, float py, float pz) {
@@ -311,6 +396,7 @@ void ship::place_at_start(int sx, int sy, int sz, int start_face, int start_head
     trail_count = 0;
     draw_size = cube_size;
     draw_alpha = static_cast<float>(color[3]);
+    animation_ms = 0;
 }
 
 int ship::where_is(float px, float py, float pz, plane** faces, int count) {

@@ -13,8 +13,8 @@ class piece;
 constexpr int SHIP_DORMANT = 0;   // an enemy waiting on its face
 constexpr int SHIP_ACTIVE = 1;    // moving
 constexpr int SHIP_STOPPED = 2;   // out of play
-constexpr int SHIP_APPEARING = 3; // the player's appear animation is running
-constexpr int SHIP_EXPLODING = 6; // crashed; the explosion animation is running
+constexpr int SHIP_APPEARING = 3; // the player's appear animation is running; the tick ends it
+constexpr int SHIP_EXPLODING = 6; // crashed; the explosion animation is running; the tick ends it
 
 // Headings use the face orientation codes; heading o points into a face of orientation o.
 constexpr int HEADING_MINUS_Z = 1;
@@ -53,6 +53,13 @@ inline float& coord_on_axis(float& px, float& py, float& pz, int axis) {
     return axis == AXIS_X ? px : axis == AXIS_Y ? py : pz;
 }
 
+// Milliseconds of ticks an appear lasts from a shell of `size` and `alpha` onto a cube of
+// `cube_size` and `final_alpha`: as long as its picture takes at 60 frames a second.
+int appear_length_ms(float size, float alpha, float cube_size, int final_alpha);
+// Milliseconds of ticks an explosion lasts from a shell of `alpha`: until its picture has faded
+// out at 60 frames a second.
+int explosion_length_ms(float alpha);
+
 // Crossings on the shortest chain of faces from `from` to `to`, plus depth; ROUTE_DEAD_END when the
 // chain search only finds dead ends. A union slot without a face counts as a dead end.
 int plane_cost(plane** faces, int from, int to, int depth);
@@ -76,8 +83,11 @@ public:
     int ship_id;                        // owner id written into the trail cells
     bool route_found;                   // aligned on the current face, no more steering needed
     int state;                          // SHIP_* code
-    float draw_size;                    // half-edge of the appear and explosion animations
-    float draw_alpha;                   // alpha of the same animations
+    float draw_size;                    // half-edge of the appear and explosion shell; stepped by animate
+    float draw_alpha;                   // alpha of the same shell; stepped by animate
+    int animation_ms;                   // ms of ticks the appear or explosion still runs; set as it
+                                        // begins, run down by advance
+    bool shell_shown;                   // the appear's first picture is on screen; animate's own mark
     game_random* random;                // the owner's sequence for random turns; set by whoever puts
                                         // the ship on its field, never owned
 
@@ -85,6 +95,19 @@ public:
     virtual ~ship();
     ship(const ship&) = delete;
     ship& operator=(const ship&) = delete;
+
+    // The appear: a white shell of `size` and `alpha` shrinks and fades in onto the ship.
+    void begin_appear(float size, float alpha);
+    // The explosion: the shell grows and fades out from the ship, which races no more.
+    void explode();
+    // The tick, elapsed_ms after the last one: an appear or explosion whose time is up ends,
+    // the ship active or stopped.
+    void advance(int elapsed_ms);
+    // One frame of the shell's picture; nothing the rules read changes.
+    void animate();
+    // Whether the shell shows at all: once faded out it is left out, since its depth
+    // would hide what is drawn behind it later.
+    bool shell_visible() const { return static_cast<int>(draw_alpha) > 0; }
 
     void set_position(float x, float y, float z);
     void change_direction(int turn);

@@ -120,13 +120,8 @@ void match::spawn(terrain* field, int slot) {
 }
 
 void match::crash(brelion* game, int slot) {
-    player* p = players_[slot];
-    p->state = SHIP_EXPLODING;
-    p->draw_size = p->cube_size;
-    p->draw_alpha = (float)p->color[3];
-    game->stage_terrain->fire_up_cue(p->ship_id);
+    game->crash_ship(players_[slot], EFFECT_PLAYER_CRASH);
     colision_[slot] = 1;
-    if (game->mixer) game->mixer->play_effect(EFFECT_PLAYER_CRASH);
 }
 
 void match::return_to_menu(brelion* game) {
@@ -265,6 +260,16 @@ void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map) {
     if (game->mixer) game->mixer->play_effect(EFFECT_COUNTDOWN);
 }
 
+void match::advance(int elapsed_ms) {
+    for (player* p : players_)
+        if (p) p->advance(elapsed_ms);
+}
+
+void match::animate() {
+    for (player* p : players_)
+        if (p) p->animate();
+}
+
 void match::tick(brelion* game) {
     if (!game || !game->stage_terrain) return;
     if (count_left_ > 0) {
@@ -340,15 +345,10 @@ void match::print_match(const brelion& game) const {
     if (w <= 0 || h <= 0) return; // a window shrunk to nothing has no room for an overlay
     int rects[4][4];
     viewport_layout(k, w, h, rects);
-    // Every viewport shows the same field: only the first draw moves its animations on.
-    bool drawn = false;
     for (int j = 0; j < k; ++j) {
         if (rects[j][2] <= 0 || rects[j][3] <= 0) continue;
-        g_animations_held = drawn;
         draw_viewport(game, listed[j], rects[j]);
-        drawn = true;
     }
-    g_animations_held = false;
     draw_overlay(w, h, k, listed, rects);
     if (count_left_ > 0) draw_counts(w, h, k, rects);
 }
@@ -457,7 +457,7 @@ uint32_t match::state_checksum(const brelion& game) const {
         mix(h, (uint32_t)(int)p->z);
         mix(h, (uint32_t)p->heading);
         mix(h, (uint32_t)p->face);
-        // racing or not; the explosion's drawing moves a crashed one on from exploding to stopped
+        // racing or not; a crashed one's explosion ends by each machine's own clock
         mix(h, p->state == SHIP_ACTIVE ? 1u : 0u);
     }
     const terrain* field = game.stage_terrain;

@@ -55,6 +55,10 @@ public:
     // One game tick: a tick of the count, or every racing light-cycle moves; crashes and
     // the end of the match.
     void tick(brelion* game);
+    // What the light-cycles wait on by the clock (an explosion's end), by the ms of a game tick.
+    void advance(int elapsed_ms);
+    // The light-cycles' part of the frame's animate step.
+    void animate();
     // Ticks of the count still to run; 0 once the light-cycles race.
     int count_ticks_left() const { return count_left_; }
     // Milliseconds between the match's ticks now: the count's pace, then the difficulty's.

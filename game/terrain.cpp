@@ -135,7 +135,7 @@ bool skel_is_fold(plane* const* faces, int count, const plane* face, int side)
 terrain::terrain()
     : count(0), planes{}, gl(new glinterface()), color{255, 255, 255, 255},
       face_color{190, 190, 200, 25}, side_midpoints{}, reveal{},
-      build_step(0), build_face(0), skeleton_mode(0), start_face(-1), extent_max{0, 0, 0}
+      build_step(0), build_face(0), skeleton_mode(0), start_face(-1), extent_max{0, 0, 0}, clock_ms(0)
 {
 }
 
@@ -364,13 +364,61 @@ void wake_ageing(plane* const* planes, int used)
 void terrain::fire_up_cue(int owner)
 {
     wake_ageing(planes, faces_in_use());
-    for_each_cell(planes, faces_in_use(), [owner](piece& c) {
-        if (c.owner == owner) {
-            c.owner = PIECE_NO_OWNER;
-            c.phase = PIECE_PHASE_BURSTING;
-            c.taken = false;
+    const unsigned ends = clock_ms + PIECE_BURST_MS;
+    const int used = faces_in_use();
+    for (int f = 0; f < used; ++f) {
+        plane* p = planes[f];
+        if (!p)
+            continue;
+        const int n = p->cell_count();
+        for (int k = 0; k < n; ++k) {
+            piece* c = p->pieces[k];
+            if (!c || c->owner != owner)
+                continue;
+            c->start_burst(ends);
+            // every burst lasts as long, so the face's earliest end is its oldest burst's
+            if (!p->bursting) {
+                p->bursting = true;
+                p->burst_end_ms = ends;
+            }
         }
-    });
+    }
+}
+
+void terrain::age_trails(int elapsed_ms)
+{
+    clock_ms += static_cast<unsigned>(elapsed_ms);
+    const int used = faces_in_use();
+    for (int f = 0; f < used; ++f) {
+        plane* p = planes[f];
+        // most faces hold no running tail, and no burst that ends now; both flags come back
+        // with the next one
+        if (!p || (!p->may_age && !(p->bursting && clock_reached(clock_ms, p->burst_end_ms))))
+            continue;
+        bool ageing = false;
+        bool bursting = false;
+        unsigned next_end = 0;
+        const int n = p->cell_count();
+        for (int k = 0; k < n; ++k) {
+            piece* c = p->pieces[k];
+            if (!c)
+                continue;
+            if (c->ages() && c->age_tick())
+                ageing = true;
+            if (c->phase != PIECE_PHASE_BURSTING)
+                continue;
+            // a burst in an expiring trail ends with its expiry, one in a lasting trail on time
+            if (c->lasting_burst() && clock_reached(clock_ms, c->burst_end_ms)) {
+                c->restart();
+            } else if (!bursting || !clock_reached(c->burst_end_ms, next_end)) {
+                bursting = true;
+                next_end = c->burst_end_ms;
+            }
+        }
+        p->may_age = ageing;
+        p->bursting = bursting;
+        p->burst_end_ms = next_end;
+    }
 }
 
 void terrain::restart()
@@ -412,20 +460,34 @@ void terrain::change_color(int r, int g, int b, int a)
     color[3] = a;
 }
 
-int terrain::print(bool skeleton, int, bool opaque)
+void terrain::animate()
+{
+    if (skeleton_mode == SKELETON_BUILDING)
+        build_skeleton(true);
+    else if (skeleton_mode == SKELETON_UNBUILDING)
+        build_skeleton(false);
+    const int used = faces_in_use();
+    for (int f = 0; f < used; ++f) {
+        plane* p = planes[f];
+        if (!p || !p->bursting)
+            continue;
+        const int n = p->cell_count();
+        for (int k = 0; k < n; ++k)
+            if (p->pieces[k] && p->pieces[k]->phase == PIECE_PHASE_BURSTING)
+                p->pieces[k]->animate();
+    }
+}
+
+int terrain::print(bool skeleton, int, bool opaque) const
 {
     const int used = faces_in_use();
     if (skeleton) {
-        const bool animating = skeleton_mode == SKELETON_BUILDING || skeleton_mode == SKELETON_UNBUILDING;
-        if (animating && g_animations_held) {
+        if (skeleton_mode == SKELETON_BUILDING || skeleton_mode == SKELETON_UNBUILDING) {
             if (count > 0)
                 draw_skeleton(true);
-        } else if (skeleton_mode == SKELETON_BUILDING)
-            build_skeleton(true);
-        else if (skeleton_mode == SKELETON_UNBUILDING)
-            build_skeleton(false);
-        else if (gl)
+        } else {
             print_skeleton();
+        }
     }
     int drawn = 0;
     glinterface::begin_culling();
@@ -438,7 +500,7 @@ int terrain::print(bool skeleton, int, bool opaque)
     return drawn;
 }
 
-void terrain::print_skeleton()
+void terrain::print_skeleton() const
 {
     draw_skeleton(false);
 }
@@ -463,11 +525,9 @@ void terrain::build_skeleton(bool on)
         build_step = 0;
         build_face = 0;
     }
-    if (count > 0)
-        draw_skeleton(true);
 }
 
-void terrain::draw_skeleton(bool revealed_only)
+void terrain::draw_skeleton(bool revealed_only) const
 {
     const int used = faces_in_use();
     if (!gl)

@@ -34,10 +34,11 @@ public:
     int face_color[4];                  // translucent face fill
     int side_midpoints[kMaxFaces][4][3];// per face and side: the cell in the middle of that side
     bool reveal[kMaxFaces][5];          // per face: edges the build animation has shown
-    int build_step, build_face;         // progress of the build animation
+    int build_step, build_face;         // progress of the build animation; stepped by animate
     int skeleton_mode;                  // SKELETON_BUILDING, SKELETON_UNBUILDING, or static
     int start_face;                     // face the player starts on; -1 until assembled
     int extent_max[3];                  // largest x, y, z of any cell; frames the overview camera
+    unsigned clock_ms;                  // ms of ticks the field has run, wrapping; advanced by age_trails
 
     terrain();
     ~terrain();
@@ -57,16 +58,23 @@ public:
 
     // Trails: burst, and the field-wide modes.
     void fire_up_cue(int owner);
+    // The tick's part of the trails, elapsed_ms after the last tick: expiring trails age and
+    // free themselves, and a lasting trail's burst ends PIECE_BURST_MS after it began. Faces
+    // whose cells need none of it now are passed by.
+    void age_trails(int elapsed_ms);
     void restart();
     void combat_mode();
     void navigation_mode();
     void change_color(int r, int g, int b, int a);
 
-    // Draws the skeleton (when asked) and then the trail cells; returns the cells
-    // drawn. The int is unused.
-    int print(bool skeleton, int current_face, bool opaque);
-    void print_skeleton();
-    // One step of the build (on) or unbuild (off) animation, then draws it.
+    // One frame of what is only seen: a step of the skeleton's build or unbuild, and
+    // of every burst's picture.
+    void animate();
+    // Draws the skeleton (when asked; while it builds, the sides shown so far) and then
+    // the trail cells; returns the cells drawn. Changes nothing. The int is unused.
+    int print(bool skeleton, int current_face, bool opaque) const;
+    void print_skeleton() const;
+    // One step of the build (on) or unbuild (off) animation; animate takes one a frame.
     void build_skeleton(bool on);
 
     // `count` held to the capacity, for loops that index `planes`.
@@ -76,5 +84,5 @@ private:
     // Replaces the face list by the non-null faces given, up to kMaxFaces.
     void store_faces(plane** made, int made_count);
     // Edges and fills of every face; with revealed_only, only the sides the build animation has shown.
-    void draw_skeleton(bool revealed_only);
+    void draw_skeleton(bool revealed_only) const;
 };

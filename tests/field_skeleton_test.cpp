@@ -87,21 +87,24 @@ TEST(FieldSkeleton, OnlyFoldsAndOpenSidesAreOutlined)
     EXPECT_FALSE(skel_is_fold(tomb->planes, tomb->count, nullptr, 0));
 }
 
-TEST(FieldSkeleton, BuildAnimationTakesSixCallsPerFace)
+TEST(FieldSkeleton, BuildAnimationTakesSixFramesPerFace)
 {
     auto t = build_stage(0);
-    delete t->gl;  // the walk advances without drawing too
+    delete t->gl;  // the walk needs no drawing
     t->gl = nullptr;
     t->skeleton_mode = SKELETON_BUILDING;
     for (int call = 1; call <= 36; ++call) {
-        t->print(true, 0, false);
+        t->animate();
         ASSERT_EQ(t->skeleton_mode, SKELETON_BUILDING) << "call " << call;
     }
     EXPECT_EQ(t->build_face, 6);
     for (int f = 0; f < 6; ++f)
         for (int k = 0; k < 5; ++k)
             EXPECT_TRUE(t->reveal[f][k]);
-    t->print(true, 0, false);  // call 37: no face left
+    t->print(true, 0, false);
+    EXPECT_EQ(t->skeleton_mode, SKELETON_BUILDING) << "drawing moves nothing on";
+    EXPECT_EQ(t->build_face, 6);
+    t->animate();  // call 37: no face left
     EXPECT_EQ(t->skeleton_mode, SKELETON_STATIC);
     EXPECT_EQ(t->build_face, 0);
     EXPECT_EQ(t->build_step, 0);
@@ -109,7 +112,7 @@ TEST(FieldSkeleton, BuildAnimationTakesSixCallsPerFace)
     // Unbuilding walks the same way and clears the flags.
     t->skeleton_mode = SKELETON_UNBUILDING;
     for (int call = 0; call < 8; ++call)
-        t->print(true, 0, false);
+        t->animate();
     for (int k = 0; k < 5; ++k)
         EXPECT_FALSE(t->reveal[0][k]);
     EXPECT_FALSE(t->reveal[1][1]);

@@ -1,4 +1,4 @@
-// Trails on the field: bursting, retracting, the two modes, and expiry and burst timing as drawn.
+// Trails on the field: bursting, retracting, the two modes, and expiry and burst timing by the tick.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,21 +37,15 @@ struct trail_field {
         cell(k).age = age;
     }
 
-    // One game tick of ageing, as the game object does it.
-    void age_cells()
-    {
-        for (int f = 0; f < field->count; ++f)
-            for (int k = 0; k < field->planes[f]->cell_count(); ++k) {
-                piece* c = field->planes[f]->pieces[k];
-                if (c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING))
-                    c->age += 1.0;
-            }
-    }
+    // One game tick of the trails, as the game object runs it on its menu pace.
+    void age_cells() { field->age_trails(TICK_MS); }
+
+    static constexpr int TICK_MS = 30;
 };
 
 class field_trails : public ::testing::Test, public trail_field {};
 
-// The same, drawn: expiry and bursts advance only when cells are drawn.
+// The same, drawn: expiry and bursts advance by the tick, their pictures once a frame.
 class field_trails_drawn : public gl_test, public trail_field {};
 
 } // namespace
@@ -113,9 +107,10 @@ TEST_F(field_trails, ChangeColorOnlyRecoloursTheSkeleton)
     EXPECT_EQ(cell(1).color[1], 0);
 }
 
-TEST_F(field_trails_drawn, ExpiryAndBurstAdvanceAsTheyAreDrawn)
+TEST_F(field_trails_drawn, ExpiryAndBurstAdvanceByTheTick)
 {
-    // Navigation tail: drawn while its age is 0..5, free at the first drawing at 6.
+    // Navigation tail: drawn while its age is 0..5; at 6 it is no longer shown, and the
+    // next tick frees it.
     lay(1, 0, 0);
     for (int tick = 0; tick < 6; ++tick) {
         EXPECT_EQ(field->print(false, 0, false), 1) << "tick " << tick;
@@ -123,11 +118,14 @@ TEST_F(field_trails_drawn, ExpiryAndBurstAdvanceAsTheyAreDrawn)
         age_cells();
     }
     EXPECT_EQ(field->print(false, 0, false), 1);
+    EXPECT_TRUE(cell(1).taken) << "drawing frees nothing";
+    age_cells();
     EXPECT_FALSE(cell(1).taken);
     EXPECT_EQ(cell(1).age, 0);
     EXPECT_EQ(field->print(false, 0, false), 0);
 
-    // Combat trail of five cells retracted: oldest first, one per tick from tick 6.
+    // Combat trail of five cells retracted: oldest first, one per tick, the oldest free for
+    // the seventh tick's moves.
     field->combat_mode();
     for (int k = 0; k < 5; ++k)
         lay(10 + k, 1, -k);
@@ -138,26 +136,35 @@ TEST_F(field_trails_drawn, ExpiryAndBurstAdvanceAsTheyAreDrawn)
     int freed_at[5] = {0, 0, 0, 0, 0};
     for (int tick = 1; tick <= 12; ++tick) {
         age_cells();
+        field->animate();
         field->print(false, 0, false);
         for (int k = 0; k < 5; ++k)
             if (!cell(10 + k).taken && freed_at[k] == 0)
                 freed_at[k] = tick;
     }
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(freed_at[k], 6 + k) << "cell " << k;
+        EXPECT_EQ(freed_at[k], 7 + k) << "cell " << k;
 
-    // A combat burst lasts 37 drawn frames and grows to 0.6.
+    // A combat burst: its picture grows to 0.6 and fades by 5 a frame, 37 frames at 60 a
+    // second; the tick ends it once that long has passed, whatever the frames.
     lay(20, 2, 0);
     field->fire_up_cue(2);
-    int frames = 0;
-    while (cell(20).phase == PIECE_PHASE_BURSTING && frames < 100) {
-        field->print(false, 0, false);
-        ++frames;
-        if (frames == 4) {
+    EXPECT_EQ(PIECE_BURST_MS, animation_frames_ms(37));
+    for (int frame = 1; frame <= 37; ++frame) {
+        field->animate();
+        EXPECT_EQ(field->print(false, 0, false), 1) << "frame " << frame;
+        EXPECT_EQ(cell(20).burst_alpha, 180 - 5 * (frame - 1)) << "frame " << frame;
+        if (frame == 4) {
             EXPECT_NEAR(cell(20).burst_size, 0.6f, 1e-4);
         }
     }
-    EXPECT_EQ(frames, 37);
+    field->animate();
+    EXPECT_EQ(cell(20).burst_alpha, 0);
+    EXPECT_EQ(cell(20).phase, PIECE_PHASE_BURSTING) << "frames alone end nothing";
+    field->age_trails(PIECE_BURST_MS - 1);
+    EXPECT_EQ(cell(20).phase, PIECE_PHASE_BURSTING);
+    field->age_trails(1);
+    EXPECT_EQ(cell(20).phase, PIECE_PHASE_IDLE);
     EXPECT_EQ(cell(20).owner, PIECE_NO_OWNER);
     EXPECT_EQ(cell(20).burst_alpha, 180);
     EXPECT_EQ(cell(20).color[1], 255);  // back to the empty cell's white
@@ -165,6 +172,7 @@ TEST_F(field_trails_drawn, ExpiryAndBurstAdvanceAsTheyAreDrawn)
     // restart ends a burst at once and leaves the mode alone.
     lay(21, 2, 0);
     field->fire_up_cue(2);
+    field->animate();
     field->print(false, 0, false);
     cell(21).restart();
     EXPECT_EQ(cell(21).phase, PIECE_PHASE_IDLE);
@@ -177,14 +185,15 @@ TEST_F(field_trails_drawn, ABurstInNavigationModeEndsWithItsExpiry)
     lay(1, 2, 0);
     field->fire_up_cue(2);
     for (int tick = 0; tick < 7; ++tick) {
+        field->animate();
         field->print(false, 0, false);
         age_cells();
     }
-    field->print(false, 0, false);
     EXPECT_EQ(cell(1).phase, PIECE_PHASE_IDLE);
     // Once over, it is neither aged nor drawn again.
     for (int tick = 0; tick < 10; ++tick) {
         age_cells();
+        field->animate();
         EXPECT_EQ(field->print(false, 0, false), 0);
     }
     EXPECT_EQ(cell(1).age, 0);

@@ -202,6 +202,18 @@ TEST(flow_rounds, clears_keep_the_best_score) {
     }
 }
 
+// Ticks while the ship's explosion has more time to run than the tick's pace: the
+// explosion still runs through each of them. Returns the status after the last.
+static int run_out_explosion(brelion& g, const ship* s) {
+    for (int t = 0; t < 1000 && s->state == SHIP_EXPLODING && s->animation_ms > (int)g.tick_interval; ++t) {
+        g.main_loop();
+        EXPECT_EQ(s->state, SHIP_EXPLODING);
+    }
+    EXPECT_EQ(s->state, SHIP_EXPLODING);
+    EXPECT_LE(s->animation_ms, (int)g.tick_interval) << "the next tick ends it";
+    return g.status;
+}
+
 TEST(flow_rounds, training_loss_and_win) {
     brelion g(0, 1, 1, true, 100, false);
     g.execute_action(ACTION_TRAINING);
@@ -220,7 +232,7 @@ TEST(flow_rounds, training_loss_and_win) {
     EXPECT_EQ(g.status, STATUS_CRASHED);  // waits for the explosion
     g.main_loop();
     EXPECT_EQ(g.status, STATUS_CRASHED);
-    finish_animations(g);
+    EXPECT_EQ(run_out_explosion(g, g.proton), STATUS_CRASHED) << "it waits the explosion's whole time";
     g.main_loop();
     EXPECT_EQ(g.status, STATUS_PLAYING);
     EXPECT_EQ(g.ship_count, 1);
@@ -249,7 +261,7 @@ TEST(flow_rounds, training_loss_and_win) {
     EXPECT_EQ(g.round_result, ROUND_TRAINING_WON);
     EXPECT_EQ(g.status, STATUS_CRASHED);
     EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "you win"));
-    finish_animations(g);
+    EXPECT_EQ(run_out_explosion(g, g.eletrons[0]), STATUS_CRASHED) << "it waits the explosion's whole time";
     g.main_loop();
     EXPECT_EQ(g.status, STATUS_PLAYING);
     EXPECT_EQ(g.ship_count, 1);
@@ -341,6 +353,8 @@ TEST(flow_tutorial, step_sequence) {
     EXPECT_EQ(g.view_mode, VIEW_CHASE) << "back to the view the player had once the face is reached";
     EXPECT_EQ(g.play_mode, PLAY_COMBAT);
     EXPECT_EQ(g.eletrons[0]->state, SHIP_ACTIVE);
+    EXPECT_TRUE(shows(g, BUTTON_MESSAGE, "drive onto the colored face, the enemy waits there"))
+        << "the tutorial's words keep the message line when the fight begins";
     EXPECT_EQ(g.tutorial_step, 10);
     g.main_loop();
     EXPECT_EQ(g.tutorial_step, 11);
@@ -490,14 +504,13 @@ TEST(flow_simulation, scripted_rounds_end_in_a_clear_or_a_loss) {
             int ticks = 0;
             while (g.status != STATUS_PLAYING && ticks++ < 500) g.main_loop();
             ASSERT_EQ(g.status, STATUS_PLAYING);
-            finish_animations(g);
+            EXPECT_EQ(g.proton->state, SHIP_ACTIVE) << "the appear ends within the count";
             // the player turns now and then, on a script drawn from the seed
             int next_turn = 3;
             for (ticks = 0; ticks < 20000 && g.status == STATUS_PLAYING; ++ticks) {
                 steer(g, next_turn);
                 int score = g.score, mode = g.play_mode;
                 g.main_loop();
-                finish_animations(g);
                 check_round_invariants(g, score, mode, "tick");
                 if (::testing::Test::HasFatalFailure()) return;
             }

@@ -73,16 +73,6 @@ inline void block_cell_under(const brelion& g, const ship* s, int state) {
     c->expiring = false;
 }
 
-// Stands in for the drawing code, which ends the appear and explosion animations.
-inline void finish_animations(brelion& g) {
-    if (g.proton) {
-        if (g.proton->state == SHIP_APPEARING) g.proton->state = SHIP_ACTIVE;
-        if (g.proton->state == SHIP_EXPLODING) g.proton->state = SHIP_STOPPED;
-    }
-    for (enemy* e : g.eletrons)
-        if (e && e->state == SHIP_EXPLODING) e->state = SHIP_STOPPED;
-}
-
 // Replaces the stage's enemies with n enemies placed on the given faces.
 inline void set_enemies(brelion& g, std::initializer_list<int> faces) {
     for (enemy*& e : g.eletrons) {

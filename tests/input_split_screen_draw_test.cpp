@@ -97,6 +97,7 @@ protected:
             gluPerspective(45.0, (double)W / H, 1.0, 500.0);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
+            animate_frame(*game, modes);
             draw_screen(*game, modes);
         }
         glFinish();

@@ -1,4 +1,4 @@
-// The ager passes by faces flagged as idle: the trails must age exactly as a walk over every cell ages them.
+// The ager passes by faces flagged as idle: the trails must age, and bursts end, exactly as a walk over every cell does.
 #include "flow_test_support.h"
 
 #include <cstdio>
@@ -25,13 +25,18 @@ struct cell_state {
 
 bool ages(const piece* c) { return c->expiring && (c->taken || c->phase == PIECE_PHASE_BURSTING); }
 
-// A face the ager would pass by while one of its cells still has to age.
+// A face the ager would pass by while one of its cells still has to age, or past the end
+// of one of its lasting bursts.
 int overlooked_face(const terrain* field) {
     for (int f = 0; f < field->faces_in_use(); ++f) {
         const plane* p = field->planes[f];
-        if (!p || p->may_age) continue;
-        for (int k = 0; k < p->cell_count(); ++k)
-            if (p->pieces[k] && ages(p->pieces[k])) return f;
+        if (!p) continue;
+        for (int k = 0; k < p->cell_count(); ++k) {
+            const piece* c = p->pieces[k];
+            if (!c) continue;
+            if (!p->may_age && ages(c)) return f;
+            if (c->lasting_burst() && (!p->bursting || !clock_reached(c->burst_end_ms, p->burst_end_ms))) return f;
+        }
     }
     return -1;
 }
@@ -85,13 +90,14 @@ std::vector<cell_state> play(const session& s, unsigned seed, bool walk_all, int
     overlooked_at = -1;
     for (int tick = 0; tick < 1500; ++tick) {
         if (walk_all)
-            for (int f = 0; f < g.stage_terrain->faces_in_use(); ++f) g.stage_terrain->planes[f]->may_age = true;
+            for (int f = 0; f < g.stage_terrain->faces_in_use(); ++f) {
+                g.stage_terrain->planes[f]->may_age = true;
+                g.stage_terrain->planes[f]->bursting = true;
+                g.stage_terrain->planes[f]->burst_end_ms = g.stage_terrain->clock_ms;
+            }
         const int r = g.random.next() % 6;
         if (r == 0) g.execute_action(ACTION_TURN_LEFT);
         if (r == 1) g.execute_action(ACTION_TURN_RIGHT);
-        // the drawing would end explosions; without it, end them here
-        for (enemy* e : g.eletrons)
-            if (e && e->state == SHIP_EXPLODING) e->state = SHIP_STOPPED;
         g.main_loop();
         if (!walk_all && overlooked_at < 0 && overlooked_face(g.stage_terrain) >= 0) overlooked_at = tick;
         if (!s.menu && g.status != STATUS_PLAYING) start();
@@ -123,7 +129,8 @@ TEST(perf_ageing, bursts_and_expiring_trails_wake_their_faces) {
     brelion g(0, 0, kCatalogueStages, false, 0, false);
     g.status = g.change_stage(1, false);
     terrain* t = g.stage_terrain;
-    g.age_terrain_pieces();
+    const int tick_ms = 30;
+    t->age_trails(tick_ms);
     for (int f = 0; f < t->faces_in_use(); ++f) ASSERT_FALSE(t->planes[f]->may_age) << f;
 
     piece* c = t->planes[2]->pieces[5];
@@ -132,20 +139,34 @@ TEST(perf_ageing, bursts_and_expiring_trails_wake_their_faces) {
     c->owner = 7;
     c->expiring = false;
     EXPECT_TRUE(t->planes[2]->may_age);
-    g.age_terrain_pieces();
+    t->age_trails(tick_ms);
     EXPECT_FALSE(t->planes[2]->may_age) << "a lasting trail does not age";
 
     c->set_expiring(true);
-    g.age_terrain_pieces();
+    t->age_trails(tick_ms);
     EXPECT_EQ(c->age, 1.0);
     c->expiring = false;
-    g.age_terrain_pieces();
+    t->age_trails(tick_ms);
+    const unsigned burst_began = t->clock_ms;
     t->fire_up_cue(7);
     c->expiring = true;
-    g.age_terrain_pieces();
+    t->age_trails(tick_ms);
     EXPECT_EQ(c->phase, PIECE_PHASE_BURSTING);
     EXPECT_EQ(c->age, 2.0);
     EXPECT_TRUE(t->planes[2]->may_age);
+
+    // a lasting burst does not age: the ager passes its face by until the burst ends,
+    // PIECE_BURST_MS after it began
+    c->expiring = false;
+    t->age_trails(tick_ms);
+    EXPECT_FALSE(t->planes[2]->may_age);
+    EXPECT_TRUE(t->planes[2]->bursting);
+    EXPECT_EQ(t->planes[2]->burst_end_ms, burst_began + PIECE_BURST_MS);
+    while (c->phase == PIECE_PHASE_BURSTING && t->clock_ms < burst_began + 2 * PIECE_BURST_MS) t->age_trails(tick_ms);
+    EXPECT_EQ(c->phase, PIECE_PHASE_IDLE);
+    EXPECT_GE(t->clock_ms, burst_began + PIECE_BURST_MS);
+    EXPECT_LT(t->clock_ms, burst_began + PIECE_BURST_MS + tick_ms);
+    EXPECT_FALSE(t->planes[2]->bursting);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The pace of the menu's ticks.
+constexpr int MENU_TICK_MS = 30;
+
 class MenuBattleTest : public ::testing::Test {
 protected:
     unsigned seed = 0;
@@ -268,11 +271,8 @@ TEST_F(MenuBattleTest, LongBattleKeepsItsInvariants)
     int respawns[2] = {0, 0};
     int prev_state[2] = {bot(0)->state, bot(1)->state};
     for (int tick = 0; tick < 3000; tick++) {
-        // The drawing would turn an explosion into a stop; do it here.
-        for (int i = 0; i < 2; i++)
-            if (bot(i)->state == SHIP_EXPLODING)
-                bot(i)->state = SHIP_STOPPED;
-        game->age_terrain_pieces();
+        // what the game's tick does before the battle's: its clocks end explosions and age trails
+        game->advance_clocks(MENU_TICK_MS);
         menu_battle::update(game);
         for (int i = 0; i < 2; i++) {
             enemy* e = bot(i);

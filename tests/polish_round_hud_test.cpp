@@ -34,8 +34,15 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; i++) {
             clear();
+            game->animate();
             game->print();
         }
+    }
+
+    // One frame as the shell's frame loop makes it.
+    void shell_frame() {
+        game->animate();
+        draw_game_frame(game, GFX_WINDOW_W, GFX_WINDOW_H);
     }
 
     // White cells of the message line, under the HUD's top row.
@@ -136,7 +143,7 @@ TEST_F(round_hud, every_frame_of_the_count_reads_as_its_number) {
     game->execute_action(ACTION_CONTINUE);
     for (int t = 0; t < 500 && game->status == STATUS_FLY_IN; ++t) {
         game->main_loop();
-        draw_game_frame(game, GFX_WINDOW_W, GFX_WINDOW_H);
+        shell_frame();
     }
     for (const char* start : {"after the fly-in", "on a retry"}) {
         SCOPED_TRACE(start);
@@ -146,7 +153,7 @@ TEST_F(round_hud, every_frame_of_the_count_reads_as_its_number) {
         // two frames a tick, as the display outpaces the menu tick
         for (int tick = 0; tick < 100 && game->status == STATUS_COUNTDOWN; ++tick) {
             for (int f = 0; f < 2; f++, frame++) {
-                draw_game_frame(game, GFX_WINDOW_W, GFX_WINDOW_H);
+                shell_frame();
                 const std::string want(1, (char)('0' + countdown_number(game->countdown)));
                 ASSERT_EQ(count_in_frame(), want) << "frame " << frame;
             }
@@ -170,7 +177,7 @@ TEST_F(round_hud, a_text_shown_at_once_is_whole_again_after_a_fade_out) {
     game->execute_action(ACTION_NEW_GAME);
     game->status = STATUS_TUTORIAL;
     game->step_tutorial();
-    for (int i = 0; i < 40; i++) game->print();
+    frames(40);
     game->age_message(10000.0f);
     EXPECT_EQ(game->interface->buttons[BUTTON_MESSAGE]->color[3], 255);
 }

@@ -1,5 +1,6 @@
 // The split-screen match draws its field once per viewport, yet its animations
-// (trail bursts, explosions, the skeleton build) move one step per frame.
+// (trail bursts, explosions, the skeleton build) move one step per frame: the game's
+// animate, once a frame; the drawing changes none of them.
 #include <SDL.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -11,7 +12,6 @@
 #include "input_workdir.h"
 
 #include "brelion.h"
-#include "glinterface.h"
 #include "input_virtual_pad.h"
 #include "piece.h"
 #include "plane.h"
@@ -92,10 +92,18 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
         modes.match.tick(game);
         ASSERT_EQ(p->state, SHIP_EXPLODING);
         ASSERT_EQ(trail->phase, PIECE_PHASE_BURSTING);
+        // the burst's first frame shows it as it begins; from the next on it fades
+        animate_frame(*game, modes);
+        draw_screen(*game, modes);
 
         const float burst_alpha = trail->burst_alpha, burst_size = trail->burst_size;
         const float ship_alpha = p->draw_alpha, ship_size = p->draw_size;
         const int built = field->build_face * 5 + field->build_step;
+        draw_screen(*game, modes);
+        EXPECT_FLOAT_EQ(trail->burst_alpha, burst_alpha) << "drawing alone moves nothing on";
+        EXPECT_FLOAT_EQ(p->draw_alpha, ship_alpha);
+        EXPECT_EQ(field->build_face * 5 + field->build_step, built);
+        animate_frame(*game, modes);
         draw_screen(*game, modes);
 
         EXPECT_FLOAT_EQ(trail->burst_alpha, burst_alpha - 5);
@@ -103,8 +111,16 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
         EXPECT_FLOAT_EQ(p->draw_alpha, (float)((int)ship_alpha - 7));
         EXPECT_FLOAT_EQ(p->draw_size, ship_size + 0.1f);
         EXPECT_EQ(field->build_face * 5 + field->build_step, built + 1);
-        EXPECT_FALSE(g_animations_held) << "single-view drawing after the match must animate again";
     }
+
+    // a single-view stage after the match moves its animations on as before
+    game->status = game->change_stage(1, true);
+    terrain* field = game->stage_terrain;
+    ASSERT_EQ(field->skeleton_mode, SKELETON_BUILDING);
+    const int built = field->build_face * 5 + field->build_step;
+    game->animate();
+    game->print();
+    EXPECT_EQ(field->build_face * 5 + field->build_step, built + 1);
 }
 
 } // namespace

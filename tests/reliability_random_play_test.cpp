@@ -275,8 +275,9 @@ protected:
         dispatch_event(game, e);
     }
 
-    // What draw_frame does, in the window size the resize events left.
+    // What the frame loop does, in the window size the resize events left: the animations' step, then the drawing.
     void draw() {
+        game->animate();
         int w = 0;
         int h = 0;
         app_get_window_size(&w, &h);

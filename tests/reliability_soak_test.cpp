@@ -89,7 +89,6 @@ TEST(soak, menu_battle_runs_on_in_flat_memory) {
     for (long tick = 0; tick < total; ++tick) {
         int before = game.eletrons[0] ? game.eletrons[0]->state : -1;
         game.main_loop();
-        reliability::end_animations(game);
         if (before == SHIP_STOPPED && game.eletrons[0] && game.eletrons[0]->state == SHIP_ACTIVE) ++respawns;
         if (tick % 997 == 0) {
             std::string bad = reliability::check_game(game);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "enemy.h"
+#include "frame_time.h"
 #include "game_random.h"
 #include "player.h"
 #include "ships_fields.h"
@@ -337,16 +338,21 @@ TEST_F(EnemyDrawing, ExplosionFadesThenStopsAndStaysVisible) {
     e.color[0] = 220;
     e.color[1] = 90;
     e.color[2] = 5;
-    e.state = SHIP_EXPLODING;
-    e.draw_size = e.cube_size;
-    e.draw_alpha = 200.0f;
+    e.explode();
+    EXPECT_EQ(e.draw_size, e.cube_size);
+    EXPECT_EQ(e.draw_alpha, 200.0f);
+    // the shell fades to nothing over 29 frames, and the tick stops the enemy after as long
     int frames = 0;
-    while (e.state == SHIP_EXPLODING && frames < 100) {
+    while (e.draw_alpha > 0.0f && frames < 100) {
+        e.animate();
         e.print(0, false);
         ++frames;
         ASSERT_GE(e.draw_alpha, 0.0f);
+        ASSERT_EQ(e.state, SHIP_EXPLODING);
     }
-    EXPECT_EQ(frames, 30);
+    EXPECT_EQ(frames, 29);
+    EXPECT_EQ(e.animation_ms, animation_frames_ms(frames));
+    e.advance(e.animation_ms);
     EXPECT_EQ(e.state, SHIP_STOPPED);
     EXPECT_EQ(e.draw_alpha, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -1,6 +1,7 @@
 // Player light-cycle: colours, restart, trail laying and crash codes, animations and turn guides.
 #include <gtest/gtest.h>
 
+#include "frame_time.h"
 #include "player.h"
 #include "ships_fields.h"
 #include "ships_gl_fixture.h"
@@ -166,42 +167,88 @@ TEST(PlayerGuides, SidesOfTheTurns) {
     for (const auto& r : rows) EXPECT_EQ(right_side(r.orientation, r.direction), r.right) << r.orientation << " " << r.direction;
 }
 
-using PlayerDrawing = ships_gl_test;
-
-TEST_F(PlayerDrawing, ExplosionFadesOverTwentyNineFrames) {
+// The shells' pictures step once a frame (animate); the tick ends the appear and the
+// explosion once as many milliseconds passed as their frames take at 60 a second.
+TEST(PlayerAnimation, ExplosionFadesOverTwentyNineFramesAndTheTickEndsIt) {
     player p;
-    p.state = SHIP_EXPLODING;
-    p.draw_size = p.cube_size;
-    p.draw_alpha = 200.0f;
+    p.explode();
+    EXPECT_EQ(p.state, SHIP_EXPLODING);
+    EXPECT_EQ(p.draw_size, p.cube_size);
+    EXPECT_EQ(p.draw_alpha, 200.0f);
     for (int frame = 1; frame <= 28; ++frame) {
-        p.print(0, false);
+        p.animate();
         EXPECT_EQ(p.draw_alpha, 200.0f - 7.0f * frame);
         EXPECT_EQ(p.state, SHIP_EXPLODING);
     }
-    p.print(0, false);
-    EXPECT_EQ(p.state, SHIP_STOPPED);
+    p.animate();
     EXPECT_EQ(p.draw_alpha, 0.0f);
     EXPECT_NEAR(p.draw_size, 3.0f, 0.11f);
+    EXPECT_FALSE(p.shell_visible()) << "a faded shell is not drawn";
+    EXPECT_EQ(p.state, SHIP_EXPLODING) << "frames alone end nothing";
+
+    EXPECT_EQ(p.animation_ms, animation_frames_ms(29));
+    p.advance(animation_frames_ms(29) - 1);
+    EXPECT_EQ(p.state, SHIP_EXPLODING);
+    p.advance(1);
+    EXPECT_EQ(p.state, SHIP_STOPPED);
+    p.advance(1000);
+    EXPECT_EQ(p.state, SHIP_STOPPED);
 }
 
-TEST_F(PlayerDrawing, AppearShrinksOntoTheShipWithoutOverflowingAlpha) {
-    struct { float size, alpha; int frames_at_most; } rows[] = {{3.0f, 200.0f, 12}, {0.3f, 0.0f, 30}};
+TEST(PlayerAnimation, AppearShrinksOntoTheShipWithoutOverflowingAlpha) {
+    // the stage start's shell, a slower one, and the tutorial's fade-in
+    struct { float size, alpha; int frames; } rows[] = {{3.0f, 128.0f, 11}, {3.0f, 200.0f, 11}, {0.3f, 0.0f, 29}};
     for (const auto& r : rows) {
+        SCOPED_TRACE(r.alpha);
         player p;
-        p.state = SHIP_APPEARING;
-        p.draw_size = r.size;
-        p.draw_alpha = r.alpha;
-        int frames = 0;
-        while (p.state == SHIP_APPEARING && frames < 100) {
-            p.print(0, false);
-            ++frames;
+        p.begin_appear(r.size, r.alpha);
+        EXPECT_EQ(p.state, SHIP_APPEARING);
+        EXPECT_EQ(p.animation_ms, animation_frames_ms(r.frames));
+        // the frames the appear lasts at 60 a second shrink the shell onto the ship
+        p.animate();
+        EXPECT_EQ(p.draw_size, r.size) << "the first frame shows the appear as it begins";
+        EXPECT_EQ(p.draw_alpha, r.alpha);
+        for (int frame = 2; frame <= r.frames; ++frame) {
+            p.animate();
             ASSERT_LE(p.draw_alpha, 255.0f) << "the drawn alpha keeps to one byte";
         }
-        EXPECT_EQ(p.state, SHIP_ACTIVE);
-        EXPECT_LE(frames, r.frames_at_most);
         EXPECT_LE(p.draw_size, p.cube_size + 0.001f);
+        for (int frame = 0; frame < 100; ++frame) {
+            p.animate();
+            ASSERT_LE(p.draw_alpha, 255.0f);
+        }
+        EXPECT_EQ(p.state, SHIP_APPEARING) << "frames alone end nothing";
+        p.advance(p.animation_ms - 1);
+        EXPECT_EQ(p.state, SHIP_APPEARING);
+        p.advance(1);
+        EXPECT_EQ(p.state, SHIP_ACTIVE);
     }
 }
+
+// However long the ticks, the appear and the explosion end on the first tick at or after
+// their length: within one tick of it.
+TEST(PlayerAnimation, TheTickEndsTheAnimationsWithinOneTickOfTheirLength) {
+    for (int tick_ms : {30, 55, 75, 200}) {
+        SCOPED_TRACE(tick_ms);
+        player appearing, exploding;
+        appearing.begin_appear(3.0f, 128.0f);
+        exploding.explode();
+        for (ship* s : {static_cast<ship*>(&appearing), static_cast<ship*>(&exploding)}) {
+            const int length = s->animation_ms;
+            int elapsed = 0;
+            while (s->state == SHIP_APPEARING || s->state == SHIP_EXPLODING) {
+                s->advance(tick_ms);
+                elapsed += tick_ms;
+            }
+            EXPECT_GE(elapsed, length);
+            EXPECT_LT(elapsed, length + tick_ms);
+        }
+        EXPECT_EQ(appearing.state, SHIP_ACTIVE);
+        EXPECT_EQ(exploding.state, SHIP_STOPPED);
+    }
+}
+
+using PlayerDrawing = ships_gl_test;
 
 TEST_F(PlayerDrawing, GuidesShowRedLeftAndBlueRight) {
     player p;

@@ -126,12 +126,4 @@ inline std::string check_game(const brelion& g, const split_screen_match::match*
     return "";
 }
 
-// Stands in for the drawing code, which ends the appear and explosion animations, where
-// the game runs without a window.
-inline void end_animations(brelion& g) {
-    if (g.proton && g.proton->state == SHIP_APPEARING) g.proton->state = SHIP_ACTIVE;
-    for (enemy* e : g.eletrons)
-        if (e && e->state == SHIP_EXPLODING) e->state = SHIP_STOPPED;
-}
-
 } // namespace reliability

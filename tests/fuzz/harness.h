@@ -113,14 +113,11 @@ inline std::string custom_stage(const uint8_t* data, size_t size) {
             int r = game.random.next() % 8;
             if (r < 2) game.execute_action(r == 0 ? ACTION_TURN_LEFT : ACTION_TURN_RIGHT);
             if (tick == CUSTOM_STAGE_ENGAGE_TICK && game.stage_terrain) {
-                // what navigate does when the player meets an enemy, for all of them at once
-                game.play_mode = PLAY_COMBAT;
-                game.stage_terrain->combat_mode();
+                // as if the player met every waiting enemy at once
                 for (int j = 0; j < game.ship_count - 1; ++j)
-                    if (game.eletrons[j] && game.eletrons[j]->state == SHIP_DORMANT) game.eletrons[j]->state = SHIP_ACTIVE;
+                    if (game.eletrons[j] && game.eletrons[j]->state == SHIP_DORMANT) game.engage_enemy(j, true);
             }
             game.main_loop();
-            reliability::end_animations(game);
             bad = reliability::check_game(game);
             if (!bad.empty()) bad = "tick " + std::to_string(tick) + ": " + bad;
             if (game.status != STATUS_PLAYING) {
