@@ -18,6 +18,10 @@ constexpr int CHANNELS = 1;           // one reliable, ordered channel for every
 // As many peers as ENet allows: connections that never become machines are let go after
 // HELLO_WITHIN_MS, so a thousand requests a second that never finish leave most of it free.
 constexpr size_t HOST_PEERS = ENET_PROTOCOL_MAXIMUM_PEER_ID;
+// A handshake that has not finished by then is let go. Twice the time a connection gets to
+// say hello: a slow machine on a lossy link needs a few of its frames for the handshake, and
+// a thousand unfinished requests a second still leave a quarter of the table free.
+constexpr unsigned HANDSHAKE_WITHIN_MS = 2 * net_session::HELLO_WITHIN_MS;
 // What ENet may hold for one peer: no packet is longer than ours, and a few hundred of them
 // are many seconds of a match waiting for one that was lost.
 constexpr size_t WAITING_DATA = 256 * MAX_PACKET;
@@ -209,7 +213,7 @@ void enet_transport::service(session& s, brelion* game) {
 }
 
 // Every handshake that has not become a connection is let go once it has been around for
-// HELLO_WITHIN_MS: requests that never finish cannot fill the peer table however fast they
+// HANDSHAKE_WITHIN_MS: requests that never finish cannot fill the peer table however fast they
 // come. Connections are the session's to let go.
 void enet_transport::let_go_of_handshakes(unsigned now_ms) {
     for (size_t i = 0; i < host_->peerCount && i < peers_.size(); ++i) {
@@ -220,6 +224,9 @@ void enet_transport::let_go_of_handshakes(unsigned now_ms) {
             continue;
         }
         if (st.connected && st.connect_id == peer->connectID) continue;
+        // a handshake that finished is a connection even before its event reaches the session
+        // (a slow frame may leave it queued): the session times it from then and lets it go
+        if (peer->state == ENET_PEER_STATE_CONNECTED) continue;
         if (!st.known || st.connect_id != peer->connectID) {
             st = peer_state();
             st.connect_id = peer->connectID;
@@ -228,7 +235,7 @@ void enet_transport::let_go_of_handshakes(unsigned now_ms) {
             continue;
         }
         unsigned age = now_ms - st.seen_ms;
-        if (age >= 0x80000000u || age <= net_session::HELLO_WITHIN_MS) continue;
+        if (age >= 0x80000000u || age <= HANDSHAKE_WITHIN_MS) continue;
         // one whose connection the session has not heard of yet hears that it is let go
         if (peer->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(peer, 0);
         else enet_peer_reset(peer);
