@@ -171,6 +171,7 @@ public:
     // stage loading and browser
     void load_stage(int stage, bool flag = false);
     void unload_stage();
+    void remove_enemies();
     void create_miniatures();
     void load_miniatures();
     void on_miniature_change();

@@ -326,13 +326,7 @@ void brelion::stage_over() {
     if (actual_stage == STAGE_TRAINING) {
         if (round_result == ROUND_LOST && proton && proton->state == SHIP_EXPLODING) return;
         if (round_result == ROUND_TRAINING_WON && eletrons[0] && eletrons[0]->state == SHIP_EXPLODING) return;
-        for (enemy*& e : eletrons) {
-            delete e;
-            e = nullptr;
-        }
-        ship_count = 1;
-        eletrons_left = 0;
-        show_enemies_left(this);
+        remove_enemies();
         if (stage_terrain) {
             stage_terrain->navigation_mode();
             stage_terrain->change_color(stage_terrain->color[0], stage_terrain->color[1], stage_terrain->color[2], 255);

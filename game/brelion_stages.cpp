@@ -110,13 +110,17 @@ void brelion::unload_stage() {
     stage_terrain = nullptr;
     delete proton;
     proton = nullptr;
+    remove_enemies();
+}
+
+// Every enemy goes; the HUD must not go on counting the enemies that just went away.
+void brelion::remove_enemies() {
     for (enemy*& e : eletrons) {
         delete e;
         e = nullptr;
     }
     ship_count = 1;
     eletrons_left = 0;
-    // the HUD must not go on counting the enemies of the stage that just went away
     show_enemies_left(this);
 }
 
