@@ -98,6 +98,27 @@ int brelion::begin_tick() {
 }
 
 void brelion::main_loop() {
+    run_status();
+    settle_status();
+}
+
+void brelion::request_status(game_status s) {
+    assert(s >= 0 && s < STATUS_COUNT);
+    requested_status = s;
+}
+
+void brelion::settle_status() {
+    if (requested_status == STATUS_COUNT) return;
+    status = requested_status;
+    requested_status = STATUS_COUNT;
+}
+
+void brelion::enter_status(game_status s) {
+    request_status(s);
+    settle_status();
+}
+
+void brelion::run_status() {
     begin_tick();
     if (status == STATUS_PLAYING) {
         tick_interval = tick_for(user_difficulty);
@@ -106,7 +127,7 @@ void brelion::main_loop() {
             mixer->update_travel();
         }
         if (run() == STATUS_CRASHED) {
-            status = STATUS_CRASHED;
+            request_status(STATUS_CRASHED);
             stage_over();
         }
         return;
@@ -195,8 +216,9 @@ game_status brelion::start_stage(bool fly_in) {
 
 game_status brelion::next_level() {
     if (browser_pick || round_result == ROUND_LOST) {
-        status = change_stage(actual_stage, false);
-        return status;
+        const game_status next = change_stage(actual_stage, false);
+        enter_status(next);
+        return next;
     }
     int total = interface ? interface->stage_total : CATALOGUE_STAGES;
     if (actual_stage >= total) {
@@ -208,8 +230,9 @@ game_status brelion::next_level() {
             save_progress();
         }
     }
-    status = change_stage(actual_stage, true);
-    return status;
+    const game_status next = change_stage(actual_stage, true);
+    enter_status(next);
+    return next;
 }
 
 void brelion::restart() {
@@ -224,7 +247,7 @@ void brelion::game_intro() {
     tick_interval = TICK_MENU;
     int next = intro_counter + 1;
     if (next > INTRO_LAST_POINT) {
-        status = STATUS_MENU;
+        request_status(STATUS_MENU);
         intro_counter = INTRO_LAST_POINT;
         if (interface) interface->activate_buttons(MENU_BUTTONS, 4);
     } else {
@@ -236,7 +259,7 @@ void brelion::delay(game_status status_to_enter, int) {
     tick_interval = TICK_MENU;
     if (countdown <= 1) {
         countdown = COUNTDOWN_RESET;
-        status = status_to_enter;
+        request_status(status_to_enter);
     } else {
         countdown -= 1;
     }
@@ -286,6 +309,11 @@ int brelion::browser_step(int cursor, int direction) const {
 }
 
 void brelion::execute_action(game_action code) {
+    take_action(code);
+    settle_status();
+}
+
+void brelion::take_action(game_action code) {
     switch (code) {
     case ACTION_TURN_LEFT:
     case ACTION_TURN_RIGHT:
@@ -300,28 +328,28 @@ void brelion::execute_action(game_action code) {
         tutorial_step = 0;
         tutorial_timer = 0;
         actual_stage = 1;
-        status = change_stage(1, true);
+        request_status(change_stage(1, true));
         break;
     case ACTION_MENU_ENTER: menu_move(MENU_ENTER); break;
-    case ACTION_TRAINING: status = change_stage(STAGE_TRAINING, true); break;
+    case ACTION_TRAINING: request_status(change_stage(STAGE_TRAINING, true)); break;
     case ACTION_MENU_UP: menu_move(MENU_PREVIOUS); break;
     case ACTION_MENU_DOWN: menu_move(MENU_NEXT); break;
     case ACTION_QUIT_TO_MENU:
         if (tutorial_step >= 0) tutorial_step = -1;
         tutorial_active = false;
-        execute_action(ACTION_MENU);
+        take_action(ACTION_MENU);
         break;
     case ACTION_LOAD_ENEMY: load_new_enemy(); break;
     case ACTION_CONTINUE:
         browser_pick = false;
         actual_stage = user_stage > stage_count() ? stage_count() : user_stage;
-        status = change_stage(actual_stage, true);
+        request_status(change_stage(actual_stage, true));
         break;
     case ACTION_BROWSER:
         refresh_custom_stage();
         actual_stage = STAGE_BROWSER;
         load_miniatures();
-        status = STATUS_BROWSER;
+        request_status(STATUS_BROWSER);
         break;
     case ACTION_MENU_BACK:
     case ACTION_MENU_BACK_ALT: menu_move(MENU_BACK); break;
@@ -341,7 +369,7 @@ void brelion::execute_action(game_action code) {
         show_text(interface, BUTTON_SOUND, user_sound ? "on" : "off", -1);
         save_progress();
         break;
-    case ACTION_RETRY: status = change_stage(actual_stage, false); break;
+    case ACTION_RETRY: request_status(change_stage(actual_stage, false)); break;
     case ACTION_BROWSER_PREV:
         map_cursor = browser_step(map_cursor, -1);
         on_miniature_change();
@@ -353,16 +381,16 @@ void brelion::execute_action(game_action code) {
     case ACTION_BROWSER_PLAY:
         browser_pick = true;
         actual_stage = map_cursor + 1;
-        status = change_stage(actual_stage, true);
+        request_status(change_stage(actual_stage, true));
         break;
     case ACTION_UNLOCK_ALL: all_stages_unlocked = !all_stages_unlocked; break;
     case ACTION_MENU:
         load_stage(STAGE_MENU);
-        status = STATUS_MENU_RETURN;
+        request_status(STATUS_MENU_RETURN);
         view_mode = VIEW_CHASE;
         break;
-    case ACTION_RESUME: status = STATUS_PLAYING; break;
-    case ACTION_CREDITS: status = STATUS_CREDITS; break;
+    case ACTION_RESUME: request_status(STATUS_PLAYING); break;
+    case ACTION_CREDITS: request_status(STATUS_CREDITS); break;
     case ACTION_VOLUME_UP:
     case ACTION_VOLUME_DOWN:
         if (mixer) mixer->set_volume(mixer->volume + (code == ACTION_VOLUME_UP ? 10 : -10));

@@ -71,7 +71,11 @@ bool tutorial_takes_next(int step);
 
 class brelion {
 public:
+    // Entered only by settle_status: the tick, the actions, the split-screen modes and the
+    // commands ask for a status, and it is entered when the tick, the action or the command
+    // that asked ends. Tests and the start-up set it up directly.
     game_status status = STATUS_INTRO;
+    game_status requested_status = STATUS_COUNT; // asked for and not yet entered; STATUS_COUNT for none
     game_status next_status = STATUS_INTRO; // entered when the countdown of status 4 runs out
     int play_mode = PLAY_NAVIGATION;
     int actual_stage = STAGE_MENU;    // a stage number 1..26, or a stage_code
@@ -142,7 +146,14 @@ public:
     // state machine
     // One tick of the game's own screens; the shell runs the split-screen ones beside it.
     // Everything play waits on advances here, so a round plays alike at any frame rate.
+    // One tick of the game's own screens; the status it asks for is entered at its end.
     void main_loop();
+    void request_status(game_status s);
+    // The one writer of status: enters the status asked for last, if any.
+    void settle_status();
+    // Asks for a status and enters it at once: for the start-up, set-ups outside any tick, and
+    // the steps that end on a new screen.
+    void enter_status(game_status s);
     // The part of every tick, the split-screen screens' too, that ages what the screens share:
     // the message line, the quit question and save notice, the trail cells; the tick interval
     // back to the menu's, and the travel sound stopped outside a round. Returns the ms the
@@ -152,6 +163,7 @@ public:
     // Loads a stage (a number or a stage_code) and returns the status that shows it.
     game_status change_stage(int stage, bool fly_in);
     game_status start_stage(bool fly_in);
+    // The next stage after a result (the same one after a loss or a browsed stage), entered at once.
     game_status next_level();
     void restart();
     void game_intro();
@@ -161,7 +173,7 @@ public:
     void change_option();
     int stage_count() const;          // 25, or 26 with a custom stage
 
-    // actions
+    // actions: the status an action asks for is entered when it ends
     void execute_action(game_action code);
     void menu_move(int direction);
     int browser_limit() const;
@@ -220,6 +232,7 @@ public:
 
     // tutorial
     void tutorial();
+    // The tutorial's next step; its last one enters stage 1 at once.
     void step_tutorial();
     // A turn during the tutorial: the steps that ask for one go on when it is made.
     void tutorial_turned(int turn);
@@ -241,4 +254,8 @@ public:
     // Shows a save problem on every screen for a few seconds.
     void tell_save_problem(const char* text);
     void apply_save_data(const SaveData& data);
+
+private:
+    void run_status();
+    void take_action(game_action code);
 };

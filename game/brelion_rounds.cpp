@@ -282,7 +282,7 @@ game_status brelion::combat() {
     if (actual_stage == STAGE_TRAINING) {
         round_result = ROUND_TRAINING_WON;
         show_message("you win", 255);
-        status = STATUS_CRASHED;
+        request_status(STATUS_CRASHED);
         return STATUS_CRASHED;
     }
     stage_terrain->change_color(255, 255, 255, 255);
@@ -309,7 +309,7 @@ void brelion::level_complete(enemy* last) {
     }
     show_message(new_high_score ? "new high score" : "stage clear", 255);
     play(mixer, new_high_score ? EFFECT_NEW_HIGH_SCORE : EFFECT_STAGE_CLEAR);
-    status = STATUS_STAGE_OVER;
+    request_status(STATUS_STAGE_OVER);
     outro_step = 0;
     over_buttons_shown = false;
     if (proton && proton->chase_camera && last) {
@@ -332,11 +332,11 @@ void brelion::stage_over() {
             stage_terrain->change_color(stage_terrain->color[0], stage_terrain->color[1], stage_terrain->color[2], 255);
         }
         play_mode = PLAY_NAVIGATION;
-        status = STATUS_PLAYING;
+        request_status(STATUS_PLAYING);
         return;
     }
     camera* cam = proton ? proton->chase_camera : nullptr;
-    status = STATUS_STAGE_OVER;
+    request_status(STATUS_STAGE_OVER);
     if (round_result == ROUND_LOST) {
         if (cam && !move_camera(cam, OUTRO_PARK, OUTRO_PARK, OUTRO_PARK, 1)) return;
         if (over_buttons_shown) return;

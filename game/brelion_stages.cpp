@@ -256,13 +256,13 @@ bool brelion::move_lookat(camera* cam, float x, float y, float z, int speed) {
 void brelion::show_stage() {
     tick_interval = TICK_MENU;
     if (!proton) {
-        status = STATUS_PLAYING;
+        request_status(STATUS_PLAYING);
         return;
     }
     camera* cam = proton->chase_camera;
     if (!cam) {
         proton->state = SHIP_ACTIVE;
-        status = STATUS_PLAYING;
+        request_status(STATUS_PLAYING);
         return;
     }
     // held in its appear through the fly-in: the clock's end of it is taken back each tick,
@@ -282,7 +282,7 @@ void brelion::show_stage() {
     if (stage_terrain) stage_terrain->change_color(100, 100, 100, 255);
     play(mixer, EFFECT_COUNTDOWN);
     show_message(tutorial_active ? "welcome to brelion's tutorial" : "navigation mode", 255);
-    status = STATUS_COUNTDOWN;
+    request_status(STATUS_COUNTDOWN);
 }
 
 void brelion::show_staff() {

@@ -109,7 +109,7 @@ void brelion::step_tutorial() {
     case 19:
         tutorial_active = false;
         tutorial_step = -1;
-        status = change_stage(1, true);
+        enter_status(change_stage(1, true));
         return;
     default: break;
     }

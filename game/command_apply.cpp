@@ -293,7 +293,7 @@ void click(brelion* game, float x, float y) {
         if (game->status == STATUS_COUNTDOWN || game->status == STATUS_INTRO) {
             // the click leaves the buttons as they are, unlike a key
             game->intro_counter = INTRO_LAST_TICK;
-            game->status = STATUS_MENU;
+            game->request_status(STATUS_MENU);
         } else if (game->status == STATUS_CREDITS || !press_option_page(game, x, y, true)) {
             // the options pages choose the row under the pointer and never start a
             // game; on the main page a click anywhere starts one
@@ -330,7 +330,7 @@ void apply_command(brelion* game, const game_command& c, shell_input& shell) {
 namespace game_commands {
 
 void skip_intro(brelion* game) {
-    game->status = STATUS_MENU;
+    game->request_status(STATUS_MENU);
     game->intro_counter = INTRO_LAST_TICK;
     if (game->interface) game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
 }
@@ -342,7 +342,7 @@ void activate_menu_option(brelion* game, int option) {
     case 1: game->execute_action(ACTION_CONTINUE); break;
     case 2: game->execute_action(ACTION_TRAINING); break;
     case 3: game->execute_action(ACTION_BROWSER); break;
-    case 4: game->status = STATUS_SPLIT_JOIN; break; // the shell opens the join screen empty
+    case 4: game->request_status(STATUS_SPLIT_JOIN); break; // the shell opens the join screen empty
     case 5: if (ui) ui->actual_option = OPTION_SETUP_FIRST; break;
     case 10: if (ui) ui->actual_option = OPTION_GRAPHICS_FIRST; break;
     case 11: game->execute_action(ACTION_CYCLE_COLOR); break;
@@ -356,7 +356,7 @@ void activate_menu_option(brelion* game, int option) {
         game->save_progress();
         break;
     case 33: if (ui) ui->actual_option = OPTION_SETUP_FIRST; break;
-    default: game->status = STATUS_CREDITS; break; // row 6 and any stray cursor
+    default: game->request_status(STATUS_CREDITS); break; // row 6 and any stray cursor
     }
 }
 

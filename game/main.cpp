@@ -555,13 +555,13 @@ int game_main(int argc, char** argv)
     }
 
     game->actual_stage = STAGE_MENU;
-    game->status = STATUS_MENU;
+    game->enter_status(STATUS_MENU);
     if (game->interface)
         game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
     if (online.role != net_session::ROLE_NONE) {
         // straight to the split-screen join screen, hosting or joining
         modes->menu.reset();
-        game->status = STATUS_SPLIT_JOIN;
+        game->enter_status(STATUS_SPLIT_JOIN);
         if (online.role == net_session::ROLE_HOST)
             modes->host(online.port);
         else

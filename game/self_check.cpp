@@ -83,7 +83,7 @@ static void tap(brelion* game, shell_modes& modes, float px, float py)
 static void to_main_menu(brelion* game, int option)
 {
     game->actual_stage = STAGE_MENU;
-    game->status = STATUS_MENU;
+    game->enter_status(STATUS_MENU);
     if (game->interface)
         game->interface->actual_option = option;
 }
@@ -109,7 +109,7 @@ int run_self_check(brelion* game, shell_modes& modes)
     if (game->actual_stage != 1 || !game->stage_terrain || !game->proton)
         return check_failed("[TEST FAIL] Stage 1 load failed!\n");
 
-    game->status = STATUS_PLAYING;
+    game->enter_status(STATUS_PLAYING);
     self_check_ticks(game, 30);
     std::printf("[TEST] 30 gameplay frames executed successfully\n");
 
@@ -146,7 +146,7 @@ int run_self_check(brelion* game, shell_modes& modes)
     if (game->actual_stage != 1 || !game->proton)
         return check_failed("[TEST FAIL] Controller A on New Game didn't start stage 1!\n");
 
-    game->status = STATUS_PLAYING;
+    game->enter_status(STATUS_PLAYING);
     static const int STEERING[4] = {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
                                     SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
     for (int button : STEERING) {
@@ -170,7 +170,7 @@ int run_self_check(brelion* game, shell_modes& modes)
         return check_failed("[TEST FAIL] Touch tap on 'Continue Game' triggered New Game instead!\n");
     if (!game->proton)
         return check_failed("[TEST FAIL] Touch tap on 'Continue Game' didn't start a stage!\n");
-    game->status = STATUS_PLAYING;
+    game->enter_status(STATUS_PLAYING);
     tap(game, modes, 100, 100);
     game->main_loop();
     tap(game, modes, 400, 100);
@@ -186,9 +186,9 @@ int run_self_check(brelion* game, shell_modes& modes)
     // Split screen: join, map select, match start.
     pad = controller_slot_id(0);
     game->actual_stage = STAGE_MENU;
-    game->status = STATUS_MENU;
+    game->enter_status(STATUS_MENU);
     menu.reset();
-    game->status = STATUS_SPLIT_JOIN;
+    game->enter_status(STATUS_SPLIT_JOIN);
     handle_key_down(game, modes, SDLK_RETURN);
     handle_key_down(game, modes, SDLK_s);
     if (game->status != STATUS_SPLIT_JOIN)
@@ -262,7 +262,7 @@ int run_self_check(brelion* game, shell_modes& modes)
     for (int map = 0; map < 5; map++) {
         menu.reset();
         game->actual_stage = STAGE_MENU;
-        game->status = STATUS_SPLIT_JOIN;
+        game->enter_status(STATUS_SPLIT_JOIN);
         handle_key_down(game, modes, SDLK_RETURN);
         for (int slot = 0; slot < 3; slot++)
             handle_controller_button_down(

@@ -280,6 +280,7 @@ void apply_commands(brelion& game, shell_modes& modes) {
         const int before = game.status;
         note_press(game, c);
         handlers_for(before).command(game, modes, c);
+        game.settle_status();
         entered_from(game, modes, before);
     }
     modes.commands.clear();
@@ -288,6 +289,7 @@ void apply_commands(brelion& game, shell_modes& modes) {
 void run_tick(brelion& game, shell_modes& modes) {
     const int before = game.status;
     handlers_for(before).tick(game, modes);
+    game.settle_status();
     entered_from(game, modes, before);
 }
 

@@ -127,7 +127,8 @@ void match::crash(brelion* game, int slot) {
 
 void match::return_to_menu(brelion* game) {
     clear();
-    game->status = game->change_stage(STAGE_MENU, true);
+    game->request_status(game->change_stage(STAGE_MENU, true));
+    game->settle_status();
 }
 
 int match::slot_of(int source) const {
@@ -251,9 +252,10 @@ void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map) {
         if (input_source_[i] != SOURCE_EMPTY) spawn(field, i);
 
     game->actual_stage = STAGE_SPLIT;
-    game->status = STATUS_SPLIT_MATCH;
+    game->request_status(STATUS_SPLIT_MATCH);
     game->tick_interval = COUNT_TICK_MS;
     if (game->mixer) game->mixer->play_effect(EFFECT_COUNTDOWN);
+    game->settle_status();
 }
 
 void match::advance(int elapsed_ms) {
@@ -300,8 +302,10 @@ void match::run(brelion* game, const match_input& set) {
     }
     if (still <= 1) {
         winner_slot_ = still == 1 ? last : -1;
-        game->status = STATUS_SPLIT_OVER;
+        game->request_status(STATUS_SPLIT_OVER);
     }
+    // the session reads the match's end as soon as the set has run
+    game->settle_status();
 }
 
 float match::tick_ms(int difficulty) const {
@@ -425,7 +429,8 @@ void match::put_out(brelion* game, int slot) {
 void match::end_match(brelion* game, int winner) {
     if (!game || (game->status != STATUS_SPLIT_MATCH && game->status != STATUS_SPLIT_OVER)) return;
     winner_slot_ = winner >= 0 && winner < SLOT_COUNT ? winner : -1;
-    game->status = STATUS_SPLIT_OVER;
+    game->request_status(STATUS_SPLIT_OVER);
+    game->settle_status();
 }
 
 uint32_t match::state_checksum(const brelion& game) const {

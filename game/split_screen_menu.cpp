@@ -55,7 +55,7 @@ void draw_text(const char* text, float x, float y, float scale, int r, int g, in
 // Back from the map screen to the join screen, which is drawn over the menu
 // field; the slots stay taken.
 void back_to_join(brelion* game) {
-    game->status = STATUS_SPLIT_JOIN;
+    game->request_status(STATUS_SPLIT_JOIN);
     game->actual_stage = STAGE_MENU;
 }
 
@@ -109,7 +109,7 @@ int menu::joined_keyboard_source() const {
 void menu::try_start_match(brelion* game, int source) {
     if (slot_of_source(source) < 0 || occupied_slots() < 2) return;
     game->refresh_custom_stage();
-    game->status = STATUS_SPLIT_MAP;
+    game->request_status(STATUS_SPLIT_MAP);
     game->actual_stage = STAGE_BROWSER;
     game->create_miniatures();
     miniature* first = game->miniatures[0];
@@ -123,7 +123,7 @@ void menu::try_start_match(brelion* game, int source) {
 void menu::leave_to_main_menu(brelion* game) {
     reset();
     game->actual_stage = STAGE_MENU;
-    game->status = STATUS_MENU;
+    game->request_status(STATUS_MENU);
 }
 
 int remote_machine_of(int source) {
