@@ -83,17 +83,16 @@ bool write_all(int fd, const std::string& text)
 }
 
 // Creates a new file of its own beside path, named path.XXXXXXXX.tmp. The name mixes the
-// process, a count and the clock, so two processes saving at once never share one; a name
-// that is taken, by anything, is passed over. No random sequence is drawn from: the game's
+// process, the attempt and the clock, so two processes saving at once never share one; a
+// name that is taken, by anything, is passed over. No random sequence is drawn from: the game's
 // random choices must not depend on how often it saved.
 int create_temp_beside(const char* path, file_mode mode, std::string* temp)
 {
-    static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; attempt++) {
         unsigned long long mix = (unsigned long long)process_id() * 0x9E3779B97F4A7C15ull;
         mix ^= (unsigned long long)std::chrono::high_resolution_clock::now().time_since_epoch().count() *
                0xBF58476D1CE4E5B9ull;
-        mix += ++counter * 0x94D049BB133111EBull;
+        mix += (unsigned long long)(attempt + 1) * 0x94D049BB133111EBull;
         mix ^= mix >> 31;
         char suffix[9];
         const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
