@@ -81,7 +81,7 @@ void brelion::print_screen() {
     else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step,
                                                                                   tutorial_takes_next(tutorial_step));
     else
-        interface->print_game_interface(actual_stage, status, round_result, new_high_score, paused, countdown,
+        interface->print_game_interface(actual_stage, custom_stage, status, round_result, new_high_score, paused, countdown,
                                         browser_pick && round_result != ROUND_LOST);
 }
 

@@ -505,7 +505,8 @@ int game_main(int argc, char** argv)
     catch_hangup();
     controller_input::init();
     custom_stage_source map_file;
-    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, &map_file);
+    custom_stage_slot map_stage;
+    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, map_stage, &map_file);
     int save_state = SAVE_FILE_ABSENT;
     save_file saves;
     SaveData save = saves.load_at_start(&save_state);
@@ -539,7 +540,7 @@ int game_main(int argc, char** argv)
     game->saves = saves;
     // the matches beside it draw from sequences of their own, from the same seed
     shell_modes* modes = new shell_modes(seed);
-    game->follow_custom_stage(map_file);
+    game->follow_custom_stage(map_file, map_stage);
     game->apply_save_data(save);
     if (save_state == SAVE_FILE_UNREADABLE)
         game->tell_save_problem("SAVE FILE UNREADABLE: PLAYING WITH DEFAULTS, IT IS LEFT UNTOUCHED");

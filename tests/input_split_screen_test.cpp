@@ -181,18 +181,16 @@ TEST(input_split_cursor, runs_through_every_map_and_wraps) {
 }
 
 TEST(input_split_cursor, names_of_the_maps) {
-    custom_stage_slot saved = g_custom_stage;
-    g_custom_stage.present = false;
-    EXPECT_STREQ(split_screen_menu::map_name(-1), "RANDOM");
-    EXPECT_STREQ(split_screen_menu::map_name(0), "cube");
-    EXPECT_STREQ(split_screen_menu::map_name(24), "helix");
-    EXPECT_STREQ(split_screen_menu::map_name(25), "GRID");
-    EXPECT_STREQ(split_screen_menu::map_name(-7), "GRID");
-    g_custom_stage.present = true;
-    std::strcpy(g_custom_stage.name, "my ring");
-    EXPECT_STREQ(split_screen_menu::map_name(25), "my ring");
-    EXPECT_STREQ(split_screen_menu::map_name(26), "GRID");
-    g_custom_stage = saved;
+    custom_stage_slot custom = {};
+    EXPECT_STREQ(split_screen_menu::map_name(custom, -1), "RANDOM");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 0), "cube");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 24), "helix");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 25), "GRID");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, -7), "GRID");
+    custom.present = true;
+    std::strcpy(custom.name, "my ring");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 25), "my ring");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 26), "GRID");
 }
 
 TEST_F(input_split_screen, map_keys_step_the_cursor_and_confirm_starts) {
@@ -460,16 +458,15 @@ TEST_F(input_split_screen, match_over_buttons_retry_or_leave) {
 }
 
 TEST_F(input_split_screen, custom_map_plays_only_when_loaded) {
-    custom_stage_slot saved = g_custom_stage;
-    g_custom_stage.present = false;
     match_with(1, 25);
     EXPECT_GT(game->stage_terrain->count, 0); // some catalogue map instead
 
     // one lone cube far from the catalogue's shapes
-    g_custom_stage.present = true;
-    std::strcpy(g_custom_stage.name, "far cube");
-    g_custom_stage.count = 1;
-    g_custom_stage.cubes[0][0] = g_custom_stage.cubes[0][1] = g_custom_stage.cubes[0][2] = 10;
+    custom_stage_slot& custom = game->custom_stage;
+    custom.present = true;
+    std::strcpy(custom.name, "far cube");
+    custom.count = 1;
+    custom.cubes[0][0] = custom.cubes[0][1] = custom.cubes[0][2] = 10;
     modes.match.start_match(game, modes.menu.sources(), 25);
     EXPECT_EQ(game->stage_terrain->count, 6);
     for (int slot = 0; slot < 2; ++slot) {
@@ -478,11 +475,6 @@ TEST_F(input_split_screen, custom_map_plays_only_when_loaded) {
         EXPECT_GE(p->x, 95.0f);
         EXPECT_GE(p->y, 95.0f);
     }
-    // the game counts the custom stage while it exists, so it goes first
-    modes.match.clear();
-    delete game;
-    game = nullptr;
-    g_custom_stage = saved;
 }
 
 // Slot sources as a line for failure messages.
