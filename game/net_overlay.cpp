@@ -26,7 +26,8 @@ void session_line(const session& online, const custom_stage_slot& custom, char* 
     case PHASE_CONNECTING: std::snprintf(out, size, "CONNECTING TO %s", online.target_name()); break;
     case PHASE_LOBBY:
         if (online.host_phase() == net_packet::PHASE_MAP)
-            std::snprintf(out, size, "THE HOST CHOOSES THE MAP: %s", split_screen_menu::map_name(custom, online.host_cursor()));
+            std::snprintf(out, size, "THE HOST CHOOSES THE MAP: %s",
+                          split_screen_menu::map_name(custom, online.host_cursor()));
         else
             std::snprintf(out, size, "MACHINE %d ON %s - THE HOST STARTS", online.machine_number() + 1,
                           online.target_name());
