@@ -49,8 +49,8 @@ protected:
     }
 
     SDL_JoystickID pad_id(int n) {
-        while (controller_input::num_connected() <= n) attach();
-        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(n)));
+        while (modes.pads.num_connected() <= n) attach();
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(modes.pads.get_controller(n)));
     }
     // Keys and controllers pressed in this order on the screen of the moment.
     void press_all(const std::vector<int>& inputs) {
@@ -65,8 +65,8 @@ protected:
     void match_with(int pads, int map, bool counted = true) {
         key(SDLK_RETURN);
         for (int i = 0; i < pads; ++i) {
-            if (controller_input::num_connected() <= i) attach();
-            SDL_GameController* c = controller_input::get_controller(i);
+            if (modes.pads.num_connected() <= i) attach();
+            SDL_GameController* c = modes.pads.get_controller(i);
             pad_press(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)), SDL_CONTROLLER_BUTTON_A);
         }
         modes.match.start_match(game, modes.menu.sources(), map);
@@ -421,7 +421,7 @@ TEST_F(input_split_screen, keyboard_steers_only_while_racing_and_escape_leaves) 
 
 TEST_F(input_split_screen, controllers_steer_their_own_slot) {
     match_with(2, 1);
-    SDL_JoystickID second = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(1)));
+    SDL_JoystickID second = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(modes.pads.get_controller(1)));
     player* p2 = modes.match.player_at_slot(2);
     player* p1 = modes.match.player_at_slot(1);
     int h1 = p1->heading;
@@ -440,7 +440,7 @@ TEST_F(input_split_screen, controllers_steer_their_own_slot) {
 
 TEST_F(input_split_screen, match_over_buttons_retry_or_leave) {
     match_with(1, 2);
-    SDL_JoystickID pad = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(0)));
+    SDL_JoystickID pad = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(modes.pads.get_controller(0)));
     take_cell_under(1);
     modes.match.tick(game);
     ASSERT_EQ(game->status, STATUS_SPLIT_OVER);

@@ -120,7 +120,7 @@ protected:
     }
 
     void unplug_all() {
-        controller_input::shutdown();
+        modes().pads.shutdown();
         while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
     }
 
@@ -253,7 +253,7 @@ protected:
             e.cbutton.button = (Uint8)PAD_BUTTONS[roll() % PAD_BUTTON_COUNT];
             e.cbutton.state = SDL_PRESSED;
         } else if (kind < 96) {
-            SDL_GameController* c = controller_input::get_controller(roll() % controller_input::MAX_CONTROLLERS);
+            SDL_GameController* c = modes().pads.get_controller(roll() % controller_input::MAX_CONTROLLERS);
             if (!c) return;
             static const int values[] = {-32768, -20000, 0, 0, 5000, 20000, 32767};
             SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(c), roll() % SDL_CONTROLLER_AXIS_MAX,
