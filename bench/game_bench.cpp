@@ -67,6 +67,7 @@ int s_width = INITIAL_WINDOW_WIDTH;
 int s_height = INITIAL_WINDOW_HEIGHT;
 SDL_GLContext s_context = nullptr;
 bool s_pads = false;
+int s_pad_devices[SPLIT_PLAYERS - 1] = {}; // device indices of the virtual controllers plugged in
 
 int stage_named(const char* name) {
     for (int i = 0; i < kCatalogueStages; ++i)
@@ -195,6 +196,7 @@ public:
 
     ~split_scene() {
         modes.match.clear();
+        modes.pads.shutdown();
         delete game;
     }
 
@@ -248,15 +250,19 @@ private:
             for (int i = 0; i < SPLIT_PLAYERS - 1; ++i) {
                 const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
                 if (index < 0) return false;
-                SDL_ControllerDeviceEvent added{};
-                added.type = SDL_CONTROLLERDEVICEADDED;
-                added.which = index;
-                controller_input::handle_device_added(added);
+                s_pad_devices[i] = index;
             }
             s_pads = true;
         }
+        // plugged in once for the run, announced to every scene's slots
+        for (int i = 0; i < SPLIT_PLAYERS - 1 && modes.pads.num_connected() < SPLIT_PLAYERS - 1; ++i) {
+            SDL_ControllerDeviceEvent added{};
+            added.type = SDL_CONTROLLERDEVICEADDED;
+            added.which = s_pad_devices[i];
+            modes.pads.handle_device_added(added);
+        }
         for (int i = 0; i < SPLIT_PLAYERS - 1; ++i) {
-            SDL_GameController* c = controller_input::get_controller(i);
+            SDL_GameController* c = modes.pads.get_controller(i);
             SDL_Joystick* j = c ? SDL_GameControllerGetJoystick(c) : nullptr;
             if (!j) return false;
             pad_ids[i] = SDL_JoystickInstanceID(j);
@@ -724,7 +730,6 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    controller_input::shutdown();
     if (s_context) SDL_GL_DeleteContext(s_context);
     if (s_window) SDL_DestroyWindow(s_window);
     SDL_Quit();

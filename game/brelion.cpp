@@ -79,7 +79,7 @@ brelion::~brelion() {
     custom_source = nullptr;
 }
 
-int brelion::stage_count() const { return catalogue_stage_count(); }
+int brelion::stage_count() const { return catalogue_stage_count(custom_stage); }
 
 // ---------------------------------------------------------------------------
 // State machine
@@ -297,7 +297,7 @@ int brelion::browser_limit() const {
 // stages reached stop short of it, it follows the last of them.
 int brelion::browser_step(int cursor, int direction) const {
     const int limit = browser_limit();
-    const bool custom_after = g_custom_stage.present && stage_count() > kCustomStageIndex && limit <= kCustomStageIndex;
+    const bool custom_after = custom_stage.present && stage_count() > kCustomStageIndex && limit <= kCustomStageIndex;
     if (direction < 0) {
         if (cursor <= 0) return custom_after ? kCustomStageIndex : limit - 1;
         if (custom_after && cursor == kCustomStageIndex) return limit - 1;
@@ -446,9 +446,9 @@ void brelion::menu_move(int direction) {
 // Save glue
 
 // The key a slot's record is saved under: the custom stage's never meets a catalogue stage's.
-static std::string save_key_of_slot(int slot) {
-    if (slot == kCustomStageIndex) return save_key_for_custom_stage(g_custom_stage.name);
-    return save_key_for_stage_name(catalogue_stage_name(slot));
+static std::string save_key_of_slot(const custom_stage_slot& custom, int slot) {
+    if (slot == kCustomStageIndex) return save_key_for_custom_stage(custom.name);
+    return save_key_for_stage_name(catalogue_stage_name(custom, slot));
 }
 
 void brelion::save_progress() {
@@ -462,7 +462,7 @@ void brelion::save_progress() {
     data.user_volume = mixer ? mixer->volume : 100;
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
-        if (miniatures[i]) data.scores[save_key_of_slot(i)] = miniatures[i]->best_score;
+        if (miniatures[i]) data.scores[save_key_of_slot(custom_stage, i)] = miniatures[i]->best_score;
     int error = 0;
     if (saves.write(data, &error)) {
         save_failure_told = false;
@@ -506,11 +506,11 @@ void brelion::apply_save_data(const SaveData& data) {
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i) {
         if (!miniatures[i]) continue;
         if (i == kCustomStageIndex) {
-            const int* record = custom_record(data, g_custom_stage.name);
+            const int* record = custom_record(data, custom_stage.name);
             if (record) miniatures[i]->best_score = *record;
             continue;
         }
-        auto it = data.scores.find(save_key_of_slot(i));
+        auto it = data.scores.find(save_key_of_slot(custom_stage, i));
         if (it != data.scores.end()) miniatures[i]->best_score = it->second;
     }
 }

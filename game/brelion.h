@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game_codes.h"
+#include "game_data.h"
 #include "game_random.h"
 #include "save_data.h"
 
@@ -108,6 +109,7 @@ public:
     enemy* eletrons[MAX_SHIPS] = {};  // slots 0..ship_count-2 are in use
     int menu_respawn_timers[2] = {-1, -1};
     miniature* miniatures[MINIATURE_SLOTS] = {};
+    custom_stage_slot custom_stage = {};          // the player's own stage, stage 26; absent without one
     custom_stage_source* custom_source = nullptr; // owned; the map file the stage lists follow, null: none
     int ship_count = 1;               // light-cycles on the field, the proton included
     int eletrons_left = 0;            // shown on the HUD; changed by enemy creation and destruction
@@ -193,8 +195,12 @@ public:
     // custom stage and its miniature are built anew from it (or go). Never while it is played.
     // True when the custom stage changed.
     bool refresh_custom_stage();
-    // The map file read at start-up, with what was read from it, is followed from now on.
-    void follow_custom_stage(const custom_stage_source& source);
+    // The map file read at start-up, with what was read from it, is followed from now on, and
+    // the stage read from it is the custom stage.
+    void follow_custom_stage(const custom_stage_source& source, const custom_stage_slot& stage);
+    // The custom stage from now on (absent: none): its miniature is built anew and the browser
+    // counts it; a stage of the same name keeps its record.
+    void set_custom_stage(const custom_stage_slot& stage);
     // The best score of the browser's selection; kNoBestScore when it has none.
     int browser_record() const;
     bool move_camera(camera* cam, float x, float y, float z, int speed);

@@ -81,8 +81,8 @@ void brelion::print_screen() {
     else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step,
                                                                                   tutorial_takes_next(tutorial_step));
     else
-        interface->print_game_interface(actual_stage, status, round_result, new_high_score, paused, countdown,
-                                        browser_pick && round_result != ROUND_LOST);
+        interface->print_game_interface(actual_stage, custom_stage, status, round_result, new_high_score, paused,
+                                        countdown, browser_pick && round_result != ROUND_LOST);
 }
 
 void overview_view(const int extent[3], float eye[3], float target[3]) {

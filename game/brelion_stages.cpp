@@ -33,8 +33,6 @@ using namespace brelion_detail;
 // ---------------------------------------------------------------------------
 // Stage loading and the browser
 
-static const char* stage_name_of_slot(int slot) { return catalogue_stage_name(slot); }
-
 void brelion::load_stage(int stage, bool flag) {
     actual_stage = stage;
     play_mode = PLAY_NAVIGATION;
@@ -74,7 +72,7 @@ void brelion::load_stage(int stage, bool flag) {
     ship_count = ships;
     autoload_eletrons(ships - 1);
     if (stage_terrain->count <= 0) ship_count = 1;  // a field without faces holds no enemies
-    show_message(stage_name_of_slot(slot), -1);
+    show_message(catalogue_stage_name(custom_stage, slot), -1);
 }
 
 // The HUD's enemy counter: the text and the button that shows it always follow eletrons_left.
@@ -155,8 +153,8 @@ void brelion::create_miniatures() {
             m->view_eye[1] = BROWSER_ROW_EYE_HEIGHT[i / 5];
             m->view_eye[2] = m->view_target[2];
         } else {
-            m = new miniature(g_custom_stage.cubes, g_custom_stage.count, 0, CUSTOM_MINIATURE_Y, 0,
-                              g_custom_stage.name);
+            m = new miniature(custom_stage.cubes, custom_stage.count, 0, CUSTOM_MINIATURE_Y, 0,
+                              custom_stage.name);
             frame_custom_preview(m);
         }
         miniatures[i] = m;
@@ -167,23 +165,30 @@ bool brelion::refresh_custom_stage() {
     if (!custom_source) return false;
     // the custom stage in play keeps what it was started with; the next look takes the change
     if (actual_stage == STAGE_CUSTOM) return false;
-    const bool had = g_custom_stage.present && miniatures[kCustomStageIndex];
-    const std::string old_name = g_custom_stage.name;
+    custom_stage_slot read = {};
+    if (!reload_custom_stage(custom_source, read)) return false;
+    set_custom_stage(read);
+    return true;
+}
+
+void brelion::set_custom_stage(const custom_stage_slot& stage) {
+    const bool had = custom_stage.present && miniatures[kCustomStageIndex];
+    const std::string old_name = custom_stage.name;
     const int old_record = had ? miniatures[kCustomStageIndex]->best_score : kNoBestScore;
-    if (!reload_custom_stage(custom_source)) return false;
+    custom_stage = stage;
     delete miniatures[kCustomStageIndex];
     miniatures[kCustomStageIndex] = nullptr;
     create_miniatures();
     // the record belongs to the name: saved again under it the stage keeps it, renamed it starts afresh
     miniature* m = miniatures[kCustomStageIndex];
-    if (m && had && old_name == g_custom_stage.name) m->best_score = old_record;
+    if (m && had && old_name == custom_stage.name) m->best_score = old_record;
     if (interface) interface->stage_total = stage_count();
-    return true;
 }
 
-void brelion::follow_custom_stage(const custom_stage_source& source) {
+void brelion::follow_custom_stage(const custom_stage_source& source, const custom_stage_slot& stage) {
     delete custom_source;
     custom_source = new custom_stage_source(source);
+    set_custom_stage(stage);
 }
 
 void brelion::load_miniatures() {
@@ -198,7 +203,7 @@ void brelion::load_miniatures() {
                                      m->view_target[1], m->view_target[2]);
         m->color[3] = 255;
     }
-    show_message(stage_name_of_slot(0), -1);
+    show_message(catalogue_stage_name(custom_stage, 0), -1);
 }
 
 void brelion::on_miniature_change() {
@@ -212,7 +217,7 @@ void brelion::on_miniature_change() {
     move_camera(scene_camera, m->view_eye[0], m->view_eye[1], m->view_eye[2], glide_speed);
     move_lookat(scene_camera, m->view_target[0], m->view_target[1], m->view_target[2], glide_speed);
     m->color[3] = 255;
-    show_message(stage_name_of_slot(i), -1);
+    show_message(catalogue_stage_name(custom_stage, i), -1);
 }
 
 int brelion::glide_speed_between(int from, int to) const {

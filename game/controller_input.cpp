@@ -6,39 +6,6 @@
 #include <cstdio>
 #include <string_view>
 
-namespace {
-
-SDL_GameController* s_controllers[controller_input::MAX_CONTROLLERS] = {};
-SDL_JoystickID s_joystick_ids[controller_input::MAX_CONTROLLERS] = {-1, -1, -1, -1};
-Uint32 s_next_axis_repeat = 0; // earliest time the stick may act again
-
-void open_slot(int device_index) {
-    // SDL also announces the controllers that init() has already opened; a
-    // device that holds a slot keeps that one slot.
-    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
-    if (id >= 0 && controller_input::slot_of_instance(id) >= 0) return;
-    int slot = -1;
-    for (int i = 0; i < controller_input::MAX_CONTROLLERS; ++i) {
-        if (!s_controllers[i]) {
-            slot = i;
-            break;
-        }
-    }
-    if (slot < 0) return; // a fifth controller stays closed
-    SDL_GameController* handle = SDL_GameControllerOpen(device_index);
-    if (!handle) return;
-    s_controllers[slot] = handle;
-    s_joystick_ids[slot] = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle));
-}
-
-int primary_slot() {
-    for (int i = 0; i < controller_input::MAX_CONTROLLERS; ++i)
-        if (s_controllers[i]) return i;
-    return -1;
-}
-
-} // namespace
-
 namespace controller_input {
 
 std::string platform_mappings(const std::string& file, const char* platform, int max_lines, int* skipped) {
@@ -73,7 +40,7 @@ std::string platform_mappings(const std::string& file, const char* platform, int
     return taken;
 }
 
-void init() {
+void load_mappings() {
     // Without the file SDL keeps its built-in mappings.
     std::string file;
     if (read_text_file(MAPPING_FILE_NAME, MAPPING_FILE_MAX_BYTES, &file)) {
@@ -86,33 +53,61 @@ void init() {
         if (!mappings.empty())
             SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(mappings.data(), (int)mappings.size()), 1);
     }
+}
+
+void pads::open_slot(int device_index) {
+    // SDL also announces the controllers that init() has already opened; a
+    // device that holds a slot keeps that one slot.
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+    if (id >= 0 && slot_of_instance(id) >= 0) return;
+    int slot = -1;
+    for (int i = 0; i < MAX_CONTROLLERS; ++i) {
+        if (!controllers_[i]) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) return; // a fifth controller stays closed
+    SDL_GameController* handle = SDL_GameControllerOpen(device_index);
+    if (!handle) return;
+    controllers_[slot] = handle;
+    joystick_ids_[slot] = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle));
+}
+
+int pads::primary_slot() const {
+    for (int i = 0; i < MAX_CONTROLLERS; ++i)
+        if (controllers_[i]) return i;
+    return -1;
+}
+
+void pads::init() {
     int n = SDL_NumJoysticks();
     for (int i = 0; i < n; ++i)
         if (SDL_IsGameController(i)) open_slot(i);
 }
 
-void shutdown() {
+void pads::shutdown() {
     for (int i = 0; i < MAX_CONTROLLERS; ++i) {
-        if (s_controllers[i]) SDL_GameControllerClose(s_controllers[i]);
-        s_controllers[i] = nullptr;
-        s_joystick_ids[i] = -1;
+        if (controllers_[i]) SDL_GameControllerClose(controllers_[i]);
+        controllers_[i] = nullptr;
+        joystick_ids_[i] = -1;
     }
-    s_next_axis_repeat = 0;
+    next_axis_repeat_ = 0;
 }
 
-void handle_device_added(const SDL_ControllerDeviceEvent& event) {
+void pads::handle_device_added(const SDL_ControllerDeviceEvent& event) {
     if (SDL_IsGameController(event.which)) open_slot(event.which);
 }
 
-void handle_device_removed(const SDL_ControllerDeviceEvent& event) {
+void pads::handle_device_removed(const SDL_ControllerDeviceEvent& event) {
     int slot = slot_of_instance(event.which);
     if (slot < 0) return;
-    SDL_GameControllerClose(s_controllers[slot]);
-    s_controllers[slot] = nullptr;
-    s_joystick_ids[slot] = -1;
+    SDL_GameControllerClose(controllers_[slot]);
+    controllers_[slot] = nullptr;
+    joystick_ids_[slot] = -1;
 }
 
-bool command_for_event(const SDL_ControllerButtonEvent& event, game_command* out) {
+bool pads::command_for_event(const SDL_ControllerButtonEvent& event, game_command* out) const {
     const int slot = slot_of_instance(event.which);
     if (slot < 0) return false;
     *out = command_for_button(event.button);
@@ -121,14 +116,14 @@ bool command_for_event(const SDL_ControllerButtonEvent& event, game_command* out
     return true;
 }
 
-int poll_axes(unsigned int now, game_command out[2]) {
+int pads::poll_axes(unsigned int now, game_command out[2]) {
     int primary = primary_slot();
     if (primary < 0) return 0;
     // Time since the stick last acted, in unsigned arithmetic: the wrap of the
     // 32-bit clock after 49 days then holds the stick for 150 ms, not 49 days.
-    Uint32 since = now - (s_next_axis_repeat - AXIS_REPEAT_MS);
+    Uint32 since = now - (next_axis_repeat_ - AXIS_REPEAT_MS);
     if (since < AXIS_REPEAT_MS) return 0;
-    SDL_GameController* c = s_controllers[primary];
+    SDL_GameController* c = controllers_[primary];
     int lx = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
     int ly = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
     int tl = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
@@ -139,25 +134,25 @@ int poll_axes(unsigned int now, game_command out[2]) {
     if (lx < -STICK_DEAD_ZONE || tl > TRIGGER_THRESHOLD) out[n++] = command_for_button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     else if (lx > STICK_DEAD_ZONE || tr > TRIGGER_THRESHOLD) out[n++] = command_for_button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     for (int i = 0; i < n; ++i) out[i].pad = primary;
-    if (n > 0) s_next_axis_repeat = now + AXIS_REPEAT_MS;
+    if (n > 0) next_axis_repeat_ = now + AXIS_REPEAT_MS;
     return n;
 }
 
-int num_connected() {
+int pads::num_connected() const {
     int n = 0;
     for (int i = 0; i < MAX_CONTROLLERS; ++i)
-        if (s_controllers[i]) ++n;
+        if (controllers_[i]) ++n;
     return n;
 }
 
-SDL_GameController* get_controller(int slot) {
+SDL_GameController* pads::get_controller(int slot) const {
     if (slot < 0 || slot >= MAX_CONTROLLERS) return nullptr;
-    return s_controllers[slot];
+    return controllers_[slot];
 }
 
-int slot_of_instance(SDL_JoystickID instance_id) {
+int pads::slot_of_instance(SDL_JoystickID instance_id) const {
     for (int i = 0; i < MAX_CONTROLLERS; ++i)
-        if (s_controllers[i] && s_joystick_ids[i] == instance_id) return i;
+        if (controllers_[i] && joystick_ids_[i] == instance_id) return i;
     return -1;
 }
 

@@ -28,34 +28,55 @@ constexpr unsigned int MAPPING_FILE_MAX_BYTES = 4u << 20;
 // the square of the count; the community file holds about two thousand per platform.
 constexpr int MAX_MAPPINGS = 4000;
 
-// Loads MAPPING_FILE_NAME (its first MAX_MAPPINGS mappings for this platform) and
-// opens every controller already connected. Called once after SDL_Init.
-void init();
+// Loads MAPPING_FILE_NAME (its first MAX_MAPPINGS mappings for this platform) into SDL,
+// for every controller opened afterwards. Called once after SDL_Init.
+void load_mappings();
 // The lines of a mapping file that SDL would take on this platform - those whose
 // "platform:" field names it, in any letter case - in file order, at most max_lines of
 // them, each ending in a line feed. *skipped (when given) counts the ones left out
 // for the limit.
 std::string platform_mappings(const std::string& file, const char* platform, int max_lines, int* skipped);
-// Closes every open controller and empties its slot.
-void shutdown();
 
-// event.which is a device index here.
-void handle_device_added(const SDL_ControllerDeviceEvent& event);
-// event.which is a joystick instance id here; only the first matching slot is freed.
-void handle_device_removed(const SDL_ControllerDeviceEvent& event);
+// The four controller slots and the primary controller's stick repeat. The shell owns one
+// beside its game (shell_modes::pads); a test owns as many as it likes. Closing is
+// shutdown's, called before SDL goes: a destructor could run after SDL_Quit.
+class pads {
+public:
+    pads() = default;
+    pads(const pads&) = delete;
+    pads& operator=(const pads&) = delete;
 
-// A button of a listed controller as a command, with its slot and whether it is the primary
-// one; false for a controller in no slot.
-bool command_for_event(const SDL_ControllerButtonEvent& event, game_command* out);
-// Left stick and triggers of the primary controller, once per frame; `now` is SDL_GetTicks
-// time in milliseconds. Writes the directions held (up or down first, then left or right)
-// as commands and returns how many; a held direction repeats every AXIS_REPEAT_MS.
-int poll_axes(unsigned int now, game_command out[2]);
-// Number of occupied slots, 0..4.
-int num_connected();
-// The slot's controller; null for an empty slot or a slot outside 0..3.
-SDL_GameController* get_controller(int slot);
-// Index of the slot whose controller has this joystick instance id, or -1.
-int slot_of_instance(SDL_JoystickID instance_id);
+    // Opens every controller already connected. Called once at start-up, after load_mappings.
+    void init();
+    // Closes every open controller and empties its slot.
+    void shutdown();
+
+    // event.which is a device index here.
+    void handle_device_added(const SDL_ControllerDeviceEvent& event);
+    // event.which is a joystick instance id here; only the first matching slot is freed.
+    void handle_device_removed(const SDL_ControllerDeviceEvent& event);
+
+    // A button of a listed controller as a command, with its slot and whether it is the primary
+    // one; false for a controller in no slot.
+    bool command_for_event(const SDL_ControllerButtonEvent& event, game_command* out) const;
+    // Left stick and triggers of the primary controller, once per frame; `now` is SDL_GetTicks
+    // time in milliseconds. Writes the directions held (up or down first, then left or right)
+    // as commands and returns how many; a held direction repeats every AXIS_REPEAT_MS.
+    int poll_axes(unsigned int now, game_command out[2]);
+    // Number of occupied slots, 0..4.
+    int num_connected() const;
+    // The slot's controller; null for an empty slot or a slot outside 0..3.
+    SDL_GameController* get_controller(int slot) const;
+    // Index of the slot whose controller has this joystick instance id, or -1.
+    int slot_of_instance(SDL_JoystickID instance_id) const;
+
+private:
+    SDL_GameController* controllers_[MAX_CONTROLLERS] = {};
+    SDL_JoystickID joystick_ids_[MAX_CONTROLLERS] = {-1, -1, -1, -1};
+    Uint32 next_axis_repeat_ = 0; // earliest time the stick may act again, SDL_GetTicks ms
+
+    void open_slot(int device_index);
+    int primary_slot() const;
+};
 
 } // namespace controller_input

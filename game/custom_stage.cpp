@@ -14,11 +14,6 @@
 
 namespace {
 
-void clear_slot()
-{
-    g_custom_stage = custom_stage_slot{};
-}
-
 bool starts_with(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -51,11 +46,11 @@ bool in_safe_range(const int cube[3])
 }
 
 // The slot's name holds at most 31 characters; longer names are cut.
-void set_name(const char* text)
+void set_name(custom_stage_slot& stage, const char* text)
 {
-    const size_t n = strnlen(text, sizeof g_custom_stage.name - 1);
-    std::memcpy(g_custom_stage.name, text, n);
-    g_custom_stage.name[n] = '\0';
+    const size_t n = strnlen(text, sizeof stage.name - 1);
+    std::memcpy(stage.name, text, n);
+    stage.name[n] = '\0';
 }
 
 } // namespace
@@ -120,9 +115,9 @@ bool same_look(const custom_stage_source& a, const custom_stage_source& b)
     return a.found == b.found && a.size == b.size && a.modified_ns == b.modified_ns && a.file_id == b.file_id;
 }
 
-bool read_into_slot(const std::string& text)
+bool read_into_slot(const std::string& text, custom_stage_slot& stage)
 {
-    clear_slot();
+    stage = custom_stage_slot{};
     char line[CUSTOM_STAGE_LINE_BUFFER];
     size_t pos = 0;
     while (next_line_piece(text, &pos, line, sizeof line)) {
@@ -130,11 +125,11 @@ bool read_into_slot(const std::string& text)
         if (line[0] == '\0' || line[0] == '#')
             continue;
         if (starts_with(line, "name=")) {
-            set_name(line + 5);
-        } else if (starts_with(line, "cube=") && g_custom_stage.count < kMaxStageCubes) {
+            set_name(stage, line + 5);
+        } else if (starts_with(line, "cube=") && stage.count < kMaxStageCubes) {
             int cube[3];
             if (parse_cube_line(line + 5, cube) && in_safe_range(cube)) {
-                int* slot = g_custom_stage.cubes[g_custom_stage.count++];
+                int* slot = stage.cubes[stage.count++];
                 slot[0] = cube[0];
                 slot[1] = cube[1];
                 slot[2] = cube[2];
@@ -142,20 +137,20 @@ bool read_into_slot(const std::string& text)
         }
     }
 
-    if (g_custom_stage.count == 0) {
-        clear_slot();
+    if (stage.count == 0) {
+        stage = custom_stage_slot{};
         return false;
     }
-    if (g_custom_stage.name[0] == '\0') {
-        set_name(CUSTOM_STAGE_DEFAULT_NAME);
+    if (stage.name[0] == '\0') {
+        set_name(stage, CUSTOM_STAGE_DEFAULT_NAME);
     }
-    g_custom_stage.present = true;
+    stage.present = true;
     return true;
 }
 
 } // namespace
 
-bool load_custom_stage_file(const char* path, custom_stage_source* source)
+bool load_custom_stage_file(const char* path, custom_stage_slot& stage, custom_stage_source* source)
 {
     std::string text;
     if (source) {
@@ -168,10 +163,10 @@ bool load_custom_stage_file(const char* path, custom_stage_source* source)
         source->read = read;
         source->text = text;
     }
-    return read_into_slot(text);
+    return read_into_slot(text, stage);
 }
 
-bool reload_custom_stage(custom_stage_source* source)
+bool reload_custom_stage(custom_stage_source* source, custom_stage_slot& stage)
 {
     if (!source || source->path.empty())
         return false;
@@ -185,6 +180,6 @@ bool reload_custom_stage(custom_stage_source* source)
     const bool changed = now.text != source->text;
     *source = now;
     if (changed)
-        read_into_slot(now.text);
+        read_into_slot(now.text, stage);
     return changed;
 }

@@ -1,7 +1,9 @@
-// custom_stage.h - reads the custom stage file "map.txt" into the catalogue's custom stage slot.
+// custom_stage.h - reads the custom stage file "map.txt" into a custom stage slot.
 #pragma once
 
 #include <string>
+
+struct custom_stage_slot;
 
 constexpr const char* CUSTOM_STAGE_FILE_NAME = "map.txt";
 // Line reads take at most this many bytes including the terminator; longer lines come in pieces.
@@ -23,17 +25,17 @@ struct custom_stage_source {
     std::string text;                // what was read; empty when nothing usable was there
 };
 
-// Fills g_custom_stage from the file at path (the game reads CUSTOM_STAGE_FILE_NAME in the
+// Fills `stage` from the file at path (the game reads CUSTOM_STAGE_FILE_NAME in the
 // working directory). Without the file, or without a usable cube line in it, the slot stays
 // empty (not present). Returns whether a custom stage is now present. With a source, also
 // notes there what was read from where, for reload_custom_stage.
-bool load_custom_stage_file(const char* path, custom_stage_source* source = nullptr);
-// Reads source->path into g_custom_stage again when its text is no longer what was read last.
+bool load_custom_stage_file(const char* path, custom_stage_slot& stage, custom_stage_source* source = nullptr);
+// Reads source->path into `stage` again when its text is no longer what was read last.
 // A file that could be read is read again every time (an edit in place may keep size and
 // time); anything else only once it is another size, time or file. A file gone or refused
-// since gives no custom stage, as it would at start-up. Returns true when g_custom_stage was
-// rebuilt.
-bool reload_custom_stage(custom_stage_source* source);
+// since gives no custom stage, as it would at start-up. Returns true when `stage` was
+// rebuilt; otherwise it is left as it was.
+bool reload_custom_stage(custom_stage_source* source, custom_stage_slot& stage);
 
 // The one reader of the file's lines, shared with the map editor.
 // Removes blanks, tabs and line ends from the end of text (null is ignored).

@@ -87,18 +87,16 @@ const int MENU_DATA[MENU_FACE_COUNT][7] = {
     {-19, 0, 20, 1, 0, 6, -1},   // face 13: bottom cube -x
 };
 
-custom_stage_slot g_custom_stage = {};
-
-int catalogue_stage_count()
+int catalogue_stage_count(const custom_stage_slot& custom)
 {
-    return kCatalogueStages + (g_custom_stage.present ? 1 : 0);
+    return kCatalogueStages + (custom.present ? 1 : 0);
 }
 
-const char* catalogue_stage_name(int index)
+const char* catalogue_stage_name(const custom_stage_slot& custom, int index)
 {
     if (index >= 0 && index < kCatalogueStages)
         return LEVEL_TABLE[index].name;
     if (index == kCustomStageIndex)
-        return g_custom_stage.present ? g_custom_stage.name : ABSENT_CUSTOM_STAGE_NAME;
+        return custom.present ? custom.name : ABSENT_CUSTOM_STAGE_NAME;
     return "";
 }

@@ -55,21 +55,19 @@ extern const stage_entry LEVEL_TABLE[kCatalogueStages];
 constexpr int MENU_FACE_COUNT = 14;
 extern const int MENU_DATA[MENU_FACE_COUNT][7];
 
-// The custom stage read from map.txt at start-up; written once by the custom
-// stage reader before the game object exists, read-only afterwards.
+// The custom stage read from map.txt: the game object holds the one it plays, filled by
+// the custom stage reader at start-up and again when the file changes.
 struct custom_stage_slot {
     bool present;                    // at least one cube was read
     char name[32];                   // zero-terminated, at most 31 characters
     int count;                       // cubes held, 0..kMaxStageCubes
     int cubes[kMaxStageCubes][3];    // same lattice as the catalogue
 };
-extern custom_stage_slot g_custom_stage;
-
 // Name shown when the custom stage entry is absent.
 constexpr const char* ABSENT_CUSTOM_STAGE_NAME = "GRID";
 
 // Stages the game counts: the catalogue, plus the custom stage when present.
-int catalogue_stage_count();
+int catalogue_stage_count(const custom_stage_slot& custom);
 // Name of catalogue entry `index` (0-based); entry 25 is the custom stage's name
 // or "GRID" without one; anything outside the catalogue gives "".
-const char* catalogue_stage_name(int index);
+const char* catalogue_stage_name(const custom_stage_slot& custom, int index);

@@ -163,9 +163,9 @@ void quit_game(brelion* game, shell_modes* modes, int status)
     // the match's light-cycles, which borrowed the field that just went away, go too
     if (modes) {
         modes->shut_down();
+        modes->pads.shutdown();
         delete modes;
     }
-    controller_input::shutdown();
     Mix_CloseAudio();
     if (g_glContext) {
         SDL_GL_DeleteContext(g_glContext);
@@ -212,9 +212,9 @@ bool click_command(const SDL_MouseButtonEvent& event, game_command* out) {
 }
 
 // A button of a controller in no slot is still a press.
-game_command pad_command(const SDL_ControllerButtonEvent& event) {
+game_command pad_command(const controller_input::pads& pads, const SDL_ControllerButtonEvent& event) {
     game_command c;
-    if (!controller_input::command_for_event(event, &c)) {
+    if (!pads.command_for_event(event, &c)) {
         c = game_command();
         c.device = DEVICE_CONTROLLER;
         c.primary = false;
@@ -241,7 +241,7 @@ void apply_now(brelion* game, shell_modes& modes, const game_command& command) {
 void handle_key_down(brelion* game, shell_modes& modes, int k) { apply_now(game, modes, command_for_key(k)); }
 
 void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event) {
-    apply_now(game, modes, pad_command(event));
+    apply_now(game, modes, pad_command(modes.pads, event));
 }
 
 void handle_finger_down(brelion* game, shell_modes& modes, const SDL_TouchFingerEvent& event) {
@@ -256,7 +256,7 @@ void handle_mouse_button_down(brelion* game, shell_modes& modes, const SDL_Mouse
 void poll_controller_axes(brelion* game, shell_modes& modes, unsigned int now) {
     if (!game || is_split_status(game->status)) return;
     game_command held[2];
-    int n = controller_input::poll_axes(now, held);
+    int n = modes.pads.poll_axes(now, held);
     for (int i = 0; i < n; ++i)
         modes.queue(held[i]);
 }
@@ -303,13 +303,13 @@ void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event) {
             modes.queue(c);
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        modes.queue(pad_command(event.cbutton));
+        modes.queue(pad_command(modes.pads, event.cbutton));
         break;
     case SDL_CONTROLLERDEVICEADDED:
-        controller_input::handle_device_added(event.cdevice);
+        modes.pads.handle_device_added(event.cdevice);
         break;
     case SDL_CONTROLLERDEVICEREMOVED:
-        controller_input::handle_device_removed(event.cdevice);
+        modes.pads.handle_device_removed(event.cdevice);
         break;
     case SDL_FINGERDOWN:
         modes.queue(touch_input::command_for_finger(event.tfinger));
@@ -503,9 +503,10 @@ int game_main(int argc, char** argv)
         return 1;
     }
     catch_hangup();
-    controller_input::init();
+    controller_input::load_mappings();
     custom_stage_source map_file;
-    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, &map_file);
+    custom_stage_slot map_stage;
+    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, map_stage, &map_file);
     int save_state = SAVE_FILE_ABSENT;
     save_file saves;
     SaveData save = saves.load_at_start(&save_state);
@@ -539,7 +540,8 @@ int game_main(int argc, char** argv)
     game->saves = saves;
     // the matches beside it draw from sequences of their own, from the same seed
     shell_modes* modes = new shell_modes(seed);
-    game->follow_custom_stage(map_file);
+    modes->pads.init();
+    game->follow_custom_stage(map_file, map_stage);
     game->apply_save_data(save);
     if (save_state == SAVE_FILE_UNREADABLE)
         game->tell_save_problem("SAVE FILE UNREADABLE: PLAYING WITH DEFAULTS, IT IS LEFT UNTOUCHED");

@@ -15,7 +15,7 @@ namespace {
 
 using namespace net_session;
 
-void session_line(const session& online, char* out, int size) {
+void session_line(const session& online, const custom_stage_slot& custom, char* out, int size) {
     if (online.role() == ROLE_HOST) {
         int n = online.machines_in_game();
         std::snprintf(out, size, "HOSTING ON PORT %d - %d OTHER MACHINE%s", online.port(), n, n == 1 ? "" : "S");
@@ -26,7 +26,8 @@ void session_line(const session& online, char* out, int size) {
     case PHASE_CONNECTING: std::snprintf(out, size, "CONNECTING TO %s", online.target_name()); break;
     case PHASE_LOBBY:
         if (online.host_phase() == net_packet::PHASE_MAP)
-            std::snprintf(out, size, "THE HOST CHOOSES THE MAP: %s", split_screen_menu::map_name(online.host_cursor()));
+            std::snprintf(out, size, "THE HOST CHOOSES THE MAP: %s",
+                          split_screen_menu::map_name(custom, online.host_cursor()));
         else
             std::snprintf(out, size, "MACHINE %d ON %s - THE HOST STARTS", online.machine_number() + 1,
                           online.target_name());
@@ -49,7 +50,7 @@ void print_net_overlay(const brelion& game, const session& online, const split_s
         if (online.role() == ROLE_NONE) {
             lines.add("[H] HOST AN ONLINE GAME   [N] JOIN ONE ON THE LAN", 60, 205, 1.1f, 255, 255, 0, 220);
         } else {
-            session_line(online, line, sizeof line);
+            session_line(online, game.custom_stage, line, sizeof line);
             lines.add(line, 60, 205, 1.1f, 0, 255, 255, 240);
         }
         lines.next_panel();

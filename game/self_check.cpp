@@ -42,7 +42,7 @@ static void self_check_ticks(brelion* game, int ticks)
 }
 
 // A virtual controller as the split-screen and controller code will see it.
-static int attach_virtual_controller()
+static int attach_virtual_controller(controller_input::pads& pads)
 {
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
     if (index < 0)
@@ -50,13 +50,13 @@ static int attach_virtual_controller()
     SDL_ControllerDeviceEvent added;
     std::memset(&added, 0, sizeof added);
     added.which = index;
-    controller_input::handle_device_added(added);
+    pads.handle_device_added(added);
     return index;
 }
 
-static SDL_JoystickID controller_slot_id(int slot)
+static SDL_JoystickID controller_slot_id(const controller_input::pads& pads, int slot)
 {
-    SDL_GameController* controller = controller_input::get_controller(slot);
+    SDL_GameController* controller = pads.get_controller(slot);
     SDL_Joystick* joystick = controller ? SDL_GameControllerGetJoystick(controller) : nullptr;
     return joystick ? SDL_JoystickInstanceID(joystick) : -1;
 }
@@ -127,11 +127,11 @@ int run_self_check(brelion* game, shell_modes& modes)
     std::printf("[TEST] 15 stage select frames executed successfully\n");
 
     // Controller: menu navigation, steering and the split-screen entry.
-    if (attach_virtual_controller() < 0)
+    if (attach_virtual_controller(modes.pads) < 0)
         return check_failed("[TEST FAIL] Could not attach virtual controller: %s\n", SDL_GetError());
-    if (controller_input::num_connected() < 1)
+    if (modes.pads.num_connected() < 1)
         return check_failed("[TEST FAIL] Virtual controller did not register!\n");
-    SDL_JoystickID pad = controller_slot_id(0);
+    SDL_JoystickID pad = controller_slot_id(modes.pads, 0);
 
     to_main_menu(game, 0);
     handle_controller_button_down(game, modes, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
@@ -184,7 +184,7 @@ int run_self_check(brelion* game, shell_modes& modes)
     std::printf("[TEST] Touch dispatch (synthesized finger events) executed successfully\n");
 
     // Split screen: join, map select, match start.
-    pad = controller_slot_id(0);
+    pad = controller_slot_id(modes.pads, 0);
     game->actual_stage = STAGE_MENU;
     game->enter_status(STATUS_MENU);
     menu.reset();
@@ -257,8 +257,8 @@ int run_self_check(brelion* game, shell_modes& modes)
     std::printf("[TEST] Split-screen collision/elimination/win-detection/retry executed successfully\n");
 
     // Four players on several maps: every slot spawns and survives a few ticks.
-    attach_virtual_controller();
-    attach_virtual_controller();
+    attach_virtual_controller(modes.pads);
+    attach_virtual_controller(modes.pads);
     for (int map = 0; map < 5; map++) {
         menu.reset();
         game->actual_stage = STAGE_MENU;
@@ -266,7 +266,7 @@ int run_self_check(brelion* game, shell_modes& modes)
         handle_key_down(game, modes, SDLK_RETURN);
         for (int slot = 0; slot < 3; slot++)
             handle_controller_button_down(
-                game, modes, button_event(controller_slot_id(slot), SDL_CONTROLLER_BUTTON_A));
+                game, modes, button_event(controller_slot_id(modes.pads, slot), SDL_CONTROLLER_BUTTON_A));
         match.start_match(game, menu.sources(), map);
         for (int s = 0; s < 4; s++)
             if (!match.player_at_slot(s))

@@ -213,7 +213,7 @@ void split_draw(brelion& game, shell_modes& m) {
         print_net_overlay(game, m.online, m.menu, m.match);
     } else if (game.actual_stage == STAGE_BROWSER && game.status == STATUS_SPLIT_MAP) {
         game.print_stage();
-        split_screen_menu::print_map_select(game.map_cursor);
+        split_screen_menu::print_map_select(game.custom_stage, game.map_cursor);
         print_net_overlay(game, m.online, m.menu, m.match);
     } else {
         game.print_screen();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command_apply.h"
+#include "controller_input.h"
 #include "game_command.h"
 #include "net_session.h"
 #include "net_transport.h"
@@ -13,14 +14,15 @@
 class brelion;
 
 // The split-screen join screen, the match and the online session, with the session's
-// network, and the shell's own state of the run: the frame's commands, what they change
-// in the shell, whether it runs and is seen. A value: the shell owns one beside its game,
+// network; the controller slots; and the shell's own state of the run: the frame's
+// commands, what they change in the shell, whether it runs and is seen. A value: the shell owns one beside its game,
 // a test as many as it likes.
 class shell_modes {
 public:
     // A frame holds no more commands than this; presses beyond it are dropped.
     static constexpr size_t MAX_FRAME_COMMANDS = 256;
 
+    controller_input::pads pads;          // opened by the shell at start-up, closed by quit_game
     split_screen_menu::menu menu;
     split_screen_match::match match;
     net_transport::enet_transport enet;   // the network of a real game

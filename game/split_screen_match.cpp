@@ -236,7 +236,7 @@ void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map) {
     for (int& c : colision_) c = 0;
     count_left_ = COUNT_TICKS;
 
-    int maps = catalogue_stage_count();
+    int maps = game->stage_count();
     if (map < 0 || map >= maps) map = random.next() % maps;
     last_map_idx_ = map;
 

@@ -59,8 +59,6 @@ void back_to_join(brelion* game) {
     game->actual_stage = STAGE_MENU;
 }
 
-bool has_custom_stage() { return g_custom_stage.present; }
-
 } // namespace
 
 namespace split_screen_menu {
@@ -182,10 +180,10 @@ int map_cursor_forward(int cursor, bool custom) {
     return cursor < last ? cursor + 1 : MAP_RANDOM;
 }
 
-const char* map_name(int cursor) {
+const char* map_name(const custom_stage_slot& custom, int cursor) {
     if (cursor == MAP_RANDOM) return "RANDOM";
-    if (cursor >= 0 && cursor <= LAST_CATALOGUE_MAP) return catalogue_stage_name(cursor);
-    if (cursor == kCustomStageIndex && has_custom_stage()) return catalogue_stage_name(cursor);
+    if (cursor >= 0 && cursor <= LAST_CATALOGUE_MAP) return catalogue_stage_name(custom, cursor);
+    if (cursor == kCustomStageIndex && custom.present) return catalogue_stage_name(custom, cursor);
     return ABSENT_CUSTOM_STAGE_NAME;
 }
 
@@ -204,9 +202,9 @@ void menu::press_key(brelion* game, split_screen_match::match& match, int key) {
         else if (key == SDLK_ESCAPE) leave_to_main_menu(game);
     } else if (game->status == STATUS_SPLIT_MAP) {
         if (key == SDLK_LEFT || key == SDLK_a)
-            game->map_cursor = map_cursor_back(game->map_cursor, has_custom_stage());
+            game->map_cursor = map_cursor_back(game->map_cursor, game->custom_stage.present);
         else if (key == SDLK_RIGHT || key == SDLK_d)
-            game->map_cursor = map_cursor_forward(game->map_cursor, has_custom_stage());
+            game->map_cursor = map_cursor_forward(game->map_cursor, game->custom_stage.present);
         else if (confirm) match.start_match(game, slot_source_, game->map_cursor);
         else if (key == SDLK_ESCAPE) back_to_join(game);
     }
@@ -221,15 +219,17 @@ void menu::press_pad(brelion* game, split_screen_match::match& match, const game
     } else if (game->status == STATUS_SPLIT_MAP) {
         if (c.kind == CMD_CONFIRM) match.start_match(game, slot_source_, game->map_cursor);
         else if (c.kind == CMD_VIEW) back_to_join(game);
-        else if (c.kind == CMD_LEFT) game->map_cursor = map_cursor_back(game->map_cursor, has_custom_stage());
-        else if (c.kind == CMD_RIGHT) game->map_cursor = map_cursor_forward(game->map_cursor, has_custom_stage());
+        else if (c.kind == CMD_LEFT)
+            game->map_cursor = map_cursor_back(game->map_cursor, game->custom_stage.present);
+        else if (c.kind == CMD_RIGHT)
+            game->map_cursor = map_cursor_forward(game->map_cursor, game->custom_stage.present);
     }
 }
 
 void update_map_select(brelion* game) {
     if (!game) return;
     game->tick_interval = 30;
-    int last = has_custom_stage() ? kCustomStageIndex : LAST_CATALOGUE_MAP;
+    int last = game->custom_stage.present ? kCustomStageIndex : LAST_CATALOGUE_MAP;
     for (int i = 0; i <= last; ++i) {
         miniature* m = game->miniatures[i];
         if (m) m->angle = (m->angle + 1) % 360;
@@ -267,11 +267,11 @@ void menu::print_join_screen(bool guest) const {
     end_2d();
 }
 
-void print_map_select(int cursor) {
+void print_map_select(const custom_stage_slot& custom, int cursor) {
     begin_2d();
     draw_text("SPLIT SCREEN - CHOOSE A MAP", 110, 255, 1.6f, 0, 255, 255, 255);
     draw_text("MAP:", 150, 225, 1.4f, 255, 255, 255, 220);
-    draw_text(map_name(cursor), 230, 225, 1.4f, 255, 255, 0, 255);
+    draw_text(map_name(custom, cursor), 230, 225, 1.4f, 255, 255, 0, 255);
     draw_text("[LEFT:RIGHT] BROWSE MAPS", 120, 45, 1.4f, 255, 255, 0, 255);
     draw_text("[ENTER] CONFIRM   [ESC] BACK", 110, 22, 1.4f, 200, 200, 200, 220);
     end_2d();

@@ -5,6 +5,7 @@
 
 class brelion;
 struct SDL_ControllerButtonEvent;
+struct custom_stage_slot;
 
 namespace split_screen_match {
 class match;
@@ -61,13 +62,13 @@ extern const int SLOT_COLORS[SLOT_COUNT][3];
 // when a custom stage is loaded, wrapping at both ends.
 int map_cursor_back(int cursor, bool has_custom_stage);
 int map_cursor_forward(int cursor, bool has_custom_stage);
-// What the map screen shows for a cursor value.
-const char* map_name(int cursor);
+// What the map screen shows for a cursor value; 25 is the custom stage's name while there is one.
+const char* map_name(const custom_stage_slot& custom, int cursor);
 
 // One tick of the map screen: turns the miniatures and glides the camera to the selected one.
 void update_map_select(brelion* game);
 // The map screen's captions for the game's map cursor.
-void print_map_select(int cursor);
+void print_map_select(const custom_stage_slot& custom, int cursor);
 
 // The slots of the join screen and the keys of the join and map screens. Owned by the
 // shell beside the game; an online session writes the shared slots into it.

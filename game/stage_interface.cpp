@@ -211,9 +211,9 @@ const char* color_name(int index) {
     return COLOR_NAMES[index];
 }
 
-const char* stage_display_name(int stage) {
+const char* stage_display_name(const custom_stage_slot& custom, int stage) {
     if (stage < 1 || stage > kCatalogueStages + 1) return ABSENT_CUSTOM_STAGE_NAME;
-    return catalogue_stage_name(stage - 1);
+    return catalogue_stage_name(custom, stage - 1);
 }
 
 stage_interface::stage_interface(int color, int difficulty, int highest_stage, bool sound) {
@@ -316,11 +316,12 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
     end_2d();
 }
 
-void stage_interface::print_game_interface(int stage, game_status status, int round_result, bool new_high_score, bool paused,
-                                           int countdown, bool replay) {
+void stage_interface::print_game_interface(int stage, const custom_stage_slot& custom, game_status status,
+                                           int round_result, bool new_high_score, bool paused, int countdown,
+                                           bool replay) {
     begin_2d();
     char line[64];
-    std::snprintf(line, sizeof line, "STAGE %02d: %s", stage, stage_display_name(stage));
+    std::snprintf(line, sizeof line, "STAGE %02d: %s", stage, stage_display_name(custom, stage));
     float scale = HUD_STAGE_LINE_SCALE;
     const float room = (HUD_STAGE_LINE_END - HUD_STAGE_LINE_X) / (5.5f * (float)std::strlen(line));
     if (room < scale) scale = room;

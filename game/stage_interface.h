@@ -8,6 +8,7 @@
 
 class glinterface;
 class button;
+struct custom_stage_slot;
 
 constexpr int INTERFACE_BUTTONS = 40;
 constexpr int INTRO_POINTS = 94;
@@ -45,7 +46,7 @@ constexpr float INTRO_TITLE_DEPTH = 8.0f;
 // Name of player colour 0, 1, 2 on the setup page, "?" for any other index.
 const char* color_name(int index);
 // Name on the HUD's stage line: catalogue, custom stage, or "GRID".
-const char* stage_display_name(int stage);
+const char* stage_display_name(const custom_stage_slot& custom, int stage);
 
 // Where a round's message line and the count before a round are drawn: the
 // line centred under the HUD's top row, the count in the middle of the screen.
@@ -119,10 +120,11 @@ public:
 
     void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
                               bool quit_prompt = false);
-    // countdown: ticks left before the round starts while the status is STATUS_COUNTDOWN; replay:
-    // confirming the result screen plays the same stage again.
-    void print_game_interface(int stage, game_status status, int round_result, bool new_high_score, bool paused,
-                              int countdown = 0, bool replay = false);
+    // custom: the custom stage, whose name stage 26 shows; countdown: ticks left before the round
+    // starts while the status is STATUS_COUNTDOWN; replay: confirming the result screen plays the
+    // same stage again.
+    void print_game_interface(int stage, const custom_stage_slot& custom, game_status status, int round_result,
+                              bool new_high_score, bool paused, int countdown = 0, bool replay = false);
     void print_train_interface(int stage, bool paused, game_status status = STATUS_PLAYING, int countdown = 0);
     // takes_next: the step goes on with "next", and the screen says so.
     void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next);

@@ -290,19 +290,17 @@ TEST(FieldCatalogue, ExtremeCoordinatesStayExact)
 
 TEST(FieldCatalogue, StageCountAndNamesFollowTheCustomSlot)
 {
-    const custom_stage_slot saved = g_custom_stage;
-    g_custom_stage = custom_stage_slot{};
-    EXPECT_EQ(catalogue_stage_count(), 25);
-    EXPECT_STREQ(catalogue_stage_name(25), "GRID");
-    EXPECT_STREQ(catalogue_stage_name(0), "cube");
-    EXPECT_STREQ(catalogue_stage_name(24), "helix");
-    EXPECT_STREQ(catalogue_stage_name(-1), "");
-    EXPECT_STREQ(catalogue_stage_name(26), "");
+    custom_stage_slot custom = {};
+    EXPECT_EQ(catalogue_stage_count(custom), 25);
+    EXPECT_STREQ(catalogue_stage_name(custom, 25), "GRID");
+    EXPECT_STREQ(catalogue_stage_name(custom, 0), "cube");
+    EXPECT_STREQ(catalogue_stage_name(custom, 24), "helix");
+    EXPECT_STREQ(catalogue_stage_name(custom, -1), "");
+    EXPECT_STREQ(catalogue_stage_name(custom, 26), "");
 
-    g_custom_stage.present = true;
-    std::strcpy(g_custom_stage.name, "my stage");
-    g_custom_stage.count = 1;
-    EXPECT_EQ(catalogue_stage_count(), 26);
-    EXPECT_STREQ(catalogue_stage_name(25), "my stage");
-    g_custom_stage = saved;
+    custom.present = true;
+    std::strcpy(custom.name, "my stage");
+    custom.count = 1;
+    EXPECT_EQ(catalogue_stage_count(custom), 26);
+    EXPECT_STREQ(catalogue_stage_name(custom, 25), "my stage");
 }

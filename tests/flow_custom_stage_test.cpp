@@ -37,13 +37,13 @@ protected:
 
     void start() {
         delete game;
-        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, &source);
+        custom_stage_slot stage;
+        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, stage, &source);
         game = new brelion(0, 0, 1, true, 100, false, false);
-        game->follow_custom_stage(source);
+        game->follow_custom_stage(source, stage);
     }
     void TearDown() override {
         delete game;
-        g_custom_stage = custom_stage_slot{};
         std::remove(CUSTOM_STAGE_FILE_NAME);
         std::remove(SAVE_FILE_NAME);
     }
@@ -183,7 +183,7 @@ TEST_F(custom_stage_game, the_split_screen_map_list_reads_the_map_too) {
     handle_key_down(game, modes, SDLK_w);
     handle_key_down(game, modes, SDLK_s);
     ASSERT_EQ(game->status, STATUS_SPLIT_MAP);
-    EXPECT_STREQ(split_screen_menu::map_name(kCustomStageIndex), "duel");
+    EXPECT_STREQ(split_screen_menu::map_name(game->custom_stage, kCustomStageIndex), "duel");
     ASSERT_NE(custom(), nullptr);
 }
 
@@ -222,16 +222,17 @@ const custom_shape SHAPES[] = {
 // Written by hand: a preview of two specks, but the camera comes and goes as for any other.
 const custom_shape FAR_APART = {"two corners of the reader's room", {{-1000, -1000, -1000}, {1000, 1000, 1000}}};
 
-void put_custom_stage(const custom_shape& shape) {
-    g_custom_stage = custom_stage_slot{};
-    g_custom_stage.present = true;
-    std::snprintf(g_custom_stage.name, sizeof g_custom_stage.name, "mine");
+custom_stage_slot stage_of(const custom_shape& shape) {
+    custom_stage_slot stage = {};
+    stage.present = true;
+    std::snprintf(stage.name, sizeof stage.name, "mine");
     for (const auto& c : shape.cubes) {
-        int* slot = g_custom_stage.cubes[g_custom_stage.count++];
+        int* slot = stage.cubes[stage.count++];
         slot[0] = c[0];
         slot[1] = c[1];
         slot[2] = c[2];
     }
+    return stage;
 }
 
 bool same_view(const camera* a, const float eye[3], const float target[3]) {
@@ -264,8 +265,8 @@ TEST(custom_preview, the_glide_to_it_and_away_takes_a_step_between_neighbours) {
     shapes.push_back(FAR_APART);
     for (const custom_shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
-        put_custom_stage(shape);
         brelion g(0, 0, 1, true, 100, false, false);
+        g.set_custom_stage(stage_of(shape));
         g.execute_action(ACTION_BROWSER);
         const int neighbours = glide_ticks(g, 1, ACTION_BROWSER_NEXT);
         EXPECT_GT(neighbours, 60);
@@ -282,7 +283,6 @@ TEST(custom_preview, the_glide_to_it_and_away_takes_a_step_between_neighbours) {
         EXPECT_EQ(glide_ticks(g, 1, ACTION_BROWSER_NEXT), neighbours);
         EXPECT_GT(glide_ticks(g, 4, ACTION_BROWSER_NEXT), 300);
     }
-    g_custom_stage = custom_stage_slot{};
 }
 
 // The browser's captions end at the record line; its key hints start at y 45.
@@ -295,8 +295,8 @@ TEST_F(custom_preview_gl, stays_between_the_captions_and_the_key_hints_as_it_tur
     std::vector<unsigned char> pixels((size_t)GFX_WINDOW_W * GFX_WINDOW_H * 4);
     for (const custom_shape& shape : SHAPES) {
         SCOPED_TRACE(shape.what);
-        put_custom_stage(shape);
         brelion g(0, 0, 1, true, 100, false, false);
+        g.set_custom_stage(stage_of(shape));
         g.execute_action(ACTION_BROWSER);
         g.execute_action(ACTION_BROWSER_PREV);
         ASSERT_EQ(g.map_cursor, kCustomStageIndex);
@@ -325,5 +325,4 @@ TEST_F(custom_preview_gl, stays_between_the_captions_and_the_key_hints_as_it_tur
             EXPECT_LT(high, PREVIEW_TOP) << angle;
         }
     }
-    g_custom_stage = custom_stage_slot{};
 }

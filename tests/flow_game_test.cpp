@@ -15,17 +15,16 @@
 [[maybe_unused]] static ::testing::Environment* const g_scratch =
     ::testing::AddGlobalTestEnvironment(new flow_scratch_dir);
 
-// A custom stage of two cubes side by side, present only while the object lives.
-struct custom_stage_scope {
-    custom_stage_scope() {
-        g_custom_stage.present = true;
-        snprintf(g_custom_stage.name, sizeof g_custom_stage.name, "twin");
-        g_custom_stage.count = 2;
-        const int cubes[2][3] = {{0, 0, 0}, {2, 0, 0}};
-        memcpy(g_custom_stage.cubes, cubes, sizeof cubes);
-    }
-    ~custom_stage_scope() { memset(&g_custom_stage, 0, sizeof g_custom_stage); }
-};
+// A custom stage of two cubes side by side.
+custom_stage_slot twin_stage() {
+    custom_stage_slot stage = {};
+    stage.present = true;
+    snprintf(stage.name, sizeof stage.name, "twin");
+    stage.count = 2;
+    const int cubes[2][3] = {{0, 0, 0}, {2, 0, 0}};
+    memcpy(stage.cubes, cubes, sizeof cubes);
+    return stage;
+}
 
 TEST(flow_game, constructor_state) {
     brelion g(2, 1, 4, false, 70, true);
@@ -198,10 +197,10 @@ TEST(flow_game, next_level_transitions) {
         {4, 4, false, 1, false, 4, 4, STATUS_COUNTDOWN},  // a loss replays without the fly-in
     };
     for (const next_level_case& c : cases) {
-        custom_stage_scope* custom = c.custom ? new custom_stage_scope : nullptr;
         remove(SAVE_FILE_NAME);
         {
             brelion g(0, 0, c.user_stage, true, 100, false);
+            if (c.custom) g.set_custom_stage(twin_stage());
             g.load_stage(c.stage);
             g.browser_pick = c.browser_pick;
             g.round_result = c.round_result;
@@ -214,7 +213,6 @@ TEST(flow_game, next_level_transitions) {
                 EXPECT_EQ(saved.user_stage, c.want_user_stage);
             }
         }
-        delete custom;
     }
 }
 
@@ -270,14 +268,15 @@ TEST(flow_game, enemy_count_by_stage_and_difficulty) {
         }
     }
     // twenty cubes on hard would give 41 ships: capped to 29 enemies
-    custom_stage_scope custom;
-    g_custom_stage.count = 20;
+    custom_stage_slot custom = twin_stage();
+    custom.count = 20;
     for (int i = 0; i < 20; ++i) {
-        g_custom_stage.cubes[i][0] = 2 * i;
-        g_custom_stage.cubes[i][1] = 0;
-        g_custom_stage.cubes[i][2] = 0;
+        custom.cubes[i][0] = 2 * i;
+        custom.cubes[i][1] = 0;
+        custom.cubes[i][2] = 0;
     }
     brelion g(0, 1, 1, true, 100, false);
+    g.set_custom_stage(custom);
     g.load_stage(26);
     EXPECT_EQ(g.ship_count, 30);
     EXPECT_TRUE(shows(g, BUTTON_ENEMIES, "29"));
@@ -290,18 +289,19 @@ TEST(flow_game, twenty_separate_cubes_from_the_editor_play_whole) {
     for (int k = 0; editor.cubes.size() < kMaxCubes; ++k)
         ASSERT_TRUE(editor.toggle_cube(4 * (k % 7) - 12, 0, 8 * (k / 7) - 12));
     ASSERT_TRUE(editor.save("map.txt"));
-    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
-    ASSERT_TRUE(g_custom_stage.present);
-    ASSERT_EQ(g_custom_stage.count, 20);
+    custom_stage_slot custom;
+    load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, custom);
+    ASSERT_TRUE(custom.present);
+    ASSERT_EQ(custom.count, 20);
 
     brelion g(0, 0, 1, true, 100, false);
+    g.set_custom_stage(custom);
     g.load_stage(26);
     ASSERT_NE(g.stage_terrain, nullptr);
     EXPECT_EQ(g.stage_terrain->count, 20 * 6);
     // Each cube's six faces ring each other and nothing else.
     for (int f = 0; f < g.stage_terrain->count; ++f)
         for (int s = 0; s < 4; ++s) EXPECT_EQ(g.stage_terrain->planes[f]->unions[s] / 6, f / 6) << f;
-    memset(&g_custom_stage, 0, sizeof g_custom_stage);
     remove("map.txt");
 }
 
@@ -471,8 +471,8 @@ TEST(flow_actions, browser_limits) {
         {30, false, 24, ACTION_BROWSER_NEXT, 25}, // a reached stage beyond the catalogue
         {3, false, 20, ACTION_BROWSER_PREV, 19},  // a stale cursor still steps down by one
     };
-    custom_stage_scope custom;
     brelion c(0, 0, 1, true, 100, false);
+    c.set_custom_stage(twin_stage());
     c.execute_action(ACTION_BROWSER);
     for (const browse_case& k : custom_cases)
         EXPECT_EQ(browse(c, k), k.want) << "custom: " << k.user_stage << " " << k.cursor << " " << k.action;

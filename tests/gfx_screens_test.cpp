@@ -21,12 +21,7 @@ const rgba MENU_WHITE = {220, 220, 220, 255}; // white at alpha 220 over black
 const rgba LOSE_RED = {255, 50, 50, 255};
 const rgba INTRO_GREEN = {0, 150, 0, 255};    // green at alpha 150 over black
 const rgba WHITE = {255, 255, 255, 255};
-
-// Puts the custom stage slot back as it was when a test ends.
-struct custom_stage_guard {
-    custom_stage_slot saved = g_custom_stage;
-    ~custom_stage_guard() { g_custom_stage = saved; }
-};
+const custom_stage_slot NO_CUSTOM_STAGE = {};
 
 } // namespace
 
@@ -117,16 +112,15 @@ TEST(stage_interface, names_for_colours_and_stages) {
     EXPECT_STREQ(color_name(3), "?");
     EXPECT_STREQ(color_name(-1), "?");
 
-    custom_stage_guard guard;
-    g_custom_stage.present = false;
-    for (int stage : {0, -1, 26, 27, 1000, 2000}) EXPECT_STREQ(stage_display_name(stage), "GRID") << stage;
-    EXPECT_STREQ(stage_display_name(1), "cube");
-    EXPECT_STREQ(stage_display_name(25), "helix");
-    g_custom_stage.present = true;
-    g_custom_stage.count = 1;
-    std::strcpy(g_custom_stage.name, "my tower");
-    EXPECT_STREQ(stage_display_name(26), "my tower");
-    EXPECT_STREQ(stage_display_name(27), "GRID");
+    custom_stage_slot custom = {};
+    for (int stage : {0, -1, 26, 27, 1000, 2000}) EXPECT_STREQ(stage_display_name(custom, stage), "GRID") << stage;
+    EXPECT_STREQ(stage_display_name(custom, 1), "cube");
+    EXPECT_STREQ(stage_display_name(custom, 25), "helix");
+    custom.present = true;
+    custom.count = 1;
+    std::strcpy(custom.name, "my tower");
+    EXPECT_STREQ(stage_display_name(custom, 26), "my tower");
+    EXPECT_STREQ(stage_display_name(custom, 27), "GRID");
 }
 
 using screens_gl = gl_test;
@@ -196,12 +190,10 @@ TEST_F(screens_gl, option_pages_show_their_settings) {
 }
 
 TEST_F(screens_gl, hud_shows_stage_score_and_enemies) {
-    custom_stage_guard guard;
-    g_custom_stage.present = false;
     stage_interface si(0, 0, 1, true);
     si.buttons[BUTTON_SCORE]->load_text("001234", -1);
     si.buttons[BUTTON_ENEMIES]->load_text("07", -1);
-    si.print_game_interface(3, STATUS_PLAYING, 0, false, false);
+    si.print_game_interface(3, NO_CUSTOM_STAGE, STATUS_PLAYING, 0, false, false);
     EXPECT_EQ(read_text(15, 260, 1.3f, 20), "STAGE 03: STAIRS");
     EXPECT_EQ(read_text(210, 260, 1.3f, 6), "SCORE:");
     EXPECT_EQ(read_text(275, 260, 1.3f, 6, DIGIT_ADVANCE), "001234");
@@ -210,7 +202,7 @@ TEST_F(screens_gl, hud_shows_stage_score_and_enemies) {
     EXPECT_EQ(count_color(100, 60, 400, 200, WHITE), 0) << "no message while racing";
 
     clear();
-    si.print_game_interface(27, STATUS_PLAYING, 0, false, false);
+    si.print_game_interface(27, NO_CUSTOM_STAGE, STATUS_PLAYING, 0, false, false);
     EXPECT_EQ(read_text(15, 260, 1.3f, 20), "STAGE 27: GRID");
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
@@ -226,7 +218,7 @@ TEST_F(screens_gl, hud_score_digits_stand_apart) {
     stage_interface si(0, 0, 1, true);
     si.buttons[BUTTON_SCORE]->load_text("004000", -1);
     si.buttons[BUTTON_ENEMIES]->load_text("", -1);
-    si.print_game_interface(1, STATUS_PLAYING, 0, false, false);
+    si.print_game_interface(1, NO_CUSTOM_STAGE, STATUS_PLAYING, 0, false, false);
     const float size = 1.3f, pitch = DIGIT_ADVANCE * size;
     EXPECT_EQ(read_text(275, 260, size, 6, DIGIT_ADVANCE), "004000");
     EXPECT_TRUE(lit(overlay_pixel(275, 260))) << "first digit's top-left cell";
@@ -262,12 +254,12 @@ TEST_F(screens_gl, hud_message_is_the_first_that_applies) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.want);
         clear();
-        si.print_game_interface(1, r.status, r.round_result, r.high, r.paused);
+        si.print_game_interface(1, NO_CUSTOM_STAGE, r.status, r.round_result, r.high, r.paused);
         EXPECT_EQ(read_text(r.x, r.y, r.scale, 16), r.want);
         EXPECT_EQ(count_color(150, 148, 340, 164, LOSE_RED) > 0, r.lose_red);
     }
     clear();
-    si.print_game_interface(1, STATUS_CRASHED, 1, false, false);
+    si.print_game_interface(1, NO_CUSTOM_STAGE, STATUS_CRASHED, 1, false, false);
     // the button's text is centred, and the line under it names both keys
     const float retry_x = 240 - 0.5f * 9 * 4.5f * 1.6f;
     EXPECT_EQ(read_text(retry_x, 125, 1.6f, 9, 4.5f), "TRY AGAIN");

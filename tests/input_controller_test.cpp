@@ -50,23 +50,22 @@ protected:
 
     brelion* game = nullptr;
     SDL_JoystickID pad = -1;
-    shell_modes modes;
 };
 
 TEST_F(input_controller, slots_fill_in_order_and_free_one_by_one) {
     SDL_JoystickID second = attach();
     SDL_JoystickID third = attach();
-    EXPECT_EQ(controller_input::num_connected(), 3);
-    EXPECT_EQ(controller_input::slot_of_instance(third), 2);
-    for (int slot : {-1, 3, 4}) EXPECT_EQ(controller_input::get_controller(slot), nullptr) << slot;
+    EXPECT_EQ(modes.pads.num_connected(), 3);
+    EXPECT_EQ(modes.pads.slot_of_instance(third), 2);
+    for (int slot : {-1, 3, 4}) EXPECT_EQ(modes.pads.get_controller(slot), nullptr) << slot;
 
     // an id that names no slot changes nothing
     detach(9999);
-    EXPECT_EQ(controller_input::num_connected(), 3);
+    EXPECT_EQ(modes.pads.num_connected(), 3);
 
     detach(pad);
-    EXPECT_EQ(controller_input::num_connected(), 2);
-    EXPECT_EQ(controller_input::get_controller(0), nullptr);
+    EXPECT_EQ(modes.pads.num_connected(), 2);
+    EXPECT_EQ(modes.pads.get_controller(0), nullptr);
 
     // slot 1 is primary now: slot 2's buttons are ignored, slot 1's count
     handle_controller_button_down(game, modes, button(third, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
@@ -76,7 +75,7 @@ TEST_F(input_controller, slots_fill_in_order_and_free_one_by_one) {
 
     // a controller plugged in again takes the lowest free slot and is primary
     SDL_JoystickID again = attach();
-    EXPECT_EQ(controller_input::slot_of_instance(again), 0);
+    EXPECT_EQ(modes.pads.slot_of_instance(again), 0);
     handle_controller_button_down(game, modes, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     EXPECT_EQ(option(), 1);
 }
@@ -86,16 +85,16 @@ TEST_F(input_controller, a_device_announced_again_keeps_its_one_slot) {
     SDL_ControllerDeviceEvent added{};
     added.type = SDL_CONTROLLERDEVICEADDED;
     added.which = 0;
-    controller_input::handle_device_added(added);
-    EXPECT_EQ(controller_input::num_connected(), 1);
+    modes.pads.handle_device_added(added);
+    EXPECT_EQ(modes.pads.num_connected(), 1);
     detach(pad);
-    EXPECT_EQ(controller_input::num_connected(), 0);
+    EXPECT_EQ(modes.pads.num_connected(), 0);
 }
 
 TEST_F(input_controller, a_fifth_controller_stays_closed) {
     for (int i = 0; i < 4; ++i) attach();
-    EXPECT_EQ(controller_input::num_connected(), 4);
-    for (int slot = 0; slot < 4; ++slot) EXPECT_NE(controller_input::get_controller(slot), nullptr);
+    EXPECT_EQ(modes.pads.num_connected(), 4);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_NE(modes.pads.get_controller(slot), nullptr);
 }
 
 TEST_F(input_controller, without_game_or_controller_buttons_do_nothing) {
@@ -154,7 +153,6 @@ TEST_F(input_controller, a_on_the_main_page_opens_credits_and_split_screen) {
     game->actual_stage = STAGE_MENU;
     option() = 4;
     // through the shell, whose join screen opens empty whatever an earlier visit left in it
-    shell_modes modes;
     modes.menu.set_slot_source(2, split_screen_menu::SOURCE_KEYS_AD);
     SDL_Event e{};
     e.cbutton = button(pad, SDL_CONTROLLER_BUTTON_A);

@@ -49,8 +49,8 @@ protected:
     }
 
     SDL_JoystickID pad_id(int n) {
-        while (controller_input::num_connected() <= n) attach();
-        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(n)));
+        while (modes.pads.num_connected() <= n) attach();
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(modes.pads.get_controller(n)));
     }
     // Keys and controllers pressed in this order on the screen of the moment.
     void press_all(const std::vector<int>& inputs) {
@@ -65,8 +65,8 @@ protected:
     void match_with(int pads, int map, bool counted = true) {
         key(SDLK_RETURN);
         for (int i = 0; i < pads; ++i) {
-            if (controller_input::num_connected() <= i) attach();
-            SDL_GameController* c = controller_input::get_controller(i);
+            if (modes.pads.num_connected() <= i) attach();
+            SDL_GameController* c = modes.pads.get_controller(i);
             pad_press(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)), SDL_CONTROLLER_BUTTON_A);
         }
         modes.match.start_match(game, modes.menu.sources(), map);
@@ -181,18 +181,16 @@ TEST(input_split_cursor, runs_through_every_map_and_wraps) {
 }
 
 TEST(input_split_cursor, names_of_the_maps) {
-    custom_stage_slot saved = g_custom_stage;
-    g_custom_stage.present = false;
-    EXPECT_STREQ(split_screen_menu::map_name(-1), "RANDOM");
-    EXPECT_STREQ(split_screen_menu::map_name(0), "cube");
-    EXPECT_STREQ(split_screen_menu::map_name(24), "helix");
-    EXPECT_STREQ(split_screen_menu::map_name(25), "GRID");
-    EXPECT_STREQ(split_screen_menu::map_name(-7), "GRID");
-    g_custom_stage.present = true;
-    std::strcpy(g_custom_stage.name, "my ring");
-    EXPECT_STREQ(split_screen_menu::map_name(25), "my ring");
-    EXPECT_STREQ(split_screen_menu::map_name(26), "GRID");
-    g_custom_stage = saved;
+    custom_stage_slot custom = {};
+    EXPECT_STREQ(split_screen_menu::map_name(custom, -1), "RANDOM");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 0), "cube");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 24), "helix");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 25), "GRID");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, -7), "GRID");
+    custom.present = true;
+    std::strcpy(custom.name, "my ring");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 25), "my ring");
+    EXPECT_STREQ(split_screen_menu::map_name(custom, 26), "GRID");
 }
 
 TEST_F(input_split_screen, map_keys_step_the_cursor_and_confirm_starts) {
@@ -423,7 +421,7 @@ TEST_F(input_split_screen, keyboard_steers_only_while_racing_and_escape_leaves) 
 
 TEST_F(input_split_screen, controllers_steer_their_own_slot) {
     match_with(2, 1);
-    SDL_JoystickID second = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(1)));
+    SDL_JoystickID second = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(modes.pads.get_controller(1)));
     player* p2 = modes.match.player_at_slot(2);
     player* p1 = modes.match.player_at_slot(1);
     int h1 = p1->heading;
@@ -442,7 +440,7 @@ TEST_F(input_split_screen, controllers_steer_their_own_slot) {
 
 TEST_F(input_split_screen, match_over_buttons_retry_or_leave) {
     match_with(1, 2);
-    SDL_JoystickID pad = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_input::get_controller(0)));
+    SDL_JoystickID pad = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(modes.pads.get_controller(0)));
     take_cell_under(1);
     modes.match.tick(game);
     ASSERT_EQ(game->status, STATUS_SPLIT_OVER);
@@ -460,16 +458,15 @@ TEST_F(input_split_screen, match_over_buttons_retry_or_leave) {
 }
 
 TEST_F(input_split_screen, custom_map_plays_only_when_loaded) {
-    custom_stage_slot saved = g_custom_stage;
-    g_custom_stage.present = false;
     match_with(1, 25);
     EXPECT_GT(game->stage_terrain->count, 0); // some catalogue map instead
 
     // one lone cube far from the catalogue's shapes
-    g_custom_stage.present = true;
-    std::strcpy(g_custom_stage.name, "far cube");
-    g_custom_stage.count = 1;
-    g_custom_stage.cubes[0][0] = g_custom_stage.cubes[0][1] = g_custom_stage.cubes[0][2] = 10;
+    custom_stage_slot& custom = game->custom_stage;
+    custom.present = true;
+    std::strcpy(custom.name, "far cube");
+    custom.count = 1;
+    custom.cubes[0][0] = custom.cubes[0][1] = custom.cubes[0][2] = 10;
     modes.match.start_match(game, modes.menu.sources(), 25);
     EXPECT_EQ(game->stage_terrain->count, 6);
     for (int slot = 0; slot < 2; ++slot) {
@@ -478,11 +475,6 @@ TEST_F(input_split_screen, custom_map_plays_only_when_loaded) {
         EXPECT_GE(p->x, 95.0f);
         EXPECT_GE(p->y, 95.0f);
     }
-    // the game counts the custom stage while it exists, so it goes first
-    modes.match.clear();
-    delete game;
-    game = nullptr;
-    g_custom_stage = saved;
 }
 
 // Slot sources as a line for failure messages.

@@ -11,7 +11,8 @@
 #include "shell_modes.h"
 
 // Owns SDL's joystick subsystem for one test: attaches virtual controllers,
-// announces them like the shell does, and takes everything down afterwards.
+// announces them to the controller slots of its modes as the shell does, and takes
+// everything down afterwards.
 class virtual_pad_test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -22,7 +23,7 @@ protected:
 
     void TearDown() override {
         if (!ready) return;
-        controller_input::shutdown();
+        modes.pads.shutdown();
         while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
@@ -34,7 +35,7 @@ protected:
         SDL_ControllerDeviceEvent added{};
         added.type = SDL_CONTROLLERDEVICEADDED;
         added.which = index;
-        controller_input::handle_device_added(added);
+        modes.pads.handle_device_added(added);
         return SDL_JoystickGetDeviceInstanceID(index);
     }
 
@@ -43,7 +44,7 @@ protected:
         SDL_ControllerDeviceEvent removed{};
         removed.type = SDL_CONTROLLERDEVICEREMOVED;
         removed.which = id;
-        controller_input::handle_device_removed(removed);
+        modes.pads.handle_device_removed(removed);
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
     }
@@ -58,8 +59,8 @@ protected:
     }
 
     // Sets a raw axis of the controller in a slot and lets SDL take it in.
-    static void set_axis(int slot, SDL_GameControllerAxis axis, int value) {
-        SDL_GameController* c = controller_input::get_controller(slot);
+    void set_axis(int slot, SDL_GameControllerAxis axis, int value) {
+        SDL_GameController* c = modes.pads.get_controller(slot);
         ASSERT_NE(c, nullptr);
         SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(c), axis, (Sint16)value);
         SDL_GameControllerUpdate();
@@ -67,8 +68,8 @@ protected:
 
     // Sets a trigger so that SDL reads it back as exactly `value` (0..32767):
     // the raw axis spans twice the trigger's range, so try the raw values near it.
-    static void set_trigger(int slot, SDL_GameControllerAxis axis, int value) {
-        SDL_GameController* c = controller_input::get_controller(slot);
+    void set_trigger(int slot, SDL_GameControllerAxis axis, int value) {
+        SDL_GameController* c = modes.pads.get_controller(slot);
         ASSERT_NE(c, nullptr);
         for (int d = -3; d <= 3; ++d) {
             int raw = 2 * value - 32768 + d;
@@ -80,6 +81,7 @@ protected:
     }
 
     bool ready = false;
+    shell_modes modes; // the controller slots, and the screens beside the game that read them
 };
 
 // A game on the split-screen join screen with every slot empty, and the modes beside it;
@@ -109,5 +111,4 @@ protected:
     }
 
     brelion* game = nullptr;
-    shell_modes modes;
 };

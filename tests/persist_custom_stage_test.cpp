@@ -1,4 +1,4 @@
-// Custom stage file: the game's reader of map.txt into the catalogue's custom slot.
+// Custom stage file: the game's reader of map.txt into a custom stage slot.
 #include "custom_stage.h"
 #include "game_data.h"
 #include "persist_temp_dir.h"
@@ -27,18 +27,19 @@ protected:
     std::string dir = temp.path;
     std::string path = temp.file(CUSTOM_STAGE_FILE_NAME);
 
+    custom_stage_slot stage = {};
+
     void SetUp() override { ASSERT_FALSE(dir.empty()); }
-    void TearDown() override { g_custom_stage = custom_stage_slot{}; }
     bool load(const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
-        return load_custom_stage_file(path.c_str());
+        return load_custom_stage_file(path.c_str(), stage);
     }
-    static std::vector<cube> cubes()
+    std::vector<cube> cubes() const
     {
         std::vector<cube> out;
-        for (int i = 0; i < g_custom_stage.count; i++)
-            out.push_back({g_custom_stage.cubes[i][0], g_custom_stage.cubes[i][1], g_custom_stage.cubes[i][2]});
+        for (int i = 0; i < stage.count; i++)
+            out.push_back({stage.cubes[i][0], stage.cubes[i][1], stage.cubes[i][2]});
         return out;
     }
 };
@@ -82,8 +83,8 @@ TEST_F(CustomStageTest, ReadsNamesAndCubes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.present, load(c.text));
-        EXPECT_EQ(c.present, g_custom_stage.present);
-        EXPECT_EQ(c.name, std::string(g_custom_stage.name));
+        EXPECT_EQ(c.present, stage.present);
+        EXPECT_EQ(c.name, std::string(stage.name));
         EXPECT_EQ(c.cubes, cubes());
     }
 }
@@ -94,29 +95,29 @@ TEST_F(CustomStageTest, LongLinesAreReadInPieces)
     std::string padded = "cube=2,2,2";
     padded.resize(CUSTOM_STAGE_LINE_BUFFER - 1, ' ');
     EXPECT_TRUE(load(padded + "name=Tail\ncube=0,0,0\n"));
-    EXPECT_EQ("Tail", std::string(g_custom_stage.name));
+    EXPECT_EQ("Tail", std::string(stage.name));
     EXPECT_EQ((std::vector<cube>{{2, 2, 2}, {0, 0, 0}}), cubes());
 }
 
 TEST_F(CustomStageTest, ReloadClearsTheSlot)
 {
     ASSERT_TRUE(load("name=Old\ncube=0,0,0\ncube=2,0,0\n"));
-    EXPECT_FALSE(load_custom_stage_file((dir + "/absent.txt").c_str()));
-    EXPECT_FALSE(g_custom_stage.present);
-    EXPECT_EQ(0, g_custom_stage.count);
-    EXPECT_EQ('\0', g_custom_stage.name[0]);
-    EXPECT_EQ(0, g_custom_stage.cubes[1][0]);
-    EXPECT_FALSE(load_custom_stage_file(nullptr));
+    EXPECT_FALSE(load_custom_stage_file((dir + "/absent.txt").c_str(), stage));
+    EXPECT_FALSE(stage.present);
+    EXPECT_EQ(0, stage.count);
+    EXPECT_EQ('\0', stage.name[0]);
+    EXPECT_EQ(0, stage.cubes[1][0]);
+    EXPECT_FALSE(load_custom_stage_file(nullptr, stage));
 }
 
 TEST_F(CustomStageTest, GameReadsMapTxtFromTheWorkingDirectory)
 {
     std::ofstream(path) << "name=Here\ncube=0,0,0\n";
-    ASSERT_TRUE(temp.run_inside([] { load_custom_stage_file(CUSTOM_STAGE_FILE_NAME); }));
-    EXPECT_TRUE(g_custom_stage.present);
-    EXPECT_STREQ("Here", g_custom_stage.name);
-    EXPECT_EQ(26, catalogue_stage_count());
-    EXPECT_STREQ("Here", catalogue_stage_name(kCustomStageIndex));
+    ASSERT_TRUE(temp.run_inside([this] { load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, stage); }));
+    EXPECT_TRUE(stage.present);
+    EXPECT_STREQ("Here", stage.name);
+    EXPECT_EQ(26, catalogue_stage_count(stage));
+    EXPECT_STREQ("Here", catalogue_stage_name(stage, kCustomStageIndex));
 }
 
 } // namespace

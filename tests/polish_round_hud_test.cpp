@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         gl_test::SetUp();
         if (IsSkipped()) return;
-        g_custom_stage = custom_stage_slot{};
         game = new brelion(0, 0, 1, true, 100, false);
     }
     void TearDown() override { delete game; }
@@ -53,16 +52,18 @@ protected:
     // The message line as read back from the HUD alone, centred as it is drawn.
     std::string message_text(int length) {
         clear();
-        game->interface->print_game_interface(game->actual_stage, game->status, game->round_result,
-                                              game->new_high_score, game->paused, game->countdown);
+        game->interface->print_game_interface(game->actual_stage, game->custom_stage, game->status,
+                                              game->round_result, game->new_high_score, game->paused,
+                                              game->countdown);
         const float x = 240.0f - 0.5f * length * 4.5f * MESSAGE_LINE_SIZE;
         return read_text(x, MESSAGE_LINE_Y, MESSAGE_LINE_SIZE, length, 4.5f);
     }
 
     int count_shown() {
         clear();
-        game->interface->print_game_interface(game->actual_stage, game->status, game->round_result,
-                                              game->new_high_score, game->paused, game->countdown);
+        game->interface->print_game_interface(game->actual_stage, game->custom_stage, game->status,
+                                              game->round_result, game->new_high_score, game->paused,
+                                              game->countdown);
         const std::string digit = read_text(COUNT_X, COUNT_Y, COUNT_SCALE, 1);
         return digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9' ? digit[0] - '0' : -1;
     }
@@ -186,10 +187,10 @@ TEST_F(round_hud, a_text_shown_at_once_is_whole_again_after_a_fade_out) {
 
 TEST_F(round_hud, result_screen_says_what_enter_does) {
     stage_interface& si = *game->interface;
-    si.print_game_interface(4, STATUS_STAGE_OVER, ROUND_RUNNING, false, false, 0, false);
+    si.print_game_interface(4, game->custom_stage, STATUS_STAGE_OVER, ROUND_RUNNING, false, false, 0, false);
     EXPECT_EQ(read_text(100, 100, 1.6f, 28), "PRESS <ENTER> FOR NEXT STAGE");
     clear();
-    si.print_game_interface(4, STATUS_STAGE_OVER, ROUND_RUNNING, false, false, 0, true);
+    si.print_game_interface(4, game->custom_stage, STATUS_STAGE_OVER, ROUND_RUNNING, false, false, 0, true);
     EXPECT_EQ(read_text(105, 100, 1.6f, 27), "PRESS <ENTER> TO PLAY AGAIN");
 
     // the game asks for the replay text exactly when Enter replays

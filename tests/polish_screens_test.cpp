@@ -7,19 +7,13 @@
 
 namespace {
 
-// Restores the custom stage slot after a test fills it.
-struct custom_slot_guard {
-    custom_stage_slot saved = g_custom_stage;
-    ~custom_slot_guard() { g_custom_stage = saved; }
-};
-
 using polish_screens = gl_test;
 
 TEST_F(polish_screens, stage_line_keeps_clear_of_the_score) {
-    custom_slot_guard guard;
-    g_custom_stage.present = true;
-    g_custom_stage.count = 1;
-    std::strcpy(g_custom_stage.name, "my very long custom arena name!"); // the longest name a map file keeps
+    custom_stage_slot custom = {};
+    custom.present = true;
+    custom.count = 1;
+    std::strcpy(custom.name, "my very long custom arena name!"); // the longest name a map file keeps
     stage_interface si(0, 0, 1, true);
     const rgba hud_cyan = {0, 240, 240, 255}; // (0, 255, 255) at alpha 240 over black
 
@@ -30,7 +24,7 @@ TEST_F(polish_screens, stage_line_keeps_clear_of_the_score) {
     for (const row& r : {row{9, true}, row{26, false}}) {
         SCOPED_TRACE(r.stage);
         clear();
-        si.print_game_interface(r.stage, STATUS_PLAYING, 0, false, false);
+        si.print_game_interface(r.stage, custom, STATUS_PLAYING, 0, false, false);
         EXPECT_GT(count_color(10, 240, 205, 264, hud_cyan), 0) << "the stage line is drawn";
         EXPECT_EQ(count_color(206, 240, 480, 264, hud_cyan), 0) << "nothing of it right of its room";
         EXPECT_EQ(read_text(210, 260, 1.3f, 6), "SCORE:");

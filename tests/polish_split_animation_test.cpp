@@ -72,7 +72,7 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
             modes.match.clear();
             modes.menu.reset();
             while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
-            controller_input::shutdown();
+            modes.pads.shutdown();
             game->actual_stage = STAGE_MENU;
             game->status = STATUS_SPLIT_JOIN;
         }

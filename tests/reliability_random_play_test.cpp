@@ -108,7 +108,6 @@ protected:
     void SetUp() override {
         if (!context) GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         apply_fixed_gl_state();
-        custom_before = g_custom_stage;
     }
 
     void TearDown() override {
@@ -118,11 +117,10 @@ protected:
         unplug_all();
         std::remove(SAVE_FILE_NAME);
         std::remove(CUSTOM_STAGE_FILE_NAME);
-        g_custom_stage = custom_before;
     }
 
     void unplug_all() {
-        controller_input::shutdown();
+        modes().pads.shutdown();
         while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
     }
 
@@ -143,8 +141,8 @@ protected:
             save.user_stage = STAGE_CUSTOM;
             ASSERT_TRUE(save_file().write(save));
         }
-        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
-        ASSERT_EQ(g_custom_stage.present, returning);
+        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, map_stage);
+        ASSERT_EQ(map_stage.present, returning);
         unplug_all();
         for (int i = 0; i < PADS; ++i) attach_pad();
         modes().reset_input();
@@ -174,6 +172,7 @@ protected:
         SaveData save = load_save_data();
         game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound,
                            save.user_volume, save.fullscreen, true, seed);
+        game->set_custom_stage(map_stage);
         game->apply_save_data(save);
         // the shell seeds the modes beside its game alike
         modes().menu.reset();
@@ -254,7 +253,7 @@ protected:
             e.cbutton.button = (Uint8)PAD_BUTTONS[roll() % PAD_BUTTON_COUNT];
             e.cbutton.state = SDL_PRESSED;
         } else if (kind < 96) {
-            SDL_GameController* c = controller_input::get_controller(roll() % controller_input::MAX_CONTROLLERS);
+            SDL_GameController* c = modes().pads.get_controller(roll() % controller_input::MAX_CONTROLLERS);
             if (!c) return;
             static const int values[] = {-32768, -20000, 0, 0, 5000, 20000, 32767};
             SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(c), roll() % SDL_CONTROLLER_AXIS_MAX,
@@ -342,7 +341,7 @@ protected:
     }
 
     brelion* game = nullptr;
-    custom_stage_slot custom_before{};
+    custom_stage_slot map_stage{}; // the map.txt read at start, as the shell reads it
 };
 
 SDL_Window* random_play::window = nullptr;

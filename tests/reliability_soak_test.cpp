@@ -164,8 +164,8 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
         EXPECT_LE(trace.growth(), FLAT_BYTES);
         modes.match.clear();
         modes.menu.reset();
+        modes.pads.shutdown();
     }
-    controller_input::shutdown();
     while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

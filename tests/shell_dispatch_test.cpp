@@ -538,15 +538,16 @@ protected:
         ASSERT_NE(f, nullptr);
         std::fputs("name=my tower\ncube=0,0,0\ncube=0,2,0\n", f);
         std::fclose(f);
-        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME);
-        ASSERT_TRUE(g_custom_stage.present);
+        custom_stage_slot stage;
+        load_custom_stage_file(CUSTOM_STAGE_FILE_NAME, stage);
+        ASSERT_TRUE(stage.present);
         shell_dispatch::SetUp();
+        game->set_custom_stage(stage);
     }
     void TearDown() override
     {
         shell_dispatch::TearDown();
         unlink(CUSTOM_STAGE_FILE_NAME);
-        g_custom_stage = custom_stage_slot{};
     }
     void event_key(int key)
     {

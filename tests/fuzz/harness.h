@@ -96,15 +96,17 @@ constexpr int CUSTOM_STAGE_ENGAGE_TICK = 40; // every enemy still waiting joins 
 // of the player and its enemies racing on it; the game's invariants hold after each tick.
 inline std::string custom_stage(const uint8_t* data, size_t size) {
     std::string path = scratch_file("map.txt", data, size);
-    bool present = load_custom_stage_file(path.c_str());
-    if (present != g_custom_stage.present) return "reader result and slot disagree";
-    if (g_custom_stage.count < 0 || g_custom_stage.count > kMaxStageCubes) return "cube count out of range";
-    if (std::memchr(g_custom_stage.name, '\0', sizeof g_custom_stage.name) == nullptr) return "name not terminated";
+    custom_stage_slot stage;
+    bool present = load_custom_stage_file(path.c_str(), stage);
+    if (present != stage.present) return "reader result and slot disagree";
+    if (stage.count < 0 || stage.count > kMaxStageCubes) return "cube count out of range";
+    if (std::memchr(stage.name, '\0', sizeof stage.name) == nullptr) return "name not terminated";
     if (!present) return "";
 
     std::string bad;
     {
         brelion game(0, (int)(size & 1), STAGE_CUSTOM, false, 100, false, true, GAME_SEED);
+        game.set_custom_stage(stage);
         game.load_stage(STAGE_CUSTOM);
         game.status = STATUS_PLAYING;
         if (game.proton) game.proton->state = SHIP_ACTIVE;
