@@ -224,9 +224,9 @@ public:
     // A turn during the tutorial: the steps that ask for one go on when it is made.
     void tutorial_turned(int turn);
 
-    // One frame of what is only seen: the ships' appear and explosion shells, the trails' bursts
-    // and the skeleton's build, the split-screen match's light-cycles too. The shell calls it
-    // once a frame, before drawing; nothing the rules read changes.
+    // One frame of what is only seen: the ships' appear and explosion shells, the trails' bursts,
+    // the skeleton's build, the message line's fade-in and the camera's aim. The shell calls it
+    // once a frame, before drawing; nothing the rules decide by changes.
     void animate();
     // The animate step's part for the camera: the menu's orbit at SDL_GetTicks time now_ms
     // or the overview, whichever the frame shows, aimed, and the frame's camera kept apart
