@@ -243,17 +243,26 @@ public:
     // A turn during the tutorial: the steps that ask for one go on when it is made.
     void tutorial_turned(int turn);
 
-    // One frame of what is only seen: the ships' appear and explosion shells, the trails' bursts
-    // and the skeleton's build, the split-screen match's light-cycles too. The shell calls it
-    // once a frame, before drawing; nothing the rules read changes.
+    // One frame of what is only seen: the ships' appear and explosion shells, the trails' bursts,
+    // the skeleton's build, the message line's fade-in and the camera's aim. The shell calls it
+    // once a frame, before drawing; nothing the rules decide by changes.
     void animate();
+    // The animate step's part for the camera: the menu's orbit at SDL_GetTicks time now_ms
+    // or the overview, whichever the frame shows, aimed, and the frame's camera kept apart
+    // from its target.
+    void aim_camera(unsigned now_ms);
+    // The camera the frame shows the game object's scene through, or null (a split-screen
+    // match draws through its own light-cycles' cameras).
+    camera* frame_camera() const;
+    // Whether the frame's screen shows the HUD's message line, whose fade-in steps with it.
+    bool frame_shows_message_line() const;
 
     // drawing; the only methods that touch GL
-    void print();
-    void print_screen();
+    void print() const;
+    void print_screen() const;
     void print_save_notice() const;
-    void print_stage();
-    void print_stars();
+    void print_stage() const;
+    void print_stars() const;
 
     // save glue
     void save_progress();

@@ -38,9 +38,69 @@ void brelion::animate() {
     if (proton) proton->animate();
     for (enemy* e : eletrons)
         if (e) e->animate();
+    aim_camera(SDL_GetTicks());
+    if (interface && interface->buttons[BUTTON_MESSAGE] && frame_shows_message_line())
+        interface->buttons[BUTTON_MESSAGE]->animate();
 }
 
-void brelion::print() {
+namespace {
+
+// The opening fly-through over the menu, drawn without the field.
+bool shows_intro(int stage, int status) {
+    return stage == STAGE_MENU && (status == STATUS_INTRO || status == STATUS_COUNTDOWN);
+}
+
+// The split-screen match's screens draw the field through the match's own cameras.
+bool shows_match(int stage, int status) {
+    return stage == STAGE_SPLIT && (status == STATUS_SPLIT_JOIN || status == STATUS_SPLIT_MAP ||
+                                    status == STATUS_SPLIT_MATCH || status == STATUS_SPLIT_OVER);
+}
+
+void set_camera(camera* cam, const float eye[3], const float target[3]) {
+    cam->set_coordinates(eye[0], eye[1], eye[2], target[0], target[1], target[2]);
+    cam->up[0] = 0.0f;
+    cam->up[1] = 1.0f;
+    cam->up[2] = 0.0f;
+}
+
+} // namespace
+
+camera* brelion::frame_camera() const {
+    if (shows_intro(actual_stage, status)) return scene_camera;
+    if (shows_match(actual_stage, status)) return nullptr;
+    if (actual_stage == STAGE_MENU || actual_stage == STAGE_BROWSER) return scene_camera;
+    if (view_mode == VIEW_CHASE) return proton ? proton->chase_camera : nullptr;
+    if (view_mode == VIEW_OVERVIEW && stage_terrain) return scene_camera;
+    return nullptr;
+}
+
+void brelion::aim_camera(unsigned now_ms) {
+    camera* cam = frame_camera();
+    if (!cam) return;
+    if (shows_intro(actual_stage, status)) {
+        // the fly-through's tick moves the camera
+    } else if (actual_stage == STAGE_MENU) {
+        // the menu's field turns slowly in front of the camera
+        const double t = now_ms * 0.0003;
+        const float eye[3] = {static_cast<float>(10 + 24 * std::cos(t)), static_cast<float>(15 + 12 * std::sin(t)),
+                              static_cast<float>(18 + 24 * std::sin(t))};
+        const float target[3] = {10.0f, 10.0f, 10.0f};
+        set_camera(cam, eye, target);
+    } else if (actual_stage != STAGE_BROWSER && cam == scene_camera) {
+        float eye[3], target[3];
+        overview_view(stage_terrain->extent_max, eye, target);
+        set_camera(cam, eye, target);
+    }
+    cam->keep_apart();
+}
+
+bool brelion::frame_shows_message_line() const {
+    // the split-screen screens over the browser and the match show their own lines
+    if (actual_stage == STAGE_MENU || shows_match(actual_stage, status)) return false;
+    return !(actual_stage == STAGE_BROWSER && status == STATUS_SPLIT_MAP);
+}
+
+void brelion::print() const {
     print_screen();
     print_save_notice();
 }
@@ -56,7 +116,7 @@ void brelion::print_save_notice() const {
     end_2d();
 }
 
-void brelion::print_screen() {
+void brelion::print_screen() const {
     if (actual_stage == STAGE_MENU) {
         if (status == STATUS_INTRO || status == STATUS_COUNTDOWN) {
             if (scene_camera) scene_camera->locate();
@@ -98,35 +158,9 @@ void overview_view(const int extent[3], float eye[3], float target[3]) {
     eye[2] = target[2] + 1.05f * d;
 }
 
-static void set_camera(camera* cam, const float eye[3], const float target[3]) {
-    cam->set_coordinates(eye[0], eye[1], eye[2], target[0], target[1], target[2]);
-    cam->up[0] = 0.0f;
-    cam->up[1] = 1.0f;
-    cam->up[2] = 0.0f;
-}
-
-void brelion::print_stage() {
-    if (actual_stage == STAGE_MENU) {
-        if (scene_camera) {
-            double t = SDL_GetTicks() * 0.0003;
-            const float eye[3] = {static_cast<float>(10 + 24 * std::cos(t)), static_cast<float>(15 + 12 * std::sin(t)),
-                                  static_cast<float>(18 + 24 * std::sin(t))};
-            const float target[3] = {10.0f, 10.0f, 10.0f};
-            set_camera(scene_camera, eye, target);
-            scene_camera->locate();
-        }
-    } else if (actual_stage == STAGE_BROWSER) {
-        if (scene_camera) scene_camera->locate();
-    } else if (view_mode == VIEW_CHASE) {
-        if (proton && proton->chase_camera) proton->chase_camera->locate();
-    } else if (view_mode == VIEW_OVERVIEW) {
-        if (stage_terrain && scene_camera) {
-            float eye[3], target[3];
-            overview_view(stage_terrain->extent_max, eye, target);
-            set_camera(scene_camera, eye, target);
-            scene_camera->locate();
-        }
-    }
+void brelion::print_stage() const {
+    // aimed by the animate step: the menu's orbit, the overview, or where the tick left it
+    if (const camera* cam = frame_camera()) cam->locate();
 
     print_stars();
 
@@ -182,7 +216,7 @@ void brelion::print_stage() {
     }
 }
 
-void brelion::print_stars() {
+void brelion::print_stars() const {
     if (!scene_camera || !scene_camera->gl) return;
     glPushMatrix();
     glinterface::begin_culling();

@@ -296,33 +296,37 @@ static float each_lit_cell(const int* glyphs, float advance, F draw) {
     return pen;
 }
 
-void button::print_2D(float px, float py, float pz) {
-    if (!gl) return;
-    x = px; y = py; z = pz;
-    if (fading) {
-        if (color[3] + 10 < fade_target) {
-            color[3] += 10;
-        } else {
-            color[3] = fade_target;
-            fading = false;
-        }
+void button::animate() {
+    if (!fading) return;
+    if (color[3] + 10 < fade_target) {
+        color[3] += 10;
+    } else {
+        color[3] = fade_target;
+        fading = false;
     }
+}
+
+float button::pen_width(float step) const {
+    return each_lit_cell(glyphs, step, [](float, int, int) {});
+}
+
+void button::print_2D(float px, float py, float pz, float cell) const {
+    if (!gl) return;
     // Cells on whole pixels like every other text, in one primitive.
     const pixel_grid grid = current_pixel_grid(pz);
     set_color(color[0], color[1], color[2], color[3]);
     glBegin(GL_QUADS);
-    width = each_lit_cell(glyphs, advance * size, [&](float pen, int row, int col) {
-        const float left = px + pen + (col - 0.5f) * size, right = px + pen + (col + 0.5f) * size;
-        const float top = py - (row - 0.5f) * size, bottom = py - (row + 0.5f) * size;
+    each_lit_cell(glyphs, advance * cell, [&](float pen, int row, int col) {
+        const float left = px + pen + (col - 0.5f) * cell, right = px + pen + (col + 0.5f) * cell;
+        const float top = py - (row - 0.5f) * cell, bottom = py - (row + 0.5f) * cell;
         cell_quad(grid, left, right, bottom, top, pz);
     });
     glEnd();
 }
 
-void button::print_3D(float px, float py, float pz, int orientation, int direction) {
+void button::print_3D(float px, float py, float pz, int orientation, int direction) const {
     if (!gl) return;
-    x = px; y = py; z = pz;
-    width = each_lit_cell(glyphs, 3.5f * size, [&](float pen, int row, int col) {
+    each_lit_cell(glyphs, 3.5f * size, [&](float pen, int row, int col) {
         float u = col * size + pen;
         if (direction <= 0) u = -u;
         const float v = (5 - row) * size;
@@ -335,9 +339,9 @@ void button::print_3D(float px, float py, float pz, int orientation, int directi
     });
 }
 
-void button::print(float px, float py, float pz, int orientation) {
+void button::print(float px, float py, float pz, int orientation) const {
     if (orientation == 0)
-        print_2D(px, py, pz);
+        print_2D(px, py, pz, size);
     else
         print_3D(px, py, pz, orientation, 1);
 }

@@ -54,11 +54,10 @@ constexpr float DIGIT_ADVANCE = 6.0f;
 class button {
 public:
     glinterface* gl = nullptr;         // owned; a button without it draws nothing
-    float x = 0.0f, y = 0.0f, z = 0.0f; // where the button was last printed
     int color[4] = {255, 255, 255, 255}; // screens change the alpha to show, dim or hide it
-    float size = 0.2f;                 // edge of one font cell
+    float size = 0.2f;                 // edge of one font cell; print_2D takes the screen's own
     float advance = BUTTON_ADVANCE;    // pen step of print_2D per glyph, in cells
-    float width = 0.0f;                // text width; exact after the next print
+    float width = 0.0f;                // five cells a character of the loaded text
     float height = 6.0f;               // in cells
     bool visible = false;              // set together with active
     bool active = false;               // one of the screen's buttons (activate_buttons)
@@ -74,11 +73,17 @@ public:
 
     // fade > 0 restarts the colour from alpha 0 toward `fade`; pass -1 for none.
     void load_text(const char* text, int fade);
-    // One fade step, then the text flat in the XY plane, cells on whole pixels.
-    void print_2D(float x, float y, float z);
+    // One frame of the fade-in: ten steps of alpha toward its target. The screen that
+    // shows the button takes one a frame, before drawing.
+    void animate();
+    // How far the pen travels over the text at `step` a glyph: print_2D's line is
+    // pen_width(advance * cell) long, print_3D's pen_width(3.5 * size).
+    float pen_width(float step) const;
+    // The text flat in the XY plane, font cells of edge `cell`, on whole pixels.
+    void print_2D(float x, float y, float z, float cell) const;
     // The text in an axis plane (orientation 1 YZ, 2 XZ, else XY); a
     // direction <= 0 writes it toward the negative axis.
-    void print_3D(float x, float y, float z, int orientation, int direction);
-    void print(float x, float y, float z, int orientation);
+    void print_3D(float x, float y, float z, int orientation, int direction) const;
+    void print(float x, float y, float z, int orientation) const;
     void change_color(int red, int green, int blue, int alpha);
 };

@@ -44,18 +44,31 @@ static float view_length(const float e[3], const float t[3], float d[3]) {
     return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
-void camera::locate() {
-    if (!gl) return;
-    float d[3];
-    float len = view_length(eye, target, d);
+// The target as keep_apart leaves it, into `out`; the view direction, not normalised, into d;
+// returns its length.
+static float apart_target(const float eye[3], const float target[3], float out[3], float d[3]) {
+    for (int i = 0; i < 3; i++) out[i] = target[i];
+    float len = view_length(eye, out, d);
     if (len < 0.0001f) {
-        target[0] += 0.01f;
-        len = view_length(eye, target, d);
+        out[0] += 0.01f;
+        len = view_length(eye, out, d);
     }
+    return len;
+}
+
+void camera::keep_apart() {
+    float d[3];
+    apart_target(eye, target, target, d);
+}
+
+void camera::locate() const {
+    if (!gl) return;
+    float t[3], d[3];
+    const float len = apart_target(eye, target, t, d);
     // far from the origin the nudge can vanish in float rounding
     if (len > 0.0f)
         for (int i = 0; i < 3; i++) d[i] /= len;
     float u[3];
     camera_choose_up(d, up, u);
-    gl->lookat(eye[0], eye[1], eye[2], target[0], target[1], target[2], u[0], u[1], u[2]);
+    gl->lookat(eye[0], eye[1], eye[2], t[0], t[1], t[2], u[0], u[1], u[2]);
 }

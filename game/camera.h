@@ -4,7 +4,8 @@
 class glinterface;
 
 // The camera never moves by itself: its owner writes new points before each
-// frame and the caller loads an identity model-view matrix before locate().
+// frame (the frame's animate step calls keep_apart) and the caller loads an
+// identity model-view matrix before locate().
 class camera {
 public:
     float eye[3] = {0.0f, 0.0f, 0.0f};    // position of the viewer
@@ -21,8 +22,12 @@ public:
     // The eye comes from a face's stored camera point, which is whole cells.
     void update_pos(int ex, int ey, int ez, float tx, float ty, float tz);
     void restart();
-    // Multiplies the view transform onto the current model-view matrix.
-    void locate();
+    // An eye standing on its target gets the target moved a hair along x, so that
+    // there is a direction to look in; the animate step, before the camera is located.
+    void keep_apart();
+    // Multiplies the view transform onto the current model-view matrix; an eye still
+    // on its target looks as keep_apart would have it.
+    void locate() const;
 };
 
 // The up vector locate() hands to gluLookAt for a normalised view direction d

@@ -114,7 +114,7 @@ float miniature::reach() const
     return std::sqrt(most[0] * most[0] + most[1] * most[1] + most[2] * most[2]);
 }
 
-void miniature::print()
+void miniature::print() const
 {
     if (!gl)
         return;

@@ -34,7 +34,7 @@ public:
     miniature& operator=(const miniature&) = delete;
 
     void change_color(int r, int g, int b, int a);
-    void print();
+    void print() const;
     // Cubes actually held: min(cube_count, kMaxStageCubes), never negative.
     int kept_cubes() const;
     // The point the model turns about (a vertical line through it).

@@ -264,8 +264,11 @@ void match::advance(int elapsed_ms) {
 }
 
 void match::animate() {
-    for (player* p : players_)
-        if (p) p->animate();
+    for (player* p : players_) {
+        if (!p) continue;
+        p->animate();
+        if (p->chase_camera) p->chase_camera->keep_apart();
+    }
 }
 
 void match::tick(brelion* game) {

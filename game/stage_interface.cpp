@@ -163,14 +163,13 @@ void add_menu_row(backed_text& page, const char* text, float y, float scale, flo
     }
 }
 
-void print_button(button* b, float size, float x, float y) {
+void print_button(const button* b, float size, float x, float y) {
     if (!b) return;
-    b->size = size;
-    b->print_2D(x, y, 0.0f);
+    b->print_2D(x, y, 0.0f, size);
 }
 
 // A button's text centred on x = cx.
-void print_button_centred(button* b, float size, float cx, float y) {
+void print_button_centred(const button* b, float size, float cx, float y) {
     if (!b) return;
     int glyphs = 0;
     while (glyphs <= BUTTON_TEXT_MAX && b->glyphs[glyphs] >= 0) glyphs++;
@@ -178,7 +177,7 @@ void print_button_centred(button* b, float size, float cx, float y) {
 }
 
 // A round's message line, centred on the screen; nothing while it is faded out.
-void print_message_line(button* b) {
+void print_message_line(const button* b) {
     if (!b || (b->color[3] <= 0 && !b->fading)) return;
     print_button_centred(b, MESSAGE_LINE_SIZE, 240.0f, MESSAGE_LINE_Y);
 }
@@ -271,7 +270,7 @@ void stage_interface::activate_buttons(const int* list, int count) {
 }
 
 void stage_interface::print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
-                                           bool quit_prompt) {
+                                           bool quit_prompt) const {
     (void)stage;
     begin_2d();
     // the menu battle runs behind every line of the page
@@ -318,7 +317,7 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
 
 void stage_interface::print_game_interface(int stage, const custom_stage_slot& custom, game_status status,
                                            int round_result, bool new_high_score, bool paused, int countdown,
-                                           bool replay) {
+                                           bool replay) const {
     begin_2d();
     char line[64];
     std::snprintf(line, sizeof line, "STAGE %02d: %s", stage, stage_display_name(custom, stage));
@@ -355,7 +354,7 @@ void stage_interface::print_game_interface(int stage, const custom_stage_slot& c
     end_2d();
 }
 
-void stage_interface::print_train_interface(int stage, bool paused, game_status status, int countdown) {
+void stage_interface::print_train_interface(int stage, bool paused, game_status status, int countdown) const {
     (void)stage;
     begin_2d();
     draw_hud_text("TRAINING ARENA", 165, 255, 1.6f, 0, 255, 255, 255);
@@ -366,7 +365,7 @@ void stage_interface::print_train_interface(int stage, bool paused, game_status 
     end_2d();
 }
 
-void stage_interface::print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next) {
+void stage_interface::print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next) const {
     (void)stage;
     (void)tutorial_active;
     (void)tutorial_step;
@@ -380,7 +379,7 @@ void stage_interface::print_tutorial_interface(int stage, bool tutorial_active, 
     end_2d();
 }
 
-void stage_interface::print_solo_interface(int stage, int best_score) {
+void stage_interface::print_solo_interface(int stage, int best_score) const {
     (void)stage;
     begin_2d();
     char title[32];
@@ -401,7 +400,7 @@ void stage_interface::print_solo_interface(int stage, int best_score) {
     end_2d();
 }
 
-void stage_interface::print_staff(int stage) {
+void stage_interface::print_staff(int stage) const {
     (void)stage;
     begin_2d();
     backed_text lines;
@@ -420,7 +419,7 @@ void stage_interface::print_staff(int stage) {
     end_2d();
 }
 
-void stage_interface::print_intro(int counter) {
+void stage_interface::print_intro(int counter) const {
     if (!gl) return;
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -INTRO_TITLE_DEPTH);

@@ -119,17 +119,17 @@ public:
     void activate_buttons(const int* list, int count);
 
     void print_menu_interface(int stage, int difficulty, bool sound, int color, int volume, bool fullscreen,
-                              bool quit_prompt = false);
+                              bool quit_prompt = false) const;
     // custom: the custom stage, whose name stage 26 shows; countdown: ticks left before the round
     // starts while the status is STATUS_COUNTDOWN; replay: confirming the result screen plays the
     // same stage again.
     void print_game_interface(int stage, const custom_stage_slot& custom, game_status status, int round_result,
-                              bool new_high_score, bool paused, int countdown = 0, bool replay = false);
-    void print_train_interface(int stage, bool paused, game_status status = STATUS_PLAYING, int countdown = 0);
+                              bool new_high_score, bool paused, int countdown = 0, bool replay = false) const;
+    void print_train_interface(int stage, bool paused, game_status status = STATUS_PLAYING, int countdown = 0) const;
     // takes_next: the step goes on with "next", and the screen says so.
-    void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next);
+    void print_tutorial_interface(int stage, bool tutorial_active, int tutorial_step, bool takes_next) const;
     // best_score: the selected stage's record, kNoBestScore when it has none.
-    void print_solo_interface(int stage, int best_score);
-    void print_staff(int stage);
-    void print_intro(int counter);
+    void print_solo_interface(int stage, int best_score) const;
+    void print_staff(int stage) const;
+    void print_intro(int counter) const;
 };

@@ -148,8 +148,7 @@ TEST(button, print_without_drawing_object_does_nothing) {
     delete b.gl;
     b.gl = nullptr;
     b.load_text("abc", 255);
-    b.print_2D(5, 6, 7);
-    EXPECT_FLOAT_EQ(b.x, 0.0f);
+    b.print_2D(5, 6, 7, b.size);
     EXPECT_EQ(b.color[3], 0);
     EXPECT_TRUE(b.fading);
     b.print_3D(1, 1, 1, 1, 1);
@@ -157,7 +156,8 @@ TEST(button, print_without_drawing_object_does_nothing) {
 
 using button_gl = gl_test;
 
-TEST_F(button_gl, fade_in_steps_ten_per_print) {
+// The fade steps in the frame's animate step; drawing leaves it where it is.
+TEST_F(button_gl, fade_in_steps_ten_per_frame) {
     struct row {
         int fade;
         int prints;
@@ -173,32 +173,29 @@ TEST_F(button_gl, fade_in_steps_ten_per_print) {
         button b;
         b.load_text("abc", r.fade);
         EXPECT_EQ(b.color[3], 0);
-        for (int i = 0; i < r.prints; i++) b.print_2D(0, 0, 0);
+        for (int i = 0; i < r.prints; i++) {
+            b.animate();
+            b.print_2D(0, 0, 0, b.size);
+        }
         EXPECT_EQ(b.color[3], r.alpha);
         EXPECT_EQ(b.fading, r.still_fading);
     }
 }
 
-TEST_F(button_gl, printing_measures_the_visible_text) {
+TEST_F(button_gl, pen_width_measures_the_visible_text) {
     button b;
     b.load_text("abcde[g", -1); // the bracket has no button glyph and ends the text
     EXPECT_FLOAT_EQ(b.width, 35.0f);
     b.size = 2.0f;
-    b.print_2D(10, 20, 0);
-    EXPECT_FLOAT_EQ(b.width, 5 * 4.5f * 2.0f);
-    EXPECT_FLOAT_EQ(b.x, 10.0f);
-    EXPECT_FLOAT_EQ(b.y, 20.0f);
-    b.print_3D(0, 0, -50, 1, 1);
-    EXPECT_FLOAT_EQ(b.width, 5 * 3.5f * 2.0f);
-    EXPECT_FLOAT_EQ(b.z, -50.0f);
+    EXPECT_FLOAT_EQ(b.pen_width(b.advance * 2.0f), 5 * 4.5f * 2.0f);
+    EXPECT_FLOAT_EQ(b.pen_width(3.5f * b.size), 5 * 3.5f * 2.0f);
 
     // glyphs beyond the table are skipped but still take their place
     b.load_text("", -1);
     b.glyphs[0] = 47;
     b.glyphs[1] = FONT_GLYPHS;
     b.glyphs[2] = 0;
-    b.print_2D(0, 0, 0);
-    EXPECT_FLOAT_EQ(b.width, 3 * 4.5f * 2.0f);
+    EXPECT_FLOAT_EQ(b.pen_width(b.advance * 2.0f), 3 * 4.5f * 2.0f);
 }
 
 // Button text in the 2D overlay reads back as the loaded text.
@@ -206,13 +203,12 @@ TEST_F(button_gl, print_2D_draws_each_glyph_cell) {
     begin_2d();
     button b;
     b.load_text("Go 42", -1);
-    b.size = 2.0f;
-    b.print_2D(100, 150, 0);
+    b.print_2D(100, 150, 0, 2.0f);
     EXPECT_EQ(read_text(100, 150, 2.0f, 6, 4.5f), "GO 42");
     // an out-of-table glyph leaves a blank of one advance
     clear();
     b.glyphs[1] = FONT_GLYPHS;
-    b.print_2D(100, 150, 0);
+    b.print_2D(100, 150, 0, 2.0f);
     EXPECT_EQ(read_text(100, 150, 2.0f, 6, 4.5f), "G  42");
     end_2d();
 }
@@ -380,9 +376,8 @@ TEST_F(button_gl, text_cells_meet_without_seams_at_every_window_size) {
             button b;
             b.load_text("0123456789", -1);
             b.advance = DIGIT_ADVANCE;
-            b.size = size;
             b.change_color(255, 255, 255, 200);
-            b.print_2D(20, 200, 0);
+            b.print_2D(20, 200, 0, size);
             end_2d();
             const solid_check seen = check_solid_cells(read_red_channel(), view, "0123456789", 20, 200, size, DIGIT_ADVANCE);
             EXPECT_EQ(seen.glyphs, 10) << "button size " << size;

@@ -83,17 +83,25 @@ TEST_F(camera_gl, locate_chooses_a_usable_up_vector) {
     }
 }
 
+// The animate step moves the target off the eye; drawing looks the same way with or without it.
 TEST_F(camera_gl, fresh_camera_nudges_its_target_and_looks_along_x) {
-    camera c;
-    glLoadIdentity();
-    c.locate();
-    expect_vec(c.target, 0.01f, 0, 0);
-    float m[16], d[3], up[3];
-    matrix(GL_MODELVIEW_MATRIX, m);
-    view_dir(m, d);
-    view_up(m, up);
-    expect_vec(d, 1, 0, 0);
-    expect_vec(up, 0, 1, 0);
+    for (bool kept_apart : {false, true}) {
+        SCOPED_TRACE(kept_apart ? "after keep_apart" : "drawn alone");
+        camera c;
+        if (kept_apart) {
+            c.keep_apart();
+            expect_vec(c.target, 0.01f, 0, 0);
+        }
+        glLoadIdentity();
+        c.locate();
+        expect_vec(c.target, kept_apart ? 0.01f : 0.0f, 0, 0);
+        float m[16], d[3], up[3];
+        matrix(GL_MODELVIEW_MATRIX, m);
+        view_dir(m, d);
+        view_up(m, up);
+        expect_vec(d, 1, 0, 0);
+        expect_vec(up, 0, 1, 0);
+    }
 }
 
 using primitives_gl = gl_test;

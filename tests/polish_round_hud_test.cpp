@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "camera.h"
 #include "game_data.h"
 #include "shell_modes.h"
 
@@ -183,6 +184,37 @@ TEST_F(round_hud, a_text_shown_at_once_is_whole_again_after_a_fade_out) {
     frames(40);
     game->age_message(10000.0f);
     EXPECT_EQ(game->interface->buttons[BUTTON_MESSAGE]->color[3], 255);
+}
+
+// Drawing only reads: the line's fade and the cameras move in the frame's animate step, the
+// fade only on a screen that shows the line.
+TEST_F(round_hud, fades_and_cameras_step_in_animate_and_never_in_drawing) {
+    start_round(*game, 3);
+    game->show_message("combat mode", 255);
+    const button* line = game->interface->buttons[BUTTON_MESSAGE];
+    game->view_mode = VIEW_OVERVIEW;
+    game->scene_camera->set_coordinates(1, 2, 3, 1, 2, 3);
+    game->print();
+    EXPECT_EQ(line->color[3], 0);
+    EXPECT_FLOAT_EQ(game->scene_camera->eye[0], 1.0f);
+    EXPECT_FLOAT_EQ(game->scene_camera->target[0], 1.0f);
+    game->animate();
+    EXPECT_EQ(line->color[3], 10);
+    float eye[3], target[3];
+    overview_view(game->stage_terrain->extent_max, eye, target);
+    EXPECT_FLOAT_EQ(game->scene_camera->eye[1], eye[1]);
+    EXPECT_FLOAT_EQ(game->scene_camera->target[2], target[2]);
+
+    // behind the main menu the line waits, and the camera turns with the clock alone
+    game->actual_stage = STAGE_MENU;
+    game->status = STATUS_MENU;
+    game->aim_camera(0);
+    const float orbit_start[3] = {game->scene_camera->eye[0], game->scene_camera->eye[1], game->scene_camera->eye[2]};
+    EXPECT_FLOAT_EQ(orbit_start[0], 34.0f);
+    game->print();
+    EXPECT_FLOAT_EQ(game->scene_camera->eye[0], orbit_start[0]);
+    game->animate();
+    EXPECT_EQ(line->color[3], 10);
 }
 
 TEST_F(round_hud, result_screen_says_what_enter_does) {
