@@ -471,7 +471,7 @@ shell_modes& bench_modes() {
 
 // One frame as the shell draws it, finished: the animations' step, then the drawing.
 void draw_frame(brelion* g, shell_modes& modes = bench_modes()) {
-    animate_frame(*g, modes);
+    animate_frame(*g, modes, SDL_GetTicks());
     const int w = s_width, h = s_height;
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

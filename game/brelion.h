@@ -246,7 +246,7 @@ public:
     // One frame of what is only seen: the ships' appear and explosion shells, the trails' bursts,
     // the skeleton's build, the message line's fade-in and the camera's aim. The shell calls it
     // once a frame, before drawing; nothing the rules decide by changes.
-    void animate();
+    void animate(unsigned now_ms); // now_ms: SDL_GetTicks time, where the menu's orbit stands
     // The animate step's part for the camera: the menu's orbit at SDL_GetTicks time now_ms
     // or the overview, whichever the frame shows, aimed, and the frame's camera kept apart
     // from its target.

@@ -33,12 +33,12 @@ using namespace brelion_detail;
 // ---------------------------------------------------------------------------
 // Drawing
 
-void brelion::animate() {
+void brelion::animate(unsigned now_ms) {
     if (stage_terrain) stage_terrain->animate();
     if (proton) proton->animate();
     for (enemy* e : eletrons)
         if (e) e->animate();
-    aim_camera(SDL_GetTicks());
+    aim_camera(now_ms);
     if (interface && interface->buttons[BUTTON_MESSAGE] && frame_shows_message_line())
         interface->buttons[BUTTON_MESSAGE]->animate();
 }

@@ -457,7 +457,7 @@ static void frame_loop(brelion* game, shell_modes& modes, frame_pacer& pacer, bo
             run_tick(*game, modes);
 
         sync_window_size();
-        animate_frame(*game, modes);
+        animate_frame(*game, modes, SDL_GetTicks());
         draw_game_frame(game, modes, g_windowWidth, g_windowHeight);
         SDL_GL_SwapWindow(g_window);
         if (sounds_pending) {

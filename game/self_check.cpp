@@ -36,7 +36,7 @@ static void self_check_ticks(brelion* game, int ticks)
 {
     for (int i = 0; i < ticks; i++) {
         game->main_loop();
-        game->animate();
+        game->animate(SDL_GetTicks());
         game->print();
     }
 }

@@ -293,8 +293,8 @@ void run_tick(brelion& game, shell_modes& modes) {
     entered_from(game, modes, before);
 }
 
-void animate_frame(brelion& game, shell_modes& modes) {
-    game.animate();
+void animate_frame(brelion& game, shell_modes& modes, unsigned now_ms) {
+    game.animate(now_ms);
     modes.match.animate();
 }
 

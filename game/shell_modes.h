@@ -74,8 +74,9 @@ void apply_commands(brelion& game, shell_modes& modes);
 // One game tick of whatever the status runs; the status it asks for is entered after it.
 void run_tick(brelion& game, shell_modes& modes);
 // Once a frame before drawing: what is only seen (fades, glows, the outline's build, the
-// shells of appearing and exploding light-cycles) moves on, the game's and the match's.
-void animate_frame(brelion& game, shell_modes& modes);
+// shells of appearing and exploding light-cycles) moves on, the game's and the match's;
+// the menu's orbit stands where the clock (SDL_GetTicks ms) puts it.
+void animate_frame(brelion& game, shell_modes& modes, unsigned now_ms);
 // The status's screen, into the frame draw_game_frame set up.
 void draw_screen(brelion& game, shell_modes& modes);
 // After a status change: the join screen opens with every slot empty whenever the game

@@ -163,7 +163,7 @@ std::vector<std::string> play(const scenario& sc, int ticks, int frames, bool dr
         if (sc.inputs) sc.inputs(g, modes);
         run_tick(g, modes);
         for (int f = 0; f < frames; ++f) {
-            animate_frame(g, modes);
+            animate_frame(g, modes, SDL_GetTicks());
             if (draw) draw_game_frame(&g, modes, GFX_WINDOW_W, GFX_WINDOW_H);
         }
         trace.push_back(snapshot(g, modes));

@@ -43,7 +43,7 @@ protected:
         gluPerspective(45, static_cast<double>(W) / H, 1, 500);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        g.animate();
+        g.animate(SDL_GetTicks());
         g.print();
         glFinish();
         std::vector<unsigned char> px(W * H * 3);

@@ -97,7 +97,7 @@ protected:
             gluPerspective(45.0, (double)W / H, 1.0, 500.0);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            animate_frame(*game, modes);
+            animate_frame(*game, modes, SDL_GetTicks());
             draw_screen(*game, modes);
         }
         glFinish();

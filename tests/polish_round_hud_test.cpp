@@ -35,14 +35,14 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; i++) {
             clear();
-            game->animate();
+            game->animate(SDL_GetTicks());
             game->print();
         }
     }
 
     // One frame as the shell's frame loop makes it.
     void shell_frame() {
-        game->animate();
+        game->animate(SDL_GetTicks());
         shell_modes modes;
         draw_game_frame(game, modes, GFX_WINDOW_W, GFX_WINDOW_H);
     }
@@ -198,7 +198,7 @@ TEST_F(round_hud, fades_and_cameras_step_in_animate_and_never_in_drawing) {
     EXPECT_EQ(line->color[3], 0);
     EXPECT_FLOAT_EQ(game->scene_camera->eye[0], 1.0f);
     EXPECT_FLOAT_EQ(game->scene_camera->target[0], 1.0f);
-    game->animate();
+    game->animate(SDL_GetTicks());
     EXPECT_EQ(line->color[3], 10);
     float eye[3], target[3];
     overview_view(game->stage_terrain->extent_max, eye, target);
@@ -213,7 +213,7 @@ TEST_F(round_hud, fades_and_cameras_step_in_animate_and_never_in_drawing) {
     EXPECT_FLOAT_EQ(orbit_start[0], 34.0f);
     game->print();
     EXPECT_FLOAT_EQ(game->scene_camera->eye[0], orbit_start[0]);
-    game->animate();
+    game->animate(SDL_GetTicks());
     EXPECT_EQ(line->color[3], 10);
 }
 

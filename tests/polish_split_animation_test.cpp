@@ -93,7 +93,7 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
         ASSERT_EQ(p->state, SHIP_EXPLODING);
         ASSERT_EQ(trail->phase, PIECE_PHASE_BURSTING);
         // the burst's first frame shows it as it begins; from the next on it fades
-        animate_frame(*game, modes);
+        animate_frame(*game, modes, SDL_GetTicks());
         draw_screen(*game, modes);
 
         const float burst_alpha = trail->burst_alpha, burst_size = trail->burst_size;
@@ -103,7 +103,7 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
         EXPECT_FLOAT_EQ(trail->burst_alpha, burst_alpha) << "drawing alone moves nothing on";
         EXPECT_FLOAT_EQ(p->draw_alpha, ship_alpha);
         EXPECT_EQ(field->build_face * 5 + field->build_step, built);
-        animate_frame(*game, modes);
+        animate_frame(*game, modes, SDL_GetTicks());
         draw_screen(*game, modes);
 
         EXPECT_FLOAT_EQ(trail->burst_alpha, burst_alpha - 5);
@@ -118,7 +118,7 @@ TEST_F(polish_split_animation, one_step_per_frame_whatever_the_viewports) {
     terrain* field = game->stage_terrain;
     ASSERT_EQ(field->skeleton_mode, SKELETON_BUILDING);
     const int built = field->build_face * 5 + field->build_step;
-    game->animate();
+    game->animate(SDL_GetTicks());
     game->print();
     EXPECT_EQ(field->build_face * 5 + field->build_step, built + 1);
 }

@@ -277,7 +277,7 @@ protected:
 
     // What the frame loop does, in the window size the resize events left: the animations' step, then the drawing.
     void draw() {
-        game->animate();
+        game->animate(SDL_GetTicks());
         int w = 0;
         int h = 0;
         app_get_window_size(&w, &h);
