@@ -409,10 +409,12 @@ TEST(flow_actions, starting_and_leaving_runs) {
     EXPECT_EQ(g.status, STATUS_FLY_IN);
 
     // numbers no action has, forced in as above, change nothing
-    for (int code : {4, 23, 24, -1, 30, 1000}) {
+    for (int code : {4, 23, 24, -1, 31, 1000}) {
         g.execute_action(static_cast<game_action>(code));
         EXPECT_EQ(g.status, STATUS_FLY_IN) << code;
     }
+    // the count of actions is no action: no code ever makes it
+    EXPECT_DEATH(g.execute_action(ACTION_COUNT), "ACTION_COUNT is no action");
 }
 
 TEST(flow_actions, continue_never_goes_beyond_the_last_stage) {
