@@ -1,6 +1,7 @@
 // brelion_draw.cpp - the game object's drawing: the screen of each status, the stage and the stars.
 #include "brelion.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,25 +58,23 @@ void brelion::print_save_notice() const {
 }
 
 void brelion::print_screen() {
+    assert(scene_camera && interface && mixer);
     if (actual_stage == STAGE_MENU) {
         if (status == STATUS_INTRO || status == STATUS_COUNTDOWN) {
-            if (scene_camera) scene_camera->locate();
-            if (interface) interface->print_intro(intro_counter);
+            scene_camera->locate();
+            interface->print_intro(intro_counter);
             return;
         }
         print_stage();
-        if (!interface) {
-            return;
-        } else if (status == STATUS_CREDITS) {
+        if (status == STATUS_CREDITS) {
             interface->print_staff(actual_stage);
         } else {
             interface->print_menu_interface(actual_stage, user_difficulty, user_sound, user_color,
-                                            mixer ? mixer->volume : 100, fullscreen, quit_prompt_ms > 0);
+                                            mixer->volume, fullscreen, quit_prompt_ms > 0);
         }
         return;
     }
     print_stage();
-    if (!interface) return;
     if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused, status, countdown);
     else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage, browser_record());
     else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step,
@@ -106,21 +105,20 @@ static void set_camera(camera* cam, const float eye[3], const float target[3]) {
 }
 
 void brelion::print_stage() {
+    assert(scene_camera);
     if (actual_stage == STAGE_MENU) {
-        if (scene_camera) {
-            double t = SDL_GetTicks() * 0.0003;
-            const float eye[3] = {static_cast<float>(10 + 24 * std::cos(t)), static_cast<float>(15 + 12 * std::sin(t)),
-                                  static_cast<float>(18 + 24 * std::sin(t))};
-            const float target[3] = {10.0f, 10.0f, 10.0f};
-            set_camera(scene_camera, eye, target);
-            scene_camera->locate();
-        }
+        double t = SDL_GetTicks() * 0.0003;
+        const float eye[3] = {static_cast<float>(10 + 24 * std::cos(t)), static_cast<float>(15 + 12 * std::sin(t)),
+                              static_cast<float>(18 + 24 * std::sin(t))};
+        const float target[3] = {10.0f, 10.0f, 10.0f};
+        set_camera(scene_camera, eye, target);
+        scene_camera->locate();
     } else if (actual_stage == STAGE_BROWSER) {
-        if (scene_camera) scene_camera->locate();
+        scene_camera->locate();
     } else if (view_mode == VIEW_CHASE) {
         if (proton && proton->chase_camera) proton->chase_camera->locate();
     } else if (view_mode == VIEW_OVERVIEW) {
-        if (stage_terrain && scene_camera) {
+        if (stage_terrain) {
             float eye[3], target[3];
             overview_view(stage_terrain->extent_max, eye, target);
             set_camera(scene_camera, eye, target);
@@ -183,7 +181,7 @@ void brelion::print_stage() {
 }
 
 void brelion::print_stars() {
-    if (!scene_camera || !scene_camera->gl) return;
+    assert(scene_camera && scene_camera->gl);
     glPushMatrix();
     glinterface::begin_culling();
     glinterface::begin_cube_batch();
