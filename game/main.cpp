@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include <cassert>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -498,8 +499,9 @@ void draw_game_frame(brelion* game, shell_modes& modes, int width, int height)
 // music starts with them.
 static void start_sounds(brelion* game)
 {
-    if (!game || !game->mixer)
+    if (!game)
         return;
+    assert(game->mixer);
     game->mixer->load_samples();
     game->mixer->start_music();
 }
@@ -645,8 +647,8 @@ int game_main(int argc, char** argv)
 
     g_game->actual_stage = STAGE_MENU;
     g_game->status = STATUS_MENU;
-    if (g_game->interface)
-        g_game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+    assert(g_game->interface);
+    g_game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
     if (online.role != net_session::ROLE_NONE) {
         // straight to the split-screen join screen, hosting or joining
         shell_modes& modes = shell_own_modes();
