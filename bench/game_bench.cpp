@@ -206,14 +206,14 @@ public:
         modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
-        modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
+        handle_key_down(game, modes, SDLK_RETURN);
         for (int i = 0; i < SPLIT_PLAYERS - 1; ++i) {
             SDL_ControllerButtonEvent e{};
             e.type = SDL_CONTROLLERBUTTONDOWN;
             e.which = pad_ids[i];
             e.button = SDL_CONTROLLER_BUTTON_A;
             e.state = SDL_PRESSED;
-            modes.menu.handle_controller_button_down(game, modes.match, e);
+            handle_controller_button_down(game, modes, e);
         }
         modes.match.start_match(game, modes.menu.sources(), stage - 1);
         for (int t = 0; t < split_screen_match::COUNT_TICKS + 40 && running(); ++t) tick();
@@ -456,9 +456,15 @@ bool open_window() {
     return true;
 }
 
-// One frame as the shell draws it, finished: the animations' step, then the drawing; the
-// game's own screens need no modes beside it.
-void draw_frame(brelion* g, shell_modes& modes = shell_own_modes()) {
+// The modes beside the scenes that bring none of their own: the game's own screens never
+// look at them.
+shell_modes& bench_modes() {
+    static shell_modes modes;
+    return modes;
+}
+
+// One frame as the shell draws it, finished: the animations' step, then the drawing.
+void draw_frame(brelion* g, shell_modes& modes = bench_modes()) {
     animate_frame(*g, modes);
     const int w = s_width, h = s_height;
     glViewport(0, 0, w, h);
@@ -472,7 +478,7 @@ void draw_frame(brelion* g, shell_modes& modes = shell_own_modes()) {
     glFinish();
 }
 
-void frame_loop(benchmark::State& state, brelion* g, shell_modes& modes = shell_own_modes()) {
+void frame_loop(benchmark::State& state, brelion* g, shell_modes& modes = bench_modes()) {
     for (auto _ : state) draw_frame(g, modes);
 }
 
@@ -638,17 +644,17 @@ int dump_frames(const std::string& dir) {
         ok = write_frame(dir + "/" + name + ".ppm") && ok;
     };
     brelion* g = menu_scene();
-    dump(g, "main_menu", shell_own_modes());
+    dump(g, "main_menu", bench_modes());
     delete g;
     g = browser_scene();
-    dump(g, "stage_browser", shell_own_modes());
+    dump(g, "stage_browser", bench_modes());
     delete g;
     {
         combat_scene scene;
         scene.setup();
-        dump(scene.game, "death_star_chase", shell_own_modes());
+        dump(scene.game, "death_star_chase", bench_modes());
         scene.game->view_mode = VIEW_OVERVIEW;
-        dump(scene.game, "death_star_overview", shell_own_modes());
+        dump(scene.game, "death_star_overview", bench_modes());
     }
     {
         split_scene scene;

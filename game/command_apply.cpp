@@ -313,6 +313,15 @@ void click(brelion* game, float x, float y) {
 
 void apply_command(brelion* game, const game_command& c, shell_input& shell) {
     if (!game || split_screen_status(game->status)) return;
+    // only the controller in the lowest slot works these screens
+    if (c.device == DEVICE_CONTROLLER && !c.primary) return;
+    if (c.kind == CMD_PAUSE) {
+        // a round left alone by its player pauses as Escape would; menus and every other state go on
+        if (game->status == STATUS_PLAYING && !game->paused && game->actual_stage != STAGE_MENU &&
+            game->actual_stage != STAGE_BROWSER)
+            game_commands::pause_round(game);
+        return;
+    }
     if (c.kind == CMD_POINT) {
         if (c.device == DEVICE_TOUCH) tap(game, c.x, c.y);
         else click(game, c.x, c.y);

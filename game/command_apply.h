@@ -18,9 +18,10 @@ struct shell_input {
     int cheat_progress = 0;        // index of the next expected CHEAT_SEQUENCE key
 };
 
-// Applies one command of the keyboard, the primary controller, touch or the mouse to the
-// game's single-player screens: the intro, the menu pages, the credits, the stage browser,
-// rounds, training and the tutorial. The split-screen screens take their presses elsewhere.
+// Applies one command of the keyboard, the primary controller, touch, the mouse or the window
+// to the game's single-player screens: the intro, the menu pages, the credits, the stage
+// browser, rounds, training and the tutorial. The split-screen screens take theirs elsewhere;
+// the other controllers' commands mean nothing here.
 void apply_command(brelion* game, const game_command& command, shell_input& shell);
 
 // Commands that several screens and devices reach the same way.

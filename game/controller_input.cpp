@@ -113,9 +113,11 @@ void handle_device_removed(const SDL_ControllerDeviceEvent& event) {
 }
 
 bool command_for_event(const SDL_ControllerButtonEvent& event, game_command* out) {
-    int primary = primary_slot();
-    if (primary < 0 || event.which != s_joystick_ids[primary]) return false;
+    const int slot = slot_of_instance(event.which);
+    if (slot < 0) return false;
     *out = command_for_button(event.button);
+    out->pad = slot;
+    out->primary = slot == primary_slot();
     return true;
 }
 
@@ -136,6 +138,7 @@ int poll_axes(unsigned int now, game_command out[2]) {
     else if (ly > STICK_DEAD_ZONE) out[n++] = command_for_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     if (lx < -STICK_DEAD_ZONE || tl > TRIGGER_THRESHOLD) out[n++] = command_for_button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     else if (lx > STICK_DEAD_ZONE || tr > TRIGGER_THRESHOLD) out[n++] = command_for_button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    for (int i = 0; i < n; ++i) out[i].pad = primary;
     if (n > 0) s_next_axis_repeat = now + AXIS_REPEAT_MS;
     return n;
 }

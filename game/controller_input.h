@@ -9,8 +9,7 @@
 
 
 // The primary controller is the one in the lowest occupied slot: only it
-// steers menus and rounds here. The split-screen screens read every slot
-// through get_controller and handle their buttons themselves.
+// steers menus and rounds. The split-screen screens take every slot's presses.
 namespace controller_input {
 
 constexpr int MAX_CONTROLLERS = 4;
@@ -45,7 +44,8 @@ void handle_device_added(const SDL_ControllerDeviceEvent& event);
 // event.which is a joystick instance id here; only the first matching slot is freed.
 void handle_device_removed(const SDL_ControllerDeviceEvent& event);
 
-// A button of the primary controller as a command; false for the other controllers.
+// A button of a listed controller as a command, with its slot and whether it is the primary
+// one; false for a controller in no slot.
 bool command_for_event(const SDL_ControllerButtonEvent& event, game_command* out);
 // Left stick and triggers of the primary controller, once per frame; `now` is SDL_GetTicks
 // time in milliseconds. Writes the directions held (up or down first, then left or right)

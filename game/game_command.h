@@ -21,6 +21,7 @@ enum command_kind : int {
     CMD_VIEW,          // V; the pad's B: chase view or overview
     CMD_ROW,           // a main-menu row by its shortcut key; arg is the row 0..6
     CMD_POINT,         // a tap or a left click at x, y of the 480 x 272 screen
+    CMD_PAUSE,         // the window went out of sight or lost the focus: a round in play pauses
     CMD_COUNT
 };
 
@@ -29,6 +30,7 @@ enum input_device : int {
     DEVICE_CONTROLLER,  // buttons and the stick of the primary controller
     DEVICE_TOUCH,
     DEVICE_MOUSE,
+    DEVICE_WINDOW,      // the window itself: minimised, hidden, out of focus
     DEVICE_COUNT
 };
 
@@ -36,7 +38,9 @@ struct game_command {
     command_kind kind = CMD_NONE;
     input_device device = DEVICE_KEYBOARD;
     int arg = 0;       // CMD_ROW: the row
-    int key = 0;       // the keyboard's key code, for the typed sequence on the menu; 0 otherwise
+    int key = 0;       // the keyboard's key code: the typed sequence, the split-screen seats; 0 otherwise
+    int pad = -1;      // DEVICE_CONTROLLER: the controller's slot 0..3
+    bool primary = true; // DEVICE_CONTROLLER: the pad in the lowest slot, the one the single-player screens obey
     float x = 0.0f;    // CMD_POINT: where, y growing upwards
     float y = 0.0f;
 };

@@ -30,14 +30,10 @@
 #include "stage_interface.h"
 #include "touch_input.h"
 
-static brelion* g_game = nullptr;
 static SDL_Window* g_window = nullptr;
 static SDL_GLContext g_glContext = nullptr;
 static int g_windowWidth = INITIAL_WINDOW_WIDTH;
 static int g_windowHeight = INITIAL_WINDOW_HEIGHT;
-static bool g_running = true;
-static shell_input g_input;          // the typed sequence and the quit question's answer
-static bool g_windowVisible = true;
 static int g_windowedWidth = INITIAL_WINDOW_WIDTH;   // the window's size outside full screen
 static int g_windowedHeight = INITIAL_WINDOW_HEIGHT;
 static bool g_windowFullscreen = false;
@@ -158,16 +154,18 @@ void app_get_window_size(int* width, int* height)
         *height = g_windowHeight;
 }
 
-void quit_game(int status)
+void quit_game(brelion* game, shell_modes* modes, int status)
 {
-    if (g_game) {
-        g_game->save_progress();
-        delete g_game;
+    if (game) {
+        game->save_progress();
+        delete game;
     }
-    g_game = nullptr;
     // the other machines hear that this one is gone rather than waiting for a timeout, and
     // the match's light-cycles, which borrowed the field that just went away, go too
-    shell_own_modes().shut_down();
+    if (modes) {
+        modes->shut_down();
+        delete modes;
+    }
     controller_input::shutdown();
     Mix_CloseAudio();
     if (g_glContext) {
@@ -193,163 +191,82 @@ void tune_heap()
 #endif
 }
 
-shell_modes& shell_own_modes()
-{
-    static shell_modes modes;
-    return modes;
-}
-
-bool shell_running() { return g_running && !g_input.quit_requested; }
-int shell_cheat_progress() { return g_input.cheat_progress; }
-bool shell_draws_frames() { return g_windowVisible; }
-
-void shell_reset_input()
-{
-    g_running = true;
-    g_input = shell_input();
-    g_windowVisible = true;
-}
 
 // ---------------------------------------------------------------------------
-// Keyboard dispatch
+// Events into commands
 
+namespace {
 
-void apply_input(brelion* game, const game_command& command)
-{
-    apply_command(game, command, g_input);
+// A left click at a point of the logical screen; any other button is a press that means
+// nothing. SDL's copy of a touch as a click is no press at all: the touch is one.
+bool click_command(const SDL_MouseButtonEvent& event, game_command* out) {
+    if (event.which == SDL_TOUCH_MOUSEID) return false;
+    game_command c;
+    c.device = DEVICE_MOUSE;
+    if (event.button == SDL_BUTTON_LEFT) {
+        float x = (float)event.x * touch_input::SCREEN_W / (float)(g_windowWidth > 0 ? g_windowWidth : 1);
+        float y = (1.0f - (float)event.y / (float)(g_windowHeight > 0 ? g_windowHeight : 1)) * touch_input::SCREEN_H;
+        c = command_for_point(DEVICE_MOUSE, x, y);
+    }
+    *out = c;
+    return true;
 }
 
-void handle_key_down(brelion* game, shell_modes& modes, int k)
-{
-    if (!game)
-        return;
-    const int before = game->status;
-    handlers_for(before).key(*game, modes, k);
-    entered_from(*game, modes, before);
+// A button of a controller in no slot is still a press.
+game_command pad_command(const SDL_ControllerButtonEvent& event) {
+    game_command c;
+    if (!controller_input::command_for_event(event, &c)) {
+        c = game_command();
+        c.device = DEVICE_CONTROLLER;
+        c.primary = false;
+    }
+    return c;
 }
 
-void handle_key_down(brelion* game, int k)
-{
-    handle_key_down(game, shell_own_modes(), k);
+game_command window_command() {
+    game_command c;
+    c.kind = CMD_PAUSE;
+    c.device = DEVICE_WINDOW;
+    return c;
 }
 
-void handle_game_key(brelion* game, int k)
-{
-    if (game)
-        apply_input(game, command_for_key(k));
+// Queued and applied at once, as a frame with that single press would.
+void apply_now(brelion* game, shell_modes& modes, const game_command& command) {
+    if (!game) return;
+    modes.queue(command);
+    apply_commands(*game, modes);
 }
 
-void handle_game_button(brelion* game, const SDL_ControllerButtonEvent& event)
-{
-    game_command command;
-    if (game && controller_input::command_for_event(event, &command))
-        apply_input(game, command);
+} // namespace
+
+void handle_key_down(brelion* game, shell_modes& modes, int k) { apply_now(game, modes, command_for_key(k)); }
+
+void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event) {
+    apply_now(game, modes, pad_command(event));
 }
 
-// ---------------------------------------------------------------------------
-// Pointer and event dispatch
-
-static void game_click(brelion* game, const SDL_MouseButtonEvent& event)
-{
-    if (!game || event.button != SDL_BUTTON_LEFT || event.which == SDL_TOUCH_MOUSEID)
-        return;
-    float x = (float)event.x * touch_input::SCREEN_W / (float)(g_windowWidth > 0 ? g_windowWidth : 1);
-    float y = (1.0f - (float)event.y / (float)(g_windowHeight > 0 ? g_windowHeight : 1)) * touch_input::SCREEN_H;
-    apply_input(game, command_for_point(DEVICE_MOUSE, x, y));
+void handle_finger_down(brelion* game, shell_modes& modes, const SDL_TouchFingerEvent& event) {
+    apply_now(game, modes, touch_input::command_for_finger(event));
 }
 
-void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event)
-{
-    if (!game)
-        return;
-    const int before = game->status;
-    handlers_for(before).button(*game, modes, event);
-    entered_from(*game, modes, before);
+void handle_mouse_button_down(brelion* game, shell_modes& modes, const SDL_MouseButtonEvent& event) {
+    game_command c;
+    if (click_command(event, &c)) apply_now(game, modes, c);
 }
 
-void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event)
-{
-    handle_controller_button_down(game, shell_own_modes(), event);
-}
-
-void handle_finger_down(brelion* game, shell_modes& modes, const SDL_TouchFingerEvent& event)
-{
-    if (!game)
-        return;
-    const int before = game->status;
-    apply_input(game, touch_input::command_for_finger(event));
-    entered_from(*game, modes, before);
-}
-
-void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event)
-{
-    handle_finger_down(game, shell_own_modes(), event);
-}
-
-void poll_controller_axes(brelion* game, unsigned int now)
-{
-    if (!game || is_split_status(game->status))
-        return;
+void poll_controller_axes(brelion* game, shell_modes& modes, unsigned int now) {
+    if (!game || is_split_status(game->status)) return;
     game_command held[2];
     int n = controller_input::poll_axes(now, held);
     for (int i = 0; i < n; ++i)
-        apply_input(game, held[i]);
+        modes.queue(held[i]);
 }
 
-// A round left alone by its player (the window minimised or out of focus)
-// pauses as Escape would pause it; menus and every other state go on.
-static void pause_unwatched_round(brelion* game)
-{
-    if (game && game->status == STATUS_PLAYING && !game->paused && game->actual_stage != STAGE_MENU &&
-        game->actual_stage != STAGE_BROWSER)
-        game_commands::pause_round(game);
-}
-
-// Any input but Escape itself takes the main menu's quit question back.
-static void withdraw_quit_prompt(brelion* game, const SDL_Event& event)
-{
-    if (!game || game->quit_prompt_ms <= 0)
-        return;
-    switch (event.type) {
-    case SDL_KEYDOWN:
-        if (event.key.keysym.sym != SDLK_ESCAPE)
-            game->quit_prompt_ms = 0;
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_FINGERDOWN:
-        game->quit_prompt_ms = 0;
-        break;
-    default:
-        break;
-    }
-}
-
-void handle_mouse_button_down(brelion* game, shell_modes& modes, const SDL_MouseButtonEvent& event)
-{
-    if (!game)
-        return;
-    const int before = game->status;
-    game_click(game, event);
-    entered_from(*game, modes, before);
-}
-
-void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event)
-{
-    handle_mouse_button_down(game, shell_own_modes(), event);
-}
-
-void dispatch_event(brelion* game, const SDL_Event& event)
-{
-    dispatch_event(game, shell_own_modes(), event);
-}
-
-void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event)
-{
-    withdraw_quit_prompt(game, event);
+void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event) {
+    game_command c;
     switch (event.type) {
     case SDL_QUIT:
-        g_running = false;
+        modes.running = false;
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -360,17 +277,17 @@ void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            g_windowVisible = false;
-            pause_unwatched_round(game);
+            modes.window_visible = false;
+            modes.queue(window_command());
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-            g_windowVisible = true;
+            modes.window_visible = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            pause_unwatched_round(game);
+            modes.queue(window_command());
             break;
         default:
             break;
@@ -380,23 +297,15 @@ void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event)
         // a held Escape is one press: its repeats would answer the quit question at once
         if (event.key.repeat && event.key.keysym.sym == SDLK_ESCAPE)
             break;
-        if (game)
-            game->touch_last = false;
-        handle_key_down(game, modes, event.key.keysym.sym);
+        modes.queue(command_for_key(event.key.keysym.sym));
         break;
     case SDL_MOUSEBUTTONDOWN:
-        // SDL also reports a touch as a mouse click; that one still counts as a touch
-        if (game && event.button.which != SDL_TOUCH_MOUSEID)
-            game->touch_last = false;
-        handle_mouse_button_down(game, modes, event.button);
+        if (click_command(event.button, &c))
+            modes.queue(c);
         break;
-    case SDL_CONTROLLERBUTTONDOWN: {
-        if (!game)
-            break;
-        game->touch_last = false;
-        handle_controller_button_down(game, modes, event.cbutton);
+    case SDL_CONTROLLERBUTTONDOWN:
+        modes.queue(pad_command(event.cbutton));
         break;
-    }
     case SDL_CONTROLLERDEVICEADDED:
         controller_input::handle_device_added(event.cdevice);
         break;
@@ -404,14 +313,20 @@ void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event)
         controller_input::handle_device_removed(event.cdevice);
         break;
     case SDL_FINGERDOWN:
-        if (game) {
-            game->touch_last = true;
-            handle_finger_down(game, modes, event.tfinger);
-        }
+        modes.queue(touch_input::command_for_finger(event.tfinger));
         break;
     default:
         break;
     }
+    // without a game nothing is there to take them
+    if (!game)
+        modes.commands.clear();
+}
+
+void handle_event(brelion* game, shell_modes& modes, const SDL_Event& event) {
+    dispatch_event(game, modes, event);
+    if (game)
+        apply_commands(*game, modes);
 }
 
 // ---------------------------------------------------------------------------
@@ -474,11 +389,6 @@ static double now_ms()
     return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency();
 }
 
-void draw_game_frame(brelion* game, int width, int height)
-{
-    draw_game_frame(game, shell_own_modes(), width, height);
-}
-
 void draw_game_frame(brelion* game, shell_modes& modes, int width, int height)
 {
     glViewport(0, 0, width, height);
@@ -506,56 +416,55 @@ static void start_sounds(brelion* game)
     game->mixer->start_music();
 }
 
-static void frame_loop(frame_pacer& pacer, bool sounds_pending)
+static void frame_loop(brelion* game, shell_modes& modes, frame_pacer& pacer, bool sounds_pending)
 {
-    shell_modes& modes = shell_own_modes();
     unsigned int last_tick = SDL_GetTicks();
-    while (shell_running()) {
+    while (modes.keeps_running()) {
         SDL_Event event;
-        if (!g_windowVisible) {
+        if (!modes.window_visible) {
             if (sounds_pending) {
                 sounds_pending = false;
-                start_sounds(g_game);
+                start_sounds(game);
             }
             // Nobody can see the window: nothing is drawn. Alone, the game sleeps
             // until the next event and runs no tick; the tick reference then starts
             // afresh. Online it stays in the session: it wakes to hear the others
             // and beat before they think it gone, and an online match keeps its ticks.
             const bool online = modes.online.role() != net_session::ROLE_NONE;
-            const int wait = unwatched_wait_ms(online, modes.online.in_match(), g_game ? g_game->tick_interval : 0.0f,
-                                               SDL_GetTicks(), last_tick);
+            const int wait =
+                unwatched_wait_ms(online, modes.online.in_match(), game->tick_interval, SDL_GetTicks(), last_tick);
             if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait))
-                dispatch_event(g_game, modes, event);
+                dispatch_event(game, modes, event);
+            apply_commands(*game, modes);
             if (online)
-                modes.online.poll(g_game, SDL_GetTicks());
-            if (!g_game || !modes.online.in_match())
+                modes.online.poll(game, SDL_GetTicks());
+            if (!modes.online.in_match())
                 last_tick = SDL_GetTicks();
-            else if (pace_tick(true, g_game->tick_interval, g_game->paused, SDL_GetTicks(), &last_tick) == TICK_RUN)
-                run_tick(*g_game, modes);
+            else if (pace_tick(true, game->tick_interval, game->paused, SDL_GetTicks(), &last_tick) == TICK_RUN)
+                run_tick(*game, modes);
             continue;
         }
         while (SDL_PollEvent(&event))
-            dispatch_event(g_game, modes, event);
-        modes.online.poll(g_game, SDL_GetTicks());
+            dispatch_event(game, modes, event);
+        poll_controller_axes(game, modes, SDL_GetTicks());
+        // the top of the tick: the frame's commands, whether a tick is due or not
+        apply_commands(*game, modes);
+        modes.online.poll(game, SDL_GetTicks());
 
-        poll_controller_axes(g_game, SDL_GetTicks());
         // the options page changes the setting; the window follows it here
-        if (g_game && g_game->fullscreen != g_windowFullscreen)
-            set_fullscreen(g_game->fullscreen);
+        if (game->fullscreen != g_windowFullscreen)
+            set_fullscreen(game->fullscreen);
 
-        bool has_game = g_game != nullptr;
-        if (pace_tick(has_game, has_game ? g_game->tick_interval : 0.0f, has_game && g_game->paused, SDL_GetTicks(),
-                      &last_tick) == TICK_RUN)
-            run_tick(*g_game, modes);
+        if (pace_tick(true, game->tick_interval, game->paused, SDL_GetTicks(), &last_tick) == TICK_RUN)
+            run_tick(*game, modes);
 
         sync_window_size();
-        if (g_game)
-            animate_frame(*g_game, modes);
-        draw_game_frame(g_game, modes, g_windowWidth, g_windowHeight);
+        animate_frame(*game, modes);
+        draw_game_frame(game, modes, g_windowWidth, g_windowHeight);
         SDL_GL_SwapWindow(g_window);
         if (sounds_pending) {
             sounds_pending = false;
-            start_sounds(g_game);
+            start_sounds(game);
         }
         SDL_Delay(1);
 
@@ -613,7 +522,7 @@ int game_main(int argc, char** argv)
         std::fprintf(stderr, "Failed to create SDL window: %s\n", SDL_GetError());
         std::fprintf(stderr, "Tip: If running in a VM or headless session, try: LIBGL_ALWAYS_SOFTWARE=1 ./run.sh\n");
         std::fprintf(stderr, "Tip: If on Wayland, try: SDL_VIDEODRIVER=wayland ./run.sh or SDL_VIDEODRIVER=x11 ./run.sh\n");
-        quit_game(1);
+        quit_game(nullptr, nullptr, 1);
     }
     if (save.fullscreen)
         set_fullscreen(true);
@@ -625,43 +534,44 @@ int game_main(int argc, char** argv)
 
     // every run plays differently: the game's draws start from the clock
     const unsigned seed = (unsigned)std::time(nullptr) ^ (unsigned)SDL_GetPerformanceCounter();
-    g_game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound, save.user_volume,
-                         save.fullscreen, false, seed);
-    g_game->saves = saves;
+    // the game and the modes beside it live until quit_game; the modes hold the session's
+    // tables, too large for the stack
+    brelion* game = new brelion(save.user_color, save.user_difficulty, save.user_stage, save.user_sound,
+                                save.user_volume, save.fullscreen, false, seed);
+    game->saves = saves;
     // the matches beside it draw from sequences of their own, from the same seed
-    shell_own_modes().seed(seed);
-    g_game->follow_custom_stage(map_file);
-    g_game->apply_save_data(save);
+    shell_modes* modes = new shell_modes(seed);
+    game->follow_custom_stage(map_file);
+    game->apply_save_data(save);
     if (save_state == SAVE_FILE_UNREADABLE)
-        g_game->tell_save_problem("SAVE FILE UNREADABLE: PLAYING WITH DEFAULTS, IT IS LEFT UNTOUCHED");
+        game->tell_save_problem("SAVE FILE UNREADABLE: PLAYING WITH DEFAULTS, IT IS LEFT UNTOUCHED");
     else if (save_state == SAVE_FILE_READ_ONLY)
-        g_game->tell_save_problem("SAVE FILE IS READ-ONLY: PROGRESS OF THIS RUN WILL NOT BE SAVED");
+        game->tell_save_problem("SAVE FILE IS READ-ONLY: PROGRESS OF THIS RUN WILL NOT BE SAVED");
 
     if (self_check) {
-        start_sounds(g_game);
-        if (run_self_check(g_game, shell_own_modes()) == 0)
-            quit_game(0);
+        start_sounds(game);
+        if (run_self_check(game, *modes) == 0)
+            quit_game(game, modes, 0);
         // a failed check leaves the save file as it was
         return 1;
     }
 
-    g_game->actual_stage = STAGE_MENU;
-    g_game->status = STATUS_MENU;
-    assert(g_game->interface);
-    g_game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+    game->actual_stage = STAGE_MENU;
+    game->status = STATUS_MENU;
+    assert(game->interface);
+    game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
     if (online.role != net_session::ROLE_NONE) {
         // straight to the split-screen join screen, hosting or joining
-        shell_modes& modes = shell_own_modes();
-        modes.menu.reset();
-        g_game->status = STATUS_SPLIT_JOIN;
+        modes->menu.reset();
+        game->status = STATUS_SPLIT_JOIN;
         if (online.role == net_session::ROLE_HOST)
-            modes.host(online.port);
+            modes->host(online.port);
         else
-            modes.join(g_game, online.address, online.port);
+            modes->join(game, online.address, online.port);
     }
 
     frame_pacer pacer;
     pacer.start(display_refresh_hz(), vsync);
-    frame_loop(pacer, true);
-    quit_game(0);
+    frame_loop(game, *modes, pacer, true);
+    quit_game(game, modes, 0);
 }

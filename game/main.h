@@ -73,41 +73,24 @@ void apply_fixed_gl_state();
 // One frame's drawing into the current context: viewport, clear, the 45 degree
 // perspective for this size, then the screen of the game's status (skipped without a game).
 void draw_game_frame(brelion* game, shell_modes& modes, int width, int height);
-// The same beside the shell's own modes.
-void draw_game_frame(brelion* game, int width, int height);
 
-// Orderly shutdown: saves progress, frees the game, closes SDL, ends the process.
-[[noreturn]] void quit_game(int status);
+// Orderly shutdown: saves progress, frees the game and its modes, closes SDL, ends the process.
+[[noreturn]] void quit_game(brelion* game, shell_modes* modes, int status);
 void app_get_window_size(int* width, int* height);
 
-// Event dispatch of one frame, through the status's row of the shell's table. Tests call
-// these directly with their own game, and their own modes or the shell's.
+// One event of the frame. Window and device events act at once; every press (a key, a
+// click, a controller button, a tap) and the window going out of sight queue their command
+// in `modes` for the top of the frame's tick (apply_commands).
 void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event);
+// An event and the commands it queued applied at once, as a frame with that single event
+// would: what tests call. The handle_* functions do the same for one kind of event.
+void handle_event(brelion* game, shell_modes& modes, const SDL_Event& event);
 void handle_key_down(brelion* game, shell_modes& modes, int key);
 void handle_mouse_button_down(brelion* game, shell_modes& modes, const SDL_MouseButtonEvent& event);
-void dispatch_event(brelion* game, const SDL_Event& event);
-void handle_key_down(brelion* game, int key);
-void handle_mouse_button_down(brelion* game, const SDL_MouseButtonEvent& event);
-// The primary controller's buttons, every controller's on the split-screen screens.
+// Every controller's buttons: the primary one's work the single-player screens, all of
+// them the split-screen screens.
 void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event);
-void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event);
 void handle_finger_down(brelion* game, shell_modes& modes, const SDL_TouchFingerEvent& event);
-void handle_finger_down(brelion* game, const SDL_TouchFingerEvent& event);
-// The primary controller's stick and triggers, once a frame at SDL_GetTicks time now.
-void poll_controller_axes(brelion* game, unsigned int now);
-// Applies a command of any device with the shell's own input state (the typed sequence,
-// the quit question), as the frame's dispatch does.
-void apply_input(brelion* game, const game_command& command);
-// Keys and controller buttons of the game object's own screens, as commands.
-void handle_game_key(brelion* game, int key);
-void handle_game_button(brelion* game, const SDL_ControllerButtonEvent& event);
-
-// The split-screen and online modes the shell runs beside its game.
-shell_modes& shell_own_modes();
-
-// Shell state the dispatch changes.
-bool shell_running();          // false once a quit was requested
-int shell_cheat_progress();    // index of the next expected CHEAT_SEQUENCE key
-bool shell_draws_frames();     // false while the window is minimised or hidden: the loop sleeps on events
-void shell_reset_input();      // running again, sequence progress 0, window visible
-
+// The primary controller's stick and triggers, once a frame at SDL_GetTicks time now: the
+// directions held are queued as commands (not on the split-screen screens).
+void poll_controller_axes(brelion* game, shell_modes& modes, unsigned int now);

@@ -67,10 +67,8 @@ void session::reset_match_state() {
     next_run_ = 0;
     next_set_ = 0;
     for (tick_set& t : sets_) t = tick_set();
-    for (int i = 0; i < SLOTS; ++i) {
-        pending_count_[i] = 0;
-        queued_count_[i] = 0;
-    }
+    pending_.clear();
+    for (int i = 0; i < SLOTS; ++i) queued_count_[i] = 0;
     out_pending_ = 0;
     turn_seq_ = 0;
     out_turn_count_ = 0;
@@ -237,19 +235,15 @@ void session::remember_press(int slot) {
 
 bool session::local_slot(int slot) const { return entry_of(slot).owner == me_; }
 
-// Runs one set: machines that left go out, every turn is made, then the ordinary tick.
+// Runs one set as the match runs any: machines that left go out, every turn is made, then
+// the ordinary tick.
 void session::run_set(brelion* game, const tick_set& set) {
-    for (int i = 0; i < SLOTS; ++i)
-        if (set.out_mask & (1u << i)) match_.put_out(game, i);
     for (int i = 0; i < SLOTS; ++i) {
         int dirs[MAX_TURNS_PER_TICK];
-        int n = unpack_turns(set.turns[i], dirs);
-        for (int k = 0; k < n; ++k) {
-            match_.turn(i, dirs[k]);
-            if (local_slot(i)) record_latency(i, set.tick);
-        }
+        const int n = local_slot(i) ? unpack_turns(set.input.turns[i], dirs) : 0;
+        for (int k = 0; k < n; ++k) record_latency(i, set.tick);
     }
-    match_.tick(game);
+    match_.run(game, set.input);
     game->tick_interval = match_.tick_ms(difficulty_);
     stats_.ticks_run++;
 }
@@ -315,26 +309,18 @@ void session::publish_set() {
     set = tick_set();
     set.tick = next_set_;
     set.have = true;
-    set.out_mask = out_pending_;
+    set.input.out_mask = out_pending_;
     out_pending_ = 0;
+    pending_.fill(set.input);
     packet p = make(TICKSET);
     p.tick = set.tick;
-    p.out_mask = set.out_mask;
-    for (int i = 0; i < SLOTS; ++i) {
-        int n = pending_count_[i] < MAX_TURNS_PER_TICK ? pending_count_[i] : MAX_TURNS_PER_TICK;
-        set.turns[i] = pack_turns(pending_[i], n);
-        for (int k = n; k < pending_count_[i]; ++k) pending_[i][k - n] = pending_[i][k];
-        pending_count_[i] -= n;
-        p.slot_turns[i] = set.turns[i];
-    }
+    p.out_mask = set.input.out_mask;
+    std::memcpy(p.slot_turns, set.input.turns, sizeof p.slot_turns);
     send_to_machines(p);
     ++next_set_;
 }
 
-void session::queue_host_turn(int slot, int dir) {
-    if (slot < 0 || slot >= SLOTS || pending_count_[slot] >= PENDING_TURNS) return;
-    pending_[slot][pending_count_[slot]++] = dir;
-}
+void session::queue_host_turn(int slot, int dir) { pending_.push(slot, dir); }
 
 void session::tick(brelion* game) {
     if (!game || !running_) return;
@@ -602,8 +588,8 @@ void session::client_receive(brelion* game, const uint8_t* data, size_t size) {
         tick_set& set = sets_[p.tick % SET_RING];
         set.tick = p.tick;
         set.have = true;
-        set.out_mask = p.out_mask;
-        std::memcpy(set.turns, p.slot_turns, sizeof set.turns);
+        set.input.out_mask = p.out_mask;
+        std::memcpy(set.input.turns, p.slot_turns, sizeof set.input.turns);
         ++next_set_;
         return;
     }

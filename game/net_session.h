@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "game_random.h"
+#include "match_input.h"
 #include "net_packet.h"
 
 class brelion;
@@ -191,8 +192,7 @@ private:
     struct tick_set {
         uint32_t tick = 0;
         bool have = false;
-        uint8_t out_mask = 0;
-        uint8_t turns[SLOTS] = {};
+        match_input input;
     };
     struct sum_entry {
         uint32_t tick = 0;
@@ -249,8 +249,7 @@ private:
     uint32_t next_run_ = 0;            // next tick to run here
     uint32_t next_set_ = 0;            // host: next set to send; client: next set expected
     tick_set sets_[SET_RING];
-    int pending_[SLOTS][PENDING_TURNS] = {}; // host: turns waiting for a set
-    int pending_count_[SLOTS] = {};
+    turn_queue pending_;               // host: turns waiting for a set
     uint8_t out_pending_ = 0;          // host: slots to put out in the next set
     uint32_t turn_seq_ = 0;            // client: last TURNS batch sent
     uint8_t out_turns_[net_packet::MAX_TURNS_PER_PACKET] = {};

@@ -72,13 +72,13 @@ static SDL_ControllerButtonEvent button_event(SDL_JoystickID id, int button)
 }
 
 // A tap at a point of the 480 x 272 logical screen, origin bottom-left.
-static void tap(brelion* game, float px, float py)
+static void tap(brelion* game, shell_modes& modes, float px, float py)
 {
     SDL_TouchFingerEvent event;
     std::memset(&event, 0, sizeof event);
     event.x = px / 480.0f;
     event.y = 1.0f - py / 272.0f;
-    handle_finger_down(game, event);
+    handle_finger_down(game, modes, event);
 }
 
 static void to_main_menu(brelion* game, int option)
@@ -136,15 +136,15 @@ int run_self_check(brelion* game, shell_modes& modes)
     SDL_JoystickID pad = controller_slot_id(0);
 
     to_main_menu(game, 0);
-    handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    handle_controller_button_down(game, modes, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     if (cursor_of(game) != 1)
         return check_failed("[TEST FAIL] Controller DPAD_DOWN didn't advance actual_option (got %d)!\n",
                             cursor_of(game));
-    handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_UP));
+    handle_controller_button_down(game, modes, button_event(pad, SDL_CONTROLLER_BUTTON_DPAD_UP));
     if (cursor_of(game) != 0)
         return check_failed("[TEST FAIL] Controller DPAD_UP didn't move actual_option back (got %d)!\n",
                             cursor_of(game));
-    handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_A));
+    handle_controller_button_down(game, modes, button_event(pad, SDL_CONTROLLER_BUTTON_A));
     if (game->actual_stage != 1 || !game->proton)
         return check_failed("[TEST FAIL] Controller A on New Game didn't start stage 1!\n");
 
@@ -152,12 +152,12 @@ int run_self_check(brelion* game, shell_modes& modes)
     static const int STEERING[4] = {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
                                     SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
     for (int button : STEERING) {
-        handle_controller_button_down(game, button_event(pad, button));
+        handle_controller_button_down(game, modes, button_event(pad, button));
         game->main_loop();
     }
 
     to_main_menu(game, 4);
-    handle_controller_button_down(game, button_event(pad, SDL_CONTROLLER_BUTTON_A));
+    handle_controller_button_down(game, modes, button_event(pad, SDL_CONTROLLER_BUTTON_A));
     if (game->status != STATUS_SPLIT_JOIN)
         return check_failed("[TEST FAIL] Controller A on Split Screen opened something else (status=%d)!\n",
                             game->status);
@@ -167,20 +167,20 @@ int run_self_check(brelion* game, shell_modes& modes)
     // Touch: a menu row, steering, pause and leave.
     to_main_menu(game, 0);
     game->tutorial_active = false;
-    tap(game, 200, 166);
+    tap(game, modes, 200, 166);
     if (game->tutorial_active)
         return check_failed("[TEST FAIL] Touch tap on 'Continue Game' triggered New Game instead!\n");
     if (!game->proton)
         return check_failed("[TEST FAIL] Touch tap on 'Continue Game' didn't start a stage!\n");
     game->status = STATUS_PLAYING;
-    tap(game, 100, 100);
+    tap(game, modes, 100, 100);
     game->main_loop();
-    tap(game, 400, 100);
+    tap(game, modes, 400, 100);
     game->main_loop();
-    tap(game, 260, 18);
+    tap(game, modes, 260, 18);
     if (!game->paused)
         return check_failed("[TEST FAIL] Touch tap on the ESC hint didn't pause!\n");
-    tap(game, 290, 110);
+    tap(game, modes, 290, 110);
     if (game->paused || game->actual_stage != STAGE_MENU)
         return check_failed("[TEST FAIL] Touch tap on paused ESC hint didn't quit to menu!\n");
     std::printf("[TEST] Touch dispatch (synthesized finger events) executed successfully\n");
@@ -191,21 +191,21 @@ int run_self_check(brelion* game, shell_modes& modes)
     game->status = STATUS_MENU;
     menu.reset();
     game->status = STATUS_SPLIT_JOIN;
-    menu.handle_key_down(game, match, SDLK_RETURN);
-    menu.handle_key_down(game, match, SDLK_s);
+    handle_key_down(game, modes, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_s);
     if (game->status != STATUS_SPLIT_JOIN)
         return check_failed("[TEST FAIL] Split-screen started with only 1 player joined!\n");
-    menu.handle_controller_button_down(game, match, button_event(pad, SDL_CONTROLLER_BUTTON_A));
-    menu.handle_key_down(game, match, SDLK_s);
+    handle_controller_button_down(game, modes, button_event(pad, SDL_CONTROLLER_BUTTON_A));
+    handle_key_down(game, modes, SDLK_s);
     if (game->status != STATUS_SPLIT_MAP || game->actual_stage != STAGE_BROWSER)
         return check_failed("[TEST FAIL] Split-screen didn't reach map select with 2 players!\n");
 
     if (game->map_cursor != -1)
         return check_failed("[TEST FAIL] Map select didn't default to RANDOM!\n");
-    menu.handle_key_down(game, match, SDLK_RIGHT);
+    handle_key_down(game, modes, SDLK_RIGHT);
     if (game->map_cursor != 0)
         return check_failed("[TEST FAIL] Map select RIGHT didn't move off RANDOM!\n");
-    menu.handle_key_down(game, match, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     if (game->status != STATUS_SPLIT_MATCH || game->actual_stage != STAGE_SPLIT)
         return check_failed("[TEST FAIL] Confirming a map didn't start the match!\n");
 
@@ -217,7 +217,7 @@ int run_self_check(brelion* game, shell_modes& modes)
     player* counted = match.player_at_slot(0);
     const float start_x = counted->x, start_y = counted->y, start_z = counted->z;
     const int start_heading = counted->heading;
-    match.handle_key_down(game, SDLK_LEFT);
+    handle_key_down(game, modes, SDLK_LEFT);
     for (int i = 0; i < split_screen_match::COUNT_TICKS; i++)
         run_tick(*game, modes);
     if (counted->x != start_x || counted->y != start_y || counted->z != start_z || counted->heading != start_heading)
@@ -248,12 +248,12 @@ int run_self_check(brelion* game, shell_modes& modes)
         return check_failed(
             "[TEST FAIL] Last-ship-standing win detection didn't declare player 0 the winner!\n");
 
-    match.handle_key_down(game, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     if (game->status != STATUS_SPLIT_MATCH || game->actual_stage != STAGE_SPLIT)
         return check_failed("[TEST FAIL] Enter on the match-over screen didn't retry!\n");
     if (slot_crashed(0) || slot_crashed(1))
         return check_failed("[TEST FAIL] Retry didn't reset both players back to alive!\n");
-    match.handle_key_down(game, SDLK_ESCAPE);
+    handle_key_down(game, modes, SDLK_ESCAPE);
     if ((game->status != STATUS_MENU && game->status != STATUS_MENU_RETURN) || game->actual_stage != STAGE_MENU)
         return check_failed("[TEST FAIL] Escape on the live match didn't return to the main menu!\n");
     std::printf("[TEST] Split-screen collision/elimination/win-detection/retry executed successfully\n");
@@ -265,10 +265,10 @@ int run_self_check(brelion* game, shell_modes& modes)
         menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
-        menu.handle_key_down(game, match, SDLK_RETURN);
+        handle_key_down(game, modes, SDLK_RETURN);
         for (int slot = 0; slot < 3; slot++)
-            menu.handle_controller_button_down(
-                game, match, button_event(controller_slot_id(slot), SDL_CONTROLLER_BUTTON_A));
+            handle_controller_button_down(
+                game, modes, button_event(controller_slot_id(slot), SDL_CONTROLLER_BUTTON_A));
         match.start_match(game, menu.sources(), map);
         for (int s = 0; s < 4; s++)
             if (!match.player_at_slot(s))

@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include "brelion.h"
-#include "controller_input.h"
 #include "main.h"
 #include "net_overlay.h"
 
@@ -33,6 +32,17 @@ void shell_modes::shut_down() {
     match.clear();
 }
 
+void shell_modes::queue(const game_command& command) {
+    if (commands.size() < MAX_FRAME_COMMANDS) commands.push_back(command);
+}
+
+void shell_modes::reset_input() {
+    running = true;
+    input = shell_input();
+    window_visible = true;
+    commands.clear();
+}
+
 bool is_split_status(int s) {
     return s == STATUS_SPLIT_JOIN || s == STATUS_SPLIT_MAP || s == STATUS_SPLIT_MATCH || s == STATUS_SPLIT_OVER;
 }
@@ -42,9 +52,9 @@ namespace {
 bool is_confirm(int k) { return k == SDLK_RETURN || k == SDLK_SPACE || k == SDLK_z; }
 
 // ---------------------------------------------------------------------------
-// Online: the keys and buttons of the split-screen screens while a session runs, and the
-// keys that host or join from the join screen. True when the press was used here; else the
-// screen's own handler takes it.
+// Online: the commands of the split-screen screens while a session runs, and the keys that
+// host or join from the join screen. True when the command was used here; else the screen's
+// own handler takes it.
 
 bool online_key(brelion& game, shell_modes& m, int key) {
     net_session::session& online = m.online;
@@ -102,60 +112,67 @@ bool online_key(brelion& game, shell_modes& m, int key) {
             if (is_confirm(key) && online.role() == ROLE_HOST) online.host_race_again(&game);
             return true;
         }
+        game_command steer = command_for_key(key);
         int dir = 0;
-        int slot = m.match.steering_for_key(key, dir);
+        int slot = m.match.steering_for(steer, dir);
         if (slot >= 0) online.local_turn(slot, dir);
         return true;
     }
     return false;
 }
 
-bool online_button(brelion& game, shell_modes& m, const SDL_ControllerButtonEvent& event) {
+// A controller's command: A joins and confirms, B or START goes back, left and right browse
+// and steer. `pad` is the controller's slot.
+bool online_pad(brelion& game, shell_modes& m, const game_command& c) {
     net_session::session& online = m.online;
     if (online.role() == ROLE_NONE) return false;
     const int status = game.status;
-    const int b = event.button;
-    const bool back = b == SDL_CONTROLLER_BUTTON_B || b == SDL_CONTROLLER_BUTTON_START;
+    const bool a = c.kind == CMD_CONFIRM;
+    const bool b = c.kind == CMD_VIEW;
+    const bool back = b || c.kind == CMD_BACK;
     if (online.role() == ROLE_CLIENT && online.phase() == PHASE_CLOSED) {
-        if (back || b == SDL_CONTROLLER_BUTTON_A) online.leave(&game);
+        if (back || a) online.leave(&game);
         return true;
     }
     if (status == STATUS_SPLIT_JOIN) {
-        if (b == SDL_CONTROLLER_BUTTON_B) {
+        if (b) {
             online.close(&game);
             return false;
         }
-        int index = controller_input::slot_of_instance(event.which);
         if (online.role() == ROLE_HOST) {
-            if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) online.room_for_host_seat(index);
+            if (a) online.room_for_host_seat(c.pad);
             return false;
         }
-        if (b == SDL_CONTROLLER_BUTTON_A && online.phase() != PHASE_LOBBY) return false;
-        if (b == SDL_CONTROLLER_BUTTON_A && index >= 0) online.send_seat(index);
+        if (a && online.phase() != PHASE_LOBBY) return false;
+        if (a) online.send_seat(c.pad);
         return true;
     }
     if (status == STATUS_SPLIT_MAP) {
         if (online.role() != ROLE_HOST) return true;
-        if (b == SDL_CONTROLLER_BUTTON_A) online.host_start(&game, game.map_cursor);
-        else if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT)
-            game.map_cursor = split_screen_menu::map_cursor_back(game.map_cursor, false);
-        else if (b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
-            game.map_cursor = split_screen_menu::map_cursor_forward(game.map_cursor, false);
+        if (a) online.host_start(&game, game.map_cursor);
+        else if (c.kind == CMD_LEFT) game.map_cursor = split_screen_menu::map_cursor_back(game.map_cursor, false);
+        else if (c.kind == CMD_RIGHT) game.map_cursor = split_screen_menu::map_cursor_forward(game.map_cursor, false);
         else return false;
         return true;
     }
     if (status == STATUS_SPLIT_MATCH || status == STATUS_SPLIT_OVER) {
         int dir = 0;
-        int slot = status == STATUS_SPLIT_MATCH ? m.match.steering_for_button(event, dir) : -1;
+        int slot = status == STATUS_SPLIT_MATCH ? m.match.steering_for(c, dir) : -1;
         if (slot >= 0) {
             online.local_turn(slot, dir);
         } else if (back) {
             online.leave(&game);
-        } else if (status == STATUS_SPLIT_OVER && b == SDL_CONTROLLER_BUTTON_A && online.role() == ROLE_HOST) {
+        } else if (status == STATUS_SPLIT_OVER && a && online.role() == ROLE_HOST) {
             online.host_race_again(&game);
         }
         return true;
     }
+    return false;
+}
+
+bool online_command(brelion& game, shell_modes& m, const game_command& c) {
+    if (c.device == DEVICE_KEYBOARD) return online_key(game, m, c.key);
+    if (c.device == DEVICE_CONTROLLER && c.pad >= 0) return online_pad(game, m, c);
     return false;
 }
 
@@ -164,10 +181,7 @@ bool online_button(brelion& game, shell_modes& m, const SDL_ControllerButtonEven
 
 void game_tick(brelion& game, shell_modes&) { game.main_loop(); }
 void game_draw(brelion& game, shell_modes&) { game.print(); }
-void game_key(brelion& game, shell_modes&, int key) { handle_game_key(&game, key); }
-void game_button(brelion& game, shell_modes&, const SDL_ControllerButtonEvent& event) {
-    handle_game_button(&game, event);
-}
+void game_command_row(brelion& game, shell_modes& m, const game_command& c) { apply_command(&game, c, m.input); }
 
 // ---------------------------------------------------------------------------
 // The split-screen screens
@@ -207,20 +221,12 @@ void split_draw(brelion& game, shell_modes& m) {
     game.print_save_notice();
 }
 
-void menu_key(brelion& game, shell_modes& m, int key) {
-    if (!online_key(game, m, key)) m.menu.handle_key_down(&game, m.match, key);
+void menu_command(brelion& game, shell_modes& m, const game_command& c) {
+    if (!online_command(game, m, c)) m.menu.apply(&game, m.match, c);
 }
 
-void menu_button(brelion& game, shell_modes& m, const SDL_ControllerButtonEvent& event) {
-    if (!online_button(game, m, event)) m.menu.handle_controller_button_down(&game, m.match, event);
-}
-
-void match_key(brelion& game, shell_modes& m, int key) {
-    if (!online_key(game, m, key)) m.match.handle_key_down(&game, key);
-}
-
-void match_button(brelion& game, shell_modes& m, const SDL_ControllerButtonEvent& event) {
-    if (!online_button(game, m, event)) m.match.handle_controller_button_down(&game, event);
+void match_command(brelion& game, shell_modes& m, const game_command& c) {
+    if (!online_command(game, m, c)) m.match.apply(&game, c);
 }
 
 struct status_row {
@@ -228,7 +234,7 @@ struct status_row {
     status_handlers handlers;
 };
 
-constexpr status_handlers GAME_ROW = {game_tick, game_draw, game_key, game_button};
+constexpr status_handlers GAME_ROW = {game_tick, game_draw, game_command_row};
 
 const status_row STATUS_TABLE[] = {
     {STATUS_PLAYING, GAME_ROW},                                     // a round in play
@@ -243,10 +249,10 @@ const status_row STATUS_TABLE[] = {
     {STATUS_IDLE, GAME_ROW},                                        // nothing runs
     {STATUS_CREDITS, GAME_ROW},                                     // the credits pages
     {STATUS_INTRO, GAME_ROW},                                       // the opening fly-through
-    {STATUS_SPLIT_JOIN, {join_tick, split_draw, menu_key, menu_button}},    // slots join over the menu battle
-    {STATUS_SPLIT_MAP, {map_tick, split_draw, menu_key, menu_button}},      // the map of the match
-    {STATUS_SPLIT_MATCH, {match_tick, split_draw, match_key, match_button}}, // the race, alone or online
-    {STATUS_SPLIT_OVER, {over_tick, split_draw, match_key, match_button}},  // the match's result
+    {STATUS_SPLIT_JOIN, {join_tick, split_draw, menu_command}},    // slots join over the menu battle
+    {STATUS_SPLIT_MAP, {map_tick, split_draw, menu_command}},      // the map of the match
+    {STATUS_SPLIT_MATCH, {match_tick, split_draw, match_command}}, // the race, alone or online
+    {STATUS_SPLIT_OVER, {over_tick, split_draw, match_command}},  // the match's result
 };
 
 } // namespace
@@ -257,7 +263,33 @@ const status_handlers& handlers_for(int status) {
     return GAME_ROW;
 }
 
-void run_tick(brelion& game, shell_modes& modes) { handlers_for(game.status).tick(game, modes); }
+namespace {
+
+// What any press does before its screen sees it: the last device used decides the HUD's
+// hints, and anything but Escape takes the main menu's quit question back.
+void note_press(brelion& game, const game_command& c) {
+    if (c.device == DEVICE_WINDOW) return;
+    game.touch_last = c.device == DEVICE_TOUCH;
+    if (!(c.device == DEVICE_KEYBOARD && c.key == SDLK_ESCAPE)) game.quit_prompt_ms = 0;
+}
+
+} // namespace
+
+void apply_commands(brelion& game, shell_modes& modes) {
+    for (const game_command& c : modes.commands) {
+        const int before = game.status;
+        note_press(game, c);
+        handlers_for(before).command(game, modes, c);
+        entered_from(game, modes, before);
+    }
+    modes.commands.clear();
+}
+
+void run_tick(brelion& game, shell_modes& modes) {
+    const int before = game.status;
+    handlers_for(before).tick(game, modes);
+    entered_from(game, modes, before);
+}
 
 void animate_frame(brelion& game, shell_modes& modes) {
     game.animate();

@@ -82,6 +82,7 @@ void match::clear() {
         delete p;
         p = nullptr;
     }
+    turns_.clear();
 }
 
 bool match::racing_slot(int slot) const { return players_[slot] && !colision_[slot]; }
@@ -152,11 +153,6 @@ int match::keyboard_steering(int key, int& turn) const {
         return slot_of(seat.source);
     }
     return -1;
-}
-
-int match::controller_slot(int which) const {
-    int index = controller_input::slot_of_instance(which);
-    return index < 0 ? -1 : slot_of(index);
 }
 
 void match::draw_viewport(const brelion& game, int slot, const int rect[4]) const {
@@ -273,7 +269,20 @@ void match::animate() {
 }
 
 void match::tick(brelion* game) {
+    match_input set;
+    turns_.fill(set);
+    run(game, set);
+}
+
+void match::run(brelion* game, const match_input& set) {
     if (!game || !game->stage_terrain) return;
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        if (set.out_mask & (1u << i)) put_out(game, i);
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        int dirs[net_packet::MAX_TURNS_PER_TICK];
+        const int n = net_packet::unpack_turns(set.turns[i], dirs);
+        for (int k = 0; k < n; ++k) turn(i, dirs[k]);
+    }
     if (count_left_ > 0) {
         --count_left_;
     } else {
@@ -371,19 +380,20 @@ void match::print_match_over(const char* keys) const {
     end_2d();
 }
 
-void match::handle_key_down(brelion* game, int key) {
-    if (!game) return;
+void match::apply(brelion* game, const game_command& c) {
+    if (!game || (c.device != DEVICE_KEYBOARD && (c.device != DEVICE_CONTROLLER || c.pad < 0))) return;
+    const bool pad = c.device == DEVICE_CONTROLLER;
+    // the keyboard leaves with Escape, a controller with START or B
+    const bool leave = pad ? c.kind == CMD_BACK || c.kind == CMD_VIEW : c.key == SDLK_ESCAPE;
     if (game->status == STATUS_SPLIT_MATCH) {
-        if (key == SDLK_ESCAPE) {
-            return_to_menu(game);
-            return;
-        }
         int turn = TURN_LEFT;
-        int slot = keyboard_steering(key, turn);
-        if (slot >= 0 && steerable_slot(slot)) players_[slot]->change_direction(turn);
+        int slot = steering_for(c, turn);
+        if (slot >= 0 && steerable_slot(slot)) turns_.push(slot, turn);
+        else if (leave) return_to_menu(game);
     } else if (game->status == STATUS_SPLIT_OVER) {
-        if (key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z) start_match(game, input_source_, MAP_RETRY);
-        else if (key == SDLK_ESCAPE) return_to_menu(game);
+        const bool again = pad ? c.kind == CMD_CONFIRM : c.key == SDLK_RETURN || c.key == SDLK_SPACE || c.key == SDLK_z;
+        if (again) start_match(game, input_source_, MAP_RETRY);
+        else if (leave) return_to_menu(game);
     }
 }
 
@@ -391,40 +401,14 @@ void match::leave_to_menu(brelion* game) {
     if (game && (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)) return_to_menu(game);
 }
 
-void match::handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event) {
-    if (!game) return;
-    int b = event.button;
-    bool leave = b == SDL_CONTROLLER_BUTTON_START || b == SDL_CONTROLLER_BUTTON_B;
-    if (game->status == STATUS_SPLIT_MATCH) {
-        int slot = controller_slot(event.which);
-        if (slot >= 0 && steerable_slot(slot)) {
-            if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
-                players_[slot]->change_direction(TURN_LEFT);
-                return;
-            }
-            if (b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
-                players_[slot]->change_direction(TURN_RIGHT);
-                return;
-            }
-        }
-        if (leave) return_to_menu(game);
-    } else if (game->status == STATUS_SPLIT_OVER) {
-        if (b == SDL_CONTROLLER_BUTTON_A) start_match(game, input_source_, MAP_RETRY);
-        else if (leave) return_to_menu(game);
-    }
-}
-
-int match::steering_for_key(int key, int& turn) const {
+int match::steering_for(const game_command& c, int& turn) const {
     turn = TURN_LEFT;
-    return keyboard_steering(key, turn);
-}
-
-int match::steering_for_button(const SDL_ControllerButtonEvent& event, int& turn) const {
-    int b = event.button;
-    if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) turn = TURN_LEFT;
-    else if (b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) turn = TURN_RIGHT;
+    if (c.device == DEVICE_KEYBOARD) return keyboard_steering(c.key, turn);
+    if (c.device != DEVICE_CONTROLLER || c.pad < 0) return -1;
+    if (c.kind == CMD_LEFT) turn = TURN_LEFT;
+    else if (c.kind == CMD_RIGHT) turn = TURN_RIGHT;
     else return -1;
-    return controller_slot(event.which);
+    return slot_of(c.pad);
 }
 
 bool match::racing(int slot) const { return slot >= 0 && slot < SLOT_COUNT && racing_slot(slot); }

@@ -3,14 +3,15 @@
 
 #include <cstdint>
 
+#include "game_command.h"
 #include "game_random.h"
+#include "match_input.h"
 #include "split_screen_menu.h"
 
 class brelion;
 class player;
 class plane;
 class terrain;
-struct SDL_ControllerButtonEvent;
 
 namespace split_screen_match {
 
@@ -52,9 +53,13 @@ public:
     // -2 the last map and players again) and puts a light-cycle on it for every slot
     // `sources` holds (the join screen's; not read for MAP_RETRY).
     void start_match(brelion* game, const int sources[SLOT_COUNT], int map);
-    // One game tick: a tick of the count, or every racing light-cycle moves; crashes and
-    // the end of the match.
+    // One game tick of a match on this machine alone: the turns pressed since the last tick
+    // go into the tick's set, and the set runs.
     void tick(brelion* game);
+    // One tick on a set, a local one or the online host's: the slots put out go, every turn
+    // is made, then a tick of the count, or every racing light-cycle moves; crashes and the
+    // end of the match.
+    void run(brelion* game, const match_input& set);
     // What the light-cycles wait on by the clock (an explosion's end), by the ms of a game tick.
     void advance(int elapsed_ms);
     // The light-cycles' part of the frame's animate step.
@@ -70,10 +75,10 @@ public:
     // `keys`, or racing again and the menu when null.
     void print_match_over(const char* keys = nullptr) const;
 
-    // Each keyboard seat steers its own light-cycle with its own keys; the arrow
-    // seat as the only keyboard seat steers with every old steering key.
-    void handle_key_down(brelion* game, int key);
-    void handle_controller_button_down(brelion* game, const SDL_ControllerButtonEvent& event);
+    // A command of the race or its result. Each keyboard seat steers its own light-cycle with
+    // its own keys (the arrow seat as the only keyboard seat with every old steering key),
+    // each controller its slot's; a turn waits in the queue for the next tick's set.
+    void apply(brelion* game, const game_command& command);
     // Back to the main menu from the match or its result; nothing on any other screen.
     void leave_to_menu(brelion* game);
 
@@ -84,10 +89,11 @@ public:
     // The slot's light-cycle, null outside 0..3 or for an empty slot.
     player* player_at_slot(int slot) const;
 
-    // The slot a key or a controller button steers and its turn (TURN_LEFT or
+    // The slot a key or a controller's command steers and its turn (TURN_LEFT or
     // TURN_RIGHT); -1 when it steers no slot of this machine.
-    int steering_for_key(int key, int& turn) const;
-    int steering_for_button(const SDL_ControllerButtonEvent& event, int& turn) const;
+    int steering_for(const game_command& command, int& turn) const;
+    // Turns pressed on this machine and waiting for the next tick.
+    const turn_queue& waiting_turns() const { return turns_; }
     // Whether the slot's light-cycle is still racing (the count included).
     bool racing(int slot) const;
     // Whether a turn of the slot would be taken now: it races and the count is over.
@@ -115,6 +121,7 @@ private:
     int last_map_idx_ = -1;
     int winner_slot_ = -1;
     int count_left_ = 0; // ticks of the count before the light-cycles move
+    turn_queue turns_;   // a match on this machine alone: turns for the next tick's set
 
     bool racing_slot(int slot) const;
     bool steerable_slot(int slot) const;
@@ -124,7 +131,6 @@ private:
     void return_to_menu(brelion* game);
     int slot_of(int source) const;
     int keyboard_steering(int key, int& turn) const;
-    int controller_slot(int which) const;
     void draw_viewport(const brelion& game, int slot, const int rect[4]) const;
     void draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], const int rects[4][4]) const;
     void draw_counts(int w, int h, int k, const int rects[4][4]) const;

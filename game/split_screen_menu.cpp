@@ -191,8 +191,13 @@ const char* map_name(int cursor) {
     return ABSENT_CUSTOM_STAGE_NAME;
 }
 
-void menu::handle_key_down(brelion* game, split_screen_match::match& match, int key) {
+void menu::apply(brelion* game, split_screen_match::match& match, const game_command& c) {
     if (!game) return;
+    if (c.device == DEVICE_KEYBOARD) press_key(game, match, c.key);
+    else if (c.device == DEVICE_CONTROLLER && c.pad >= 0) press_pad(game, match, c);
+}
+
+void menu::press_key(brelion* game, split_screen_match::match& match, int key) {
     bool confirm = key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z;
     if (game->status == STATUS_SPLIT_JOIN) {
         int seat = keyboard_seat_joined_by(key);
@@ -209,34 +214,17 @@ void menu::handle_key_down(brelion* game, split_screen_match::match& match, int 
     }
 }
 
-void menu::handle_controller_button_down(brelion* game, split_screen_match::match& match,
-                                         const SDL_ControllerButtonEvent& event) {
-    if (!game) return;
-    int index = controller_input::slot_of_instance(event.which);
-    if (index < 0) return; // not one of the listed controllers
+// A joins or leaves, START starts, B goes back; on the map the shoulders and the d-pad browse.
+void menu::press_pad(brelion* game, split_screen_match::match& match, const game_command& c) {
     if (game->status == STATUS_SPLIT_JOIN) {
-        if (event.button == SDL_CONTROLLER_BUTTON_A) toggle_join(index);
-        else if (event.button == SDL_CONTROLLER_BUTTON_START) try_start_match(game, index);
-        else if (event.button == SDL_CONTROLLER_BUTTON_B) leave_to_main_menu(game);
+        if (c.kind == CMD_CONFIRM) toggle_join(c.pad);
+        else if (c.kind == CMD_BACK) try_start_match(game, c.pad);
+        else if (c.kind == CMD_VIEW) leave_to_main_menu(game);
     } else if (game->status == STATUS_SPLIT_MAP) {
-        switch (event.button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            match.start_match(game, slot_source_, game->map_cursor);
-            break;
-        case SDL_CONTROLLER_BUTTON_B:
-            back_to_join(game);
-            break;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            game->map_cursor = map_cursor_back(game->map_cursor, has_custom_stage());
-            break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            game->map_cursor = map_cursor_forward(game->map_cursor, has_custom_stage());
-            break;
-        default:
-            break;
-        }
+        if (c.kind == CMD_CONFIRM) match.start_match(game, slot_source_, game->map_cursor);
+        else if (c.kind == CMD_VIEW) back_to_join(game);
+        else if (c.kind == CMD_LEFT) game->map_cursor = map_cursor_back(game->map_cursor, has_custom_stage());
+        else if (c.kind == CMD_RIGHT) game->map_cursor = map_cursor_forward(game->map_cursor, has_custom_stage());
     }
 }
 

@@ -1,6 +1,8 @@
 // split_screen_menu.h - the split-screen join screen and map selection before a match.
 #pragma once
 
+#include "game_command.h"
+
 class brelion;
 struct SDL_ControllerButtonEvent;
 
@@ -86,17 +88,19 @@ public:
     // is the only keyboard seat).
     void slot_caption(int slot, char* out, int size) const;
 
-    // Keys and controller buttons of the join screen (status 20) and the map screen
-    // (status 21); a map confirmed starts `match` with these slots.
-    void handle_key_down(brelion* game, split_screen_match::match& match, int key);
-    void handle_controller_button_down(brelion* game, split_screen_match::match& match,
-                                       const SDL_ControllerButtonEvent& event);
+    // A command of the join screen (status 20) or the map screen (status 21): the keyboard's
+    // by its key, for each seat has keys of its own; a controller's by its slot. A map
+    // confirmed starts `match` with these slots.
+    void apply(brelion* game, split_screen_match::match& match, const game_command& command);
 
     // The join screen over the menu battle; a guest of an online game hears that its host begins.
     void print_join_screen(bool guest) const;
 
 private:
     int slot_source_[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
+
+    void press_key(brelion* game, split_screen_match::match& match, int key);
+    void press_pad(brelion* game, split_screen_match::match& match, const game_command& command);
 
     int slot_of_source(int source) const;
     void toggle_join(int source);

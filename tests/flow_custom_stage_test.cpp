@@ -179,9 +179,9 @@ TEST_F(custom_stage_game, the_split_screen_map_list_reads_the_map_too) {
     write_file(CUSTOM_STAGE_FILE_NAME, map_named("duel", 2));
     shell_modes modes;
     game->status = STATUS_SPLIT_JOIN;
-    modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
-    modes.menu.handle_key_down(game, modes.match, SDLK_w);
-    modes.menu.handle_key_down(game, modes.match, SDLK_s);
+    handle_key_down(game, modes, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_w);
+    handle_key_down(game, modes, SDLK_s);
     ASSERT_EQ(game->status, STATUS_SPLIT_MAP);
     EXPECT_STREQ(split_screen_menu::map_name(kCustomStageIndex), "duel");
     ASSERT_NE(custom(), nullptr);

@@ -30,7 +30,12 @@ protected:
         virtual_pad_test::TearDown();
     }
 
-    void press(int b) { handle_controller_button_down(game, button(pad, b)); }
+    void press(int b) { handle_controller_button_down(game, modes, button(pad, b)); }
+    // The stick's commands of one frame, applied as the frame applies them.
+    void poll(unsigned now) {
+        poll_controller_axes(game, modes, now);
+        apply_commands(*game, modes);
+    }
     int& option() { return game->interface->actual_option; }
 
     // A running round on stage 1 with the proton on its field.
@@ -45,6 +50,7 @@ protected:
 
     brelion* game = nullptr;
     SDL_JoystickID pad = -1;
+    shell_modes modes;
 };
 
 TEST_F(input_controller, slots_fill_in_order_and_free_one_by_one) {
@@ -63,15 +69,15 @@ TEST_F(input_controller, slots_fill_in_order_and_free_one_by_one) {
     EXPECT_EQ(controller_input::get_controller(0), nullptr);
 
     // slot 1 is primary now: slot 2's buttons are ignored, slot 1's count
-    handle_controller_button_down(game, button(third, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    handle_controller_button_down(game, modes, button(third, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     EXPECT_EQ(option(), 0);
-    handle_controller_button_down(game, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    handle_controller_button_down(game, modes, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     EXPECT_EQ(option(), 1);
 
     // a controller plugged in again takes the lowest free slot and is primary
     SDL_JoystickID again = attach();
     EXPECT_EQ(controller_input::slot_of_instance(again), 0);
-    handle_controller_button_down(game, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    handle_controller_button_down(game, modes, button(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     EXPECT_EQ(option(), 1);
 }
 
@@ -93,8 +99,8 @@ TEST_F(input_controller, a_fifth_controller_stays_closed) {
 }
 
 TEST_F(input_controller, without_game_or_controller_buttons_do_nothing) {
-    handle_controller_button_down(nullptr, button(pad, SDL_CONTROLLER_BUTTON_A));
-    poll_controller_axes(nullptr, 1000);
+    handle_controller_button_down(nullptr, modes, button(pad, SDL_CONTROLLER_BUTTON_A));
+    poll_controller_axes(nullptr, modes, 1000);
     detach(pad);
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     EXPECT_EQ(option(), 0);
@@ -152,7 +158,7 @@ TEST_F(input_controller, a_on_the_main_page_opens_credits_and_split_screen) {
     modes.menu.set_slot_source(2, split_screen_menu::SOURCE_KEYS_AD);
     SDL_Event e{};
     e.cbutton = button(pad, SDL_CONTROLLER_BUTTON_A);
-    dispatch_event(game, modes, e);
+    handle_event(game, modes, e);
     EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
     for (int s = 0; s < 4; ++s) EXPECT_EQ(modes.menu.slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
 }
@@ -266,43 +272,43 @@ TEST_F(input_controller, turns_only_while_the_round_runs) {
 TEST_F(input_controller, stick_needs_to_pass_the_dead_zone) {
     unsigned int now = 100000;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -12000);
-    poll_controller_axes(game, now);
+    poll(now);
     EXPECT_EQ(option(), 0);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -12001);
-    poll_controller_axes(game, now);
+    poll(now);
     EXPECT_EQ(option(), 6);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 12000);
-    poll_controller_axes(game, now + 1000);
+    poll(now + 1000);
     EXPECT_EQ(option(), 6);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 12001);
-    poll_controller_axes(game, now + 1000);
+    poll(now + 1000);
     EXPECT_EQ(option(), 0);
 }
 
 TEST_F(input_controller, held_stick_repeats_every_150_ms) {
     unsigned int now = 200000;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 30000);
-    poll_controller_axes(game, now);
+    poll(now);
     EXPECT_EQ(option(), 1);
-    poll_controller_axes(game, now + 149);
+    poll(now + 149);
     EXPECT_EQ(option(), 1);
-    poll_controller_axes(game, now + 150);
+    poll(now + 150);
     EXPECT_EQ(option(), 2);
     // a centred stick does not push the next repeat further away
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 0);
-    poll_controller_axes(game, now + 400);
+    poll(now + 400);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, 30000);
-    poll_controller_axes(game, now + 401);
+    poll(now + 401);
     EXPECT_EQ(option(), 3);
 
     // across the wrap of the millisecond clock the hold still lasts 150 ms
-    poll_controller_axes(game, 0xFFFFFF00u);
+    poll(0xFFFFFF00u);
     EXPECT_EQ(option(), 4);
-    poll_controller_axes(game, 0xFFFFFF00u + 149u);
+    poll(0xFFFFFF00u + 149u);
     EXPECT_EQ(option(), 4);
-    poll_controller_axes(game, 0x10u); // 272 ms later
+    poll(0x10u); // 272 ms later
     EXPECT_EQ(option(), 5);
-    poll_controller_axes(game, 0x10u + 149u);
+    poll(0x10u + 149u);
     EXPECT_EQ(option(), 5);
 }
 
@@ -311,19 +317,19 @@ TEST_F(input_controller, triggers_turn_above_8000_and_left_wins) {
     unsigned int now = 300000;
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000);
     int before = game->proton->heading;
-    poll_controller_axes(game, now);
+    poll(now);
     EXPECT_EQ(game->proton->heading, before);
 
     int right = turned(TURN_RIGHT);
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8001);
-    poll_controller_axes(game, now);
+    poll(now);
     EXPECT_EQ(game->proton->heading, right);
 
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
     set_trigger(0, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 8001);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     int left = turned(TURN_LEFT);
-    poll_controller_axes(game, now + 150);
+    poll(now + 150);
     EXPECT_EQ(game->proton->heading, left);
 }
 
@@ -332,7 +338,7 @@ TEST_F(input_controller, diagonal_acts_on_both_axes_in_one_poll) {
     option() = 32;
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTY, -20000);
     set_axis(0, SDL_CONTROLLER_AXIS_LEFTX, -20000);
-    poll_controller_axes(game, 400000);
+    poll(400000);
     EXPECT_EQ(option(), 31);
     EXPECT_LT(game->mixer->volume, 100);
 }

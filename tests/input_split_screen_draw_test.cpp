@@ -78,9 +78,9 @@ protected:
         modes.menu.reset();
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_SPLIT_JOIN;
-        modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
+        handle_key_down(game, modes, SDLK_RETURN);
         for (int i = 0; i < players - 1; ++i)
-            modes.menu.handle_controller_button_down(game, modes.match, button(attach(), SDL_CONTROLLER_BUTTON_A));
+            handle_controller_button_down(game, modes, button(attach(), SDL_CONTROLLER_BUTTON_A));
         modes.match.start_match(game, modes.menu.sources(), map);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
     }
@@ -302,7 +302,7 @@ TEST_F(input_split_draw, a_window_without_area_draws_nothing) {
         resize.window.event = SDL_WINDOWEVENT_RESIZED;
         resize.window.data1 = r.w;
         resize.window.data2 = r.h;
-        dispatch_event(game, resize);
+        handle_event(game, modes, resize);
         run_frames(1);
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << r.w << "x" << r.h;
     }
@@ -311,20 +311,20 @@ TEST_F(input_split_draw, a_window_without_area_draws_nothing) {
     restore.window.event = SDL_WINDOWEVENT_RESIZED;
     restore.window.data1 = W;
     restore.window.data2 = H;
-    dispatch_event(game, restore);
+    handle_event(game, modes, restore);
 }
 
 TEST_F(input_split_draw, join_screen_shows_slots_and_when_to_begin) {
     // the bottom caption spans y 22 down to about 16 on the 480 x 272 screen: twice that in pixels
     const int y0 = 2 * 12, y1 = 2 * 24;
-    modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     run_frames(1);
     EXPECT_GT(coloured(220, y0, 700, y1, 255, 120, 120), 100); // "NEED AT LEAST 2 PLAYERS"
     EXPECT_EQ(coloured(300, y0, 700, y1, 0, 255, 0), 0);
     // slot 1 in cyan at (90, 185)
     EXPECT_GT(coloured(170, 2 * 175, 450, 2 * 190, 0, 255, 255), 100);
 
-    modes.menu.handle_controller_button_down(game, modes.match, button(attach(), SDL_CONTROLLER_BUTTON_A));
+    handle_controller_button_down(game, modes, button(attach(), SDL_CONTROLLER_BUTTON_A));
     run_frames(1);
     keep("split_join");
     EXPECT_GT(coloured(300, y0, 700, y1, 0, 255, 0), 100); // "[S] OR [START] BEGIN"
@@ -336,7 +336,7 @@ TEST_F(input_split_draw, join_screen_with_four_keyboard_seats) {
     const int legend0 = 2 * 62, legend1 = 2 * 72;
     run_frames(1);
     EXPECT_GT(coloured(120, legend0, 820, legend1, 255, 255, 0), 100);
-    for (SDL_Keycode k : {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8}) modes.menu.handle_key_down(game, modes.match, k);
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_w, SDLK_i, SDLK_KP_8}) handle_key_down(game, modes, k);
     run_frames(1);
     keep("split_join_keyboard_seats");
     // every slot line in its slot's colour, long enough to name its keys past "SLOT n: KEYBOARD"
@@ -350,12 +350,12 @@ TEST_F(input_split_draw, join_screen_with_four_keyboard_seats) {
 }
 
 TEST_F(input_split_draw, map_screen_names_the_choice) {
-    modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
-    modes.menu.handle_controller_button_down(game, modes.match, button(attach(), SDL_CONTROLLER_BUTTON_A));
-    modes.menu.handle_key_down(game, modes.match, SDLK_s);
+    handle_key_down(game, modes, SDLK_RETURN);
+    handle_controller_button_down(game, modes, button(attach(), SDL_CONTROLLER_BUTTON_A));
+    handle_key_down(game, modes, SDLK_s);
     ASSERT_EQ(game->status, STATUS_SPLIT_MAP);
     for (int t = 0; t < 5; ++t) {
-        modes.menu.handle_key_down(game, modes.match, SDLK_RIGHT);
+        handle_key_down(game, modes, SDLK_RIGHT);
         run_tick(*game, modes);
     }
     EXPECT_EQ(game->map_cursor, 4);

@@ -39,19 +39,14 @@ constexpr int PAD(int n) { return -1 - n; }
 
 class input_split_screen : public split_game_test {
 protected:
-    void key(SDL_Keycode k) {
-        if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
-            modes.match.handle_key_down(game, k);
-        else
-            modes.menu.handle_key_down(game, modes.match, k);
-    }
-    void pad_press(SDL_JoystickID id, int b) {
-        if (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)
-            modes.match.handle_controller_button_down(game, button(id, b));
-        else
-            modes.menu.handle_controller_button_down(game, modes.match, button(id, b));
-    }
+    void key(SDL_Keycode k) { handle_key_down(game, modes, k); }
+    void pad_press(SDL_JoystickID id, int b) { handle_controller_button_down(game, modes, button(id, b)); }
     int source(int slot) const { return modes.menu.slot_input_source(slot); }
+    // A turn pressed waits for the next tick's set: the slot's latest waiting turn, -1 for none.
+    int waiting_turn(int slot) const {
+        const turn_queue& q = modes.match.waiting_turns();
+        return q.turn_at(slot, q.waiting(slot) - 1);
+    }
 
     SDL_JoystickID pad_id(int n) {
         while (controller_input::num_connected() <= n) attach();
@@ -301,6 +296,8 @@ TEST_F(input_split_screen, the_count_holds_everyone_still_then_the_race_starts_a
         EXPECT_EQ(trail_cells(game->stage_terrain), 2);
         int left = turned_heading(p[0]->orientation, p[0]->heading, TURN_LEFT);
         key(SDLK_LEFT);
+        EXPECT_EQ(waiting_turn(0), TURN_LEFT);
+        modes.match.tick(game); // the turn is made at the top of the next tick
         EXPECT_EQ(p[0]->heading, left);
 
         take_cell_under(1);
@@ -398,17 +395,24 @@ TEST_F(input_split_screen, retry_keeps_the_random_map_and_the_players) {
 TEST_F(input_split_screen, keyboard_steers_only_while_racing_and_escape_leaves) {
     match_with(1, 0);
     player* p = modes.match.player_at_slot(0);
+    const int straight = p->heading;
     int left = turned_heading(p->orientation, p->heading, TURN_LEFT);
     key(SDLK_q);
+    EXPECT_EQ(p->heading, straight) << "a turn waits for the next tick";
+    EXPECT_EQ(waiting_turn(0), TURN_LEFT);
+    modes.match.tick(game);
     EXPECT_EQ(p->heading, left);
     int right = turned_heading(p->orientation, p->heading, TURN_RIGHT);
     key(SDLK_RIGHT);
+    modes.match.tick(game);
     EXPECT_EQ(p->heading, right);
 
     take_cell_under(0);
     modes.match.tick(game);
     int heading = p->heading;
     key(SDLK_a);
+    EXPECT_EQ(waiting_turn(0), -1) << "a crashed light-cycle takes no turn";
+    modes.match.tick(game);
     EXPECT_EQ(p->heading, heading);
 
     key(SDLK_ESCAPE);
@@ -425,6 +429,9 @@ TEST_F(input_split_screen, controllers_steer_their_own_slot) {
     int h1 = p1->heading;
     int left = turned_heading(p2->orientation, p2->heading, TURN_LEFT);
     pad_press(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(waiting_turn(2), TURN_LEFT);
+    EXPECT_EQ(waiting_turn(1), -1);
+    modes.match.tick(game);
     EXPECT_EQ(p2->heading, left);
     EXPECT_EQ(p1->heading, h1);
     pad_press(second, SDL_CONTROLLER_BUTTON_X);
@@ -589,18 +596,18 @@ TEST_F(input_split_screen, each_keyboard_seat_steers_with_its_own_keys) {
         modes.match.start_match(game, modes.menu.sources(), 0);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH) << "row " << n;
         count_out();
+        // each key's turn waits for the next tick in its own slot's queue, and nowhere else
         for (const turn_case& t : r.turns) {
             int before[4];
-            for (int slot = 0; slot < 4; ++slot) {
-                player* p = modes.match.player_at_slot(slot);
-                before[slot] = p ? p->heading : 0;
-            }
+            for (int slot = 0; slot < 4; ++slot) before[slot] = modes.match.waiting_turns().waiting(slot);
             key(t.key);
             for (int slot = 0; slot < 4; ++slot) {
-                player* p = modes.match.player_at_slot(slot);
-                if (!p) continue;
-                int expected = slot == t.slot ? turned_heading(p->orientation, before[slot], t.turn) : before[slot];
-                EXPECT_EQ(p->heading, expected) << "row " << n << " key " << SDL_GetKeyName(t.key) << " slot " << slot;
+                const bool turned = slot == t.slot;
+                EXPECT_EQ(modes.match.waiting_turns().waiting(slot), before[slot] + (turned ? 1 : 0))
+                    << "row " << n << " key " << SDL_GetKeyName(t.key) << " slot " << slot;
+                if (turned) {
+                    EXPECT_EQ(waiting_turn(slot), t.turn) << "row " << n << " key " << SDL_GetKeyName(t.key);
+                }
             }
         }
         ++n;

@@ -32,7 +32,7 @@ protected:
         e.y = 1.0f - py / 272.0f;
         return e;
     }
-    void tap(float px, float py) { handle_finger_down(game, finger(px, py)); }
+    void tap(float px, float py) { handle_finger_down(game, modes, finger(px, py)); }
     int& option() { return game->interface->actual_option; }
 
     void start_round(int stage, game_status status) {
@@ -43,6 +43,7 @@ protected:
     int turned(int turn) { return turned_heading(game->proton->orientation, game->proton->heading, turn); }
 
     brelion* game = nullptr;
+    shell_modes modes;
 };
 
 TEST(input_touch_rows, borders_belong_to_the_upper_row) {
@@ -62,7 +63,7 @@ TEST(input_touch_rows, borders_belong_to_the_upper_row) {
 
 TEST_F(input_touch, without_a_game_nothing_happens) {
     SDL_TouchFingerEvent e{};
-    handle_finger_down(nullptr, e);
+    handle_finger_down(nullptr, modes, e);
 }
 
 TEST_F(input_touch, menu_rows_act_directly_on_each_page) {
@@ -102,7 +103,7 @@ TEST_F(input_touch, row_four_opens_split_screen_with_empty_slots) {
     modes.menu.set_slot_source(1, split_screen_menu::SOURCE_KEYS_JL);
     SDL_Event e{};
     e.tfinger = finger(200, 114);
-    dispatch_event(game, modes, e);
+    handle_event(game, modes, e);
     EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
     for (int s = 0; s < 4; ++s) EXPECT_EQ(modes.menu.slot_input_source(s), split_screen_menu::SOURCE_EMPTY);
 }

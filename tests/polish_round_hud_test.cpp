@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game_data.h"
+#include "shell_modes.h"
 
 // Under the sanitizers, LeakSanitizer's own tracer dies at exit while Mesa's threads from
 // these whole-game frames wind down; this program's leaks are left to the other GL tests.
@@ -42,7 +43,8 @@ protected:
     // One frame as the shell's frame loop makes it.
     void shell_frame() {
         game->animate();
-        draw_game_frame(game, GFX_WINDOW_W, GFX_WINDOW_H);
+        shell_modes modes;
+        draw_game_frame(game, modes, GFX_WINDOW_W, GFX_WINDOW_H);
     }
 
     // White cells of the message line, under the HUD's top row.

@@ -43,9 +43,9 @@ protected:
 
     // The keyboard and players - 1 controllers race on the first stage.
     void start(int players) {
-        modes.menu.handle_key_down(game, modes.match, SDLK_RETURN);
+        handle_key_down(game, modes, SDLK_RETURN);
         for (int i = 0; i < players - 1; ++i)
-            modes.menu.handle_controller_button_down(game, modes.match, button(attach(), SDL_CONTROLLER_BUTTON_A));
+            handle_controller_button_down(game, modes, button(attach(), SDL_CONTROLLER_BUTTON_A));
         modes.match.start_match(game, modes.menu.sources(), 0);
         ASSERT_EQ(game->status, STATUS_SPLIT_MATCH);
     }

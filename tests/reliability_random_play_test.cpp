@@ -147,7 +147,7 @@ protected:
         ASSERT_EQ(g_custom_stage.present, returning);
         unplug_all();
         for (int i = 0; i < PADS; ++i) attach_pad();
-        shell_reset_input();
+        modes().reset_input();
         start_game(seed);
     }
 
@@ -157,14 +157,14 @@ protected:
         SDL_Event e{};
         e.type = SDL_CONTROLLERDEVICEADDED;
         e.cdevice.which = index;
-        dispatch_event(game, e);
+        handle_event(game, modes(), e);
     }
 
     void detach_pad(int index) {
         SDL_Event e{};
         e.type = SDL_CONTROLLERDEVICEREMOVED;
         e.cdevice.which = SDL_JoystickGetDeviceInstanceID(index);
-        dispatch_event(game, e);
+        handle_event(game, modes(), e);
         SDL_JoystickDetachVirtual(index);
     }
 
@@ -183,7 +183,8 @@ protected:
     }
 
     // The modes the shell runs beside its game, which the events go through.
-    static shell_modes& modes() { return shell_own_modes(); }
+    shell_modes& modes() { return shell_; }
+    shell_modes shell_;
 
     // The players' whims come from the game's own sequence, so that a seed replays the game's
     // draws and the inputs between them alike.
@@ -224,7 +225,7 @@ protected:
             e.cbutton.button = (Uint8)-c;
             e.cbutton.state = SDL_PRESSED;
         }
-        dispatch_event(game, e);
+        handle_event(game, modes(), e);
         return true;
     }
 
@@ -272,7 +273,7 @@ protected:
             attach_pad();
             return;
         }
-        dispatch_event(game, e);
+        handle_event(game, modes(), e);
     }
 
     // What the frame loop does, in the window size the resize events left: the animations' step, then the drawing.
@@ -305,18 +306,21 @@ protected:
             int racing = (game->status == STATUS_PLAYING && !game->paused) || counting ? 12 : 3;
             int inputs = roll() % racing == 0 ? 1 : 0;
             for (int i = 0; i < inputs; ++i) random_input();
-            if (!shell_running()) {
+            if (!modes().keeps_running()) {
                 // a quit request: the shell saves, deletes the game and ends; the next run starts afresh
                 game->save_progress();
                 const unsigned next_seed = (unsigned)roll();
                 modes().shut_down();
                 delete game;
                 start_game(next_seed);
-                shell_reset_input();
+                modes().reset_input();
             }
             int s = game->status;
             if (s != STATUS_SPLIT_JOIN && s != STATUS_SPLIT_MAP && s != STATUS_SPLIT_MATCH && s != STATUS_SPLIT_OVER)
-                poll_controller_axes(game, now);
+            {
+                poll_controller_axes(game, modes(), now);
+                apply_commands(*game, modes());
+            }
             if (pace_tick(true, game->tick_interval, game->paused, now, &last_tick) == TICK_RUN) run_tick(*game, modes());
             std::string bad = reliability::check_game(*game, &modes().match);
             if (!bad.empty()) {

@@ -114,7 +114,7 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
         brelion game(0, 0, 1, false, 100, false, true, 11);
         shell_modes modes(11);
         modes.match.random.seed(11);
-        dispatch_event(&game, modes, added);
+        handle_event(&game, modes, added);
         game.actual_stage = STAGE_MENU;
         game.status = STATUS_SPLIT_JOIN;
         modes.menu.reset();
@@ -122,7 +122,7 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
             e.key.keysym.sym = k;
-            dispatch_event(&game, modes, e);
+            handle_event(&game, modes, e);
         };
         auto button = [&](int b) {
             SDL_Event e{};
@@ -130,7 +130,7 @@ TEST(soak, split_screen_matches_run_on_in_flat_memory) {
             e.cbutton.which = pad;
             e.cbutton.button = (Uint8)b;
             e.cbutton.state = SDL_PRESSED;
-            dispatch_event(&game, modes, e);
+            handle_event(&game, modes, e);
         };
         key(SDLK_RETURN);
         button(SDL_CONTROLLER_BUTTON_A);

@@ -11,6 +11,7 @@
 #include "custom_stage.h"
 #include "game_data.h"
 #include "main.h"
+#include "shell_modes.h"
 #include "player.h"
 #include "save_data.h"
 #include "sound_mixer.h"
@@ -33,13 +34,14 @@ const auto* const s_env = ::testing::AddGlobalTestEnvironment(new scratch_direct
 class shell_dispatch : public ::testing::Test {
 protected:
     brelion* game = nullptr;
+    shell_modes modes;
 
     void SetUp() override
     {
         game = new brelion(0, 0, 1, false, 50, false);
         game->actual_stage = STAGE_MENU;
         game->status = STATUS_MENU;
-        shell_reset_input();
+        modes.reset_input();
     }
     void TearDown() override { delete game; }
 
@@ -54,7 +56,7 @@ protected:
     void keys(const std::vector<int>& list)
     {
         for (int k : list)
-            handle_key_down(game, k);
+            handle_key_down(game, modes, k);
     }
 
     // A running round of stage 1, past the fly-in and the countdown.
@@ -88,7 +90,7 @@ protected:
         event.type = SDL_MOUSEBUTTONDOWN;
         event.button = (Uint8)button;
         event.which = which;
-        handle_mouse_button_down(game, event);
+        handle_mouse_button_down(game, modes, event);
     }
 };
 
@@ -123,14 +125,14 @@ TEST_F(shell_dispatch, KeySequence)
         {"no first-key rule on the graphics page", 32, {SDLK_F7, SDLK_F7, SDLK_F7}, false, 0},
     };
     for (const auto& c : cases) {
-        shell_reset_input();
+        modes.reset_input();
         game->all_stages_unlocked = false;
         cursor() = c.page;
         keys(c.keys);
         EXPECT_EQ(game->all_stages_unlocked, c.unlocked) << c.what;
-        EXPECT_EQ(shell_cheat_progress(), c.progress) << c.what;
+        EXPECT_EQ(modes.input.cheat_progress, c.progress) << c.what;
         EXPECT_EQ(game->actual_stage, STAGE_MENU) << c.what;
-        EXPECT_TRUE(shell_running()) << c.what;
+        EXPECT_TRUE(modes.keeps_running()) << c.what;
     }
 }
 
@@ -156,10 +158,10 @@ TEST_F(shell_dispatch, MenuCursor)
     for (const auto& c : cases) {
         cursor() = c.from;
         game->status = STATUS_MENU;
-        handle_key_down(game, c.key);
+        handle_key_down(game, modes, c.key);
         EXPECT_EQ(cursor(), c.to) << "from " << c.from << " key " << c.key;
         EXPECT_EQ(game->actual_stage, STAGE_MENU) << "from " << c.from << " key " << c.key;
-        EXPECT_TRUE(shell_running()) << "from " << c.from << " key " << c.key;
+        EXPECT_TRUE(modes.keeps_running()) << "from " << c.from << " key " << c.key;
     }
 }
 
@@ -177,7 +179,7 @@ TEST_F(shell_dispatch, VolumeKeysOnlyOnTheVolumeRow)
     for (const auto& c : cases) {
         game->mixer->set_volume(50);
         cursor() = c.row;
-        handle_key_down(game, c.key);
+        handle_key_down(game, modes, c.key);
         EXPECT_EQ(game->mixer->volume, c.volume) << "row " << c.row << " key " << c.key;
         EXPECT_EQ(cursor(), c.row);
     }
@@ -186,35 +188,35 @@ TEST_F(shell_dispatch, VolumeKeysOnlyOnTheVolumeRow)
 TEST_F(shell_dispatch, OptionRowsConfirm)
 {
     cursor() = 11;
-    handle_key_down(game, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     EXPECT_EQ(game->user_color, 1);
     cursor() = 12;
-    handle_key_down(game, SDLK_z);
+    handle_key_down(game, modes, SDLK_z);
     EXPECT_EQ(game->user_difficulty, 1);
     cursor() = 30;
     bool sound = game->user_sound;
-    handle_key_down(game, SDLK_SPACE);
+    handle_key_down(game, modes, SDLK_SPACE);
     EXPECT_NE(game->user_sound, sound);
     // the fullscreen row flips the setting; the frame loop brings the window after it
     cursor() = 32;
-    handle_key_down(game, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     EXPECT_TRUE(game->fullscreen);
-    handle_key_down(game, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     EXPECT_FALSE(game->fullscreen);
 }
 
 TEST_F(shell_dispatch, EscapeQuitsOnlyFromTheMainPage)
 {
     cursor() = 12;
-    handle_key_down(game, SDLK_ESCAPE);
-    EXPECT_TRUE(shell_running());
+    handle_key_down(game, modes, SDLK_ESCAPE);
+    EXPECT_TRUE(modes.keeps_running());
     EXPECT_EQ(cursor(), 0);
     EXPECT_EQ(game->quit_prompt_ms, 0) << "leaving a page asks nothing";
-    handle_key_down(game, SDLK_ESCAPE);
-    EXPECT_TRUE(shell_running()) << "the first Escape on the main page only asks";
+    handle_key_down(game, modes, SDLK_ESCAPE);
+    EXPECT_TRUE(modes.keeps_running()) << "the first Escape on the main page only asks";
     EXPECT_EQ(game->quit_prompt_ms, QUIT_PROMPT_MS);
-    handle_key_down(game, SDLK_ESCAPE);
-    EXPECT_FALSE(shell_running());
+    handle_key_down(game, modes, SDLK_ESCAPE);
+    EXPECT_FALSE(modes.keeps_running());
 }
 
 TEST_F(shell_dispatch, QuitQuestionIsWithdrawnByOtherInputAndByTime)
@@ -224,7 +226,7 @@ TEST_F(shell_dispatch, QuitQuestionIsWithdrawnByOtherInputAndByTime)
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_ESCAPE;
         e.key.repeat = repeat ? 1 : 0;
-        dispatch_event(game, e);
+        handle_event(game, modes, e);
     };
     SDL_Event other[4] = {};
     other[0].type = SDL_KEYDOWN;
@@ -240,18 +242,18 @@ TEST_F(shell_dispatch, QuitQuestionIsWithdrawnByOtherInputAndByTime)
         fresh();
         escape(false);
         ASSERT_GT(game->quit_prompt_ms, 0);
-        dispatch_event(game, e);
+        handle_event(game, modes, e);
         EXPECT_EQ(game->quit_prompt_ms, 0) << e.type;
         if (game->status != STATUS_MENU)
             continue;  // the touch chose something on the way
         escape(false);
-        EXPECT_TRUE(shell_running()) << e.type << ": the next Escape asks again";
+        EXPECT_TRUE(modes.keeps_running()) << e.type << ": the next Escape asks again";
     }
 
     fresh();
     escape(false);
     escape(true);
-    EXPECT_TRUE(shell_running()) << "a held Escape is one press";
+    EXPECT_TRUE(modes.keeps_running()) << "a held Escape is one press";
 
     // unanswered, the question goes away by itself after a few seconds of ticks
     int ticks = 0;
@@ -261,9 +263,9 @@ TEST_F(shell_dispatch, QuitQuestionIsWithdrawnByOtherInputAndByTime)
     }
     EXPECT_NEAR(ticks * game->tick_interval, QUIT_PROMPT_MS, 2 * game->tick_interval);
     escape(false);
-    EXPECT_TRUE(shell_running());
+    EXPECT_TRUE(modes.keeps_running());
     escape(false);
-    EXPECT_FALSE(shell_running());
+    EXPECT_FALSE(modes.keeps_running());
 }
 
 TEST_F(shell_dispatch, MainPageShortcutsFromEveryPage)
@@ -287,7 +289,7 @@ TEST_F(shell_dispatch, MainPageShortcutsFromEveryPage)
     for (const auto& c : cases) {
         fresh();
         cursor() = c.page;
-        handle_key_down(game, c.key);
+        handle_key_down(game, modes, c.key);
         EXPECT_EQ(game->actual_stage, c.stage) << "page " << c.page << " key " << c.key;
         EXPECT_EQ(game->status, c.status) << "page " << c.page << " key " << c.key;
     }
@@ -296,7 +298,7 @@ TEST_F(shell_dispatch, MainPageShortcutsFromEveryPage)
 TEST_F(shell_dispatch, IntroAndCredits)
 {
     game->status = STATUS_INTRO;
-    handle_key_down(game, SDLK_x);
+    handle_key_down(game, modes, SDLK_x);
     EXPECT_EQ(game->status, STATUS_MENU);
     EXPECT_EQ(game->intro_counter, 93);
 
@@ -306,32 +308,32 @@ TEST_F(shell_dispatch, IntroAndCredits)
     } cases[] = {{SDLK_z, false}, {SDLK_x, false}, {SDLK_RETURN, true}, {SDLK_SPACE, true}, {SDLK_ESCAPE, true}};
     for (const auto& c : cases) {
         game->status = STATUS_CREDITS;
-        handle_key_down(game, c.key);
+        handle_key_down(game, modes, c.key);
         EXPECT_EQ(game->status != STATUS_CREDITS, c.leaves) << c.key;
-        EXPECT_TRUE(shell_running());
+        EXPECT_TRUE(modes.keeps_running());
     }
 }
 
 TEST_F(shell_dispatch, EscapePausesResumesAndLeaves)
 {
     start_round();
-    handle_key_down(game, SDLK_ESCAPE);
+    handle_key_down(game, modes, SDLK_ESCAPE);
     EXPECT_TRUE(game->paused);
     EXPECT_EQ(game->status, STATUS_PLAYING);
     // while paused, steering keys do nothing
     int heading = game->proton->heading;
-    handle_key_down(game, SDLK_LEFT);
+    handle_key_down(game, modes, SDLK_LEFT);
     EXPECT_EQ(game->proton->heading, heading);
-    handle_key_down(game, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     EXPECT_FALSE(game->paused);
     EXPECT_EQ(game->actual_stage, 1);
 
-    handle_key_down(game, SDLK_ESCAPE);
-    handle_key_down(game, SDLK_ESCAPE);
+    handle_key_down(game, modes, SDLK_ESCAPE);
+    handle_key_down(game, modes, SDLK_ESCAPE);
     EXPECT_FALSE(game->paused);
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
     EXPECT_EQ(game->status, STATUS_MENU_RETURN);
-    EXPECT_TRUE(shell_running());
+    EXPECT_TRUE(modes.keeps_running());
 }
 
 TEST_F(shell_dispatch, SteeringAndViewInARound)
@@ -346,16 +348,16 @@ TEST_F(shell_dispatch, SteeringAndViewInARound)
         expected.heading = game->proton->heading;
         expected.orientation = game->proton->orientation;
         expected.change_direction(c.turn);
-        handle_key_down(game, c.key);
+        handle_key_down(game, modes, c.key);
         EXPECT_EQ(game->proton->heading, expected.heading) << c.key;
     }
-    handle_key_down(game, SDLK_v);
+    handle_key_down(game, modes, SDLK_v);
     EXPECT_EQ(game->view_mode, VIEW_OVERVIEW);
-    handle_key_down(game, SDLK_v);
+    handle_key_down(game, modes, SDLK_v);
     EXPECT_EQ(game->view_mode, VIEW_CHASE);
     // confirm loads an enemy only on the training field
     int ships = game->ship_count;
-    handle_key_down(game, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     EXPECT_EQ(game->ship_count, ships);
     EXPECT_FALSE(game->paused);
 }
@@ -365,7 +367,7 @@ TEST_F(shell_dispatch, ConfirmCallsAnEnemyInTraining)
     game->execute_action(ACTION_TRAINING);
     game->status = STATUS_PLAYING;
     int ships = game->ship_count;
-    handle_key_down(game, SDLK_z);
+    handle_key_down(game, modes, SDLK_z);
     EXPECT_EQ(game->ship_count, ships + 1);
 }
 
@@ -374,7 +376,7 @@ TEST_F(shell_dispatch, KeysInARoundLeaveTheSequenceAlone)
     keys({SDLK_F7, SDLK_F7});
     start_round();
     keys({SDLK_x, SDLK_F9, SDLK_a});
-    EXPECT_EQ(shell_cheat_progress(), 2);
+    EXPECT_EQ(modes.input.cheat_progress, 2);
 }
 
 TEST_F(shell_dispatch, TutorialConfirmSkipsTheDrivingSteps)
@@ -383,17 +385,17 @@ TEST_F(shell_dispatch, TutorialConfirmSkipsTheDrivingSteps)
     game->status = STATUS_TUTORIAL;
     for (int step : {10, 16}) {
         game->tutorial_step = step;
-        handle_key_down(game, SDLK_RETURN);
+        handle_key_down(game, modes, SDLK_RETURN);
         EXPECT_EQ(game->tutorial_step, step);
     }
     game->tutorial_step = 2;
-    handle_key_down(game, SDLK_SPACE);
+    handle_key_down(game, modes, SDLK_SPACE);
     EXPECT_NE(game->tutorial_step, 2);
     // a paused flag does not stop the tutorial's keys
     game->paused = true;
-    handle_key_down(game, SDLK_v);
+    handle_key_down(game, modes, SDLK_v);
     EXPECT_EQ(game->view_mode, VIEW_OVERVIEW);
-    handle_key_down(game, SDLK_ESCAPE);
+    handle_key_down(game, modes, SDLK_ESCAPE);
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
     EXPECT_EQ(game->tutorial_step, -1);
     EXPECT_FALSE(game->tutorial_active);
@@ -422,66 +424,66 @@ TEST_F(shell_dispatch, RoundEndAndResultScreen)
         start_round();
         game->status = c.status;
         game->round_result = c.round_result;
-        handle_key_down(game, c.key);
+        handle_key_down(game, modes, c.key);
         EXPECT_EQ(game->actual_stage, c.stage) << "status " << c.status << " key " << c.key;
         EXPECT_EQ(game->status, c.new_status) << "status " << c.status << " key " << c.key;
-        EXPECT_TRUE(shell_running());
+        EXPECT_TRUE(modes.keeps_running());
     }
 }
 
 TEST_F(shell_dispatch, StageBrowser)
 {
     game->all_stages_unlocked = true;
-    handle_key_down(game, SDLK_4);
+    handle_key_down(game, modes, SDLK_4);
     ASSERT_EQ(game->status, STATUS_BROWSER);
     game->map_cursor = 0;
     keys({SDLK_RIGHT, SDLK_d, SDLK_e});
     EXPECT_EQ(game->map_cursor, 2);
     keys({SDLK_a, SDLK_q});
     EXPECT_EQ(game->map_cursor, 1);
-    handle_key_down(game, SDLK_z);
+    handle_key_down(game, modes, SDLK_z);
     EXPECT_EQ(game->actual_stage, 2);
     EXPECT_EQ(game->status, STATUS_FLY_IN);
     EXPECT_TRUE(game->browser_pick);
 
-    handle_key_down(game, SDLK_ESCAPE);  // fly-in: nothing
+    handle_key_down(game, modes, SDLK_ESCAPE);  // fly-in: nothing
     EXPECT_EQ(game->actual_stage, 2);
-    handle_key_down(game, SDLK_4);
+    handle_key_down(game, modes, SDLK_4);
     EXPECT_EQ(game->actual_stage, 2);
 
     game->execute_action(ACTION_BROWSER);
-    handle_key_down(game, SDLK_ESCAPE);
+    handle_key_down(game, modes, SDLK_ESCAPE);
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
-    EXPECT_TRUE(shell_running());
+    EXPECT_TRUE(modes.keeps_running());
 }
 
 TEST_F(shell_dispatch, SplitScreenKeysGoToTheSplitScreen)
 {
-    handle_key_down(game, SDLK_5);
+    handle_key_down(game, modes, SDLK_5);
     ASSERT_EQ(game->status, STATUS_SPLIT_JOIN);
     keys({SDLK_1, SDLK_4, SDLK_c, SDLK_F7});
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
     EXPECT_EQ(game->status, STATUS_SPLIT_JOIN);
-    EXPECT_EQ(shell_cheat_progress(), 0);
-    handle_key_down(game, SDLK_ESCAPE);
-    EXPECT_TRUE(shell_running()) << "Escape on the join screen leaves it, not the program";
+    EXPECT_EQ(modes.input.cheat_progress, 0);
+    handle_key_down(game, modes, SDLK_ESCAPE);
+    EXPECT_TRUE(modes.keeps_running()) << "Escape on the join screen leaves it, not the program";
 }
 
 // A left click at a point of the 480 x 272 screen, in a window of the starting size.
-static void click_at(brelion* game, float x, float y)
+static void click_at(brelion* game, shell_modes& modes, float x, float y)
 {
     SDL_Event resize = {};
     resize.type = SDL_WINDOWEVENT;
     resize.window.event = SDL_WINDOWEVENT_RESIZED;
     resize.window.data1 = INITIAL_WINDOW_WIDTH;
     resize.window.data2 = INITIAL_WINDOW_HEIGHT;
-    dispatch_event(game, resize);
+    handle_event(game, modes, resize);
     SDL_Event event = {};
     event.type = SDL_MOUSEBUTTONDOWN;
     event.button.button = SDL_BUTTON_LEFT;
     event.button.x = (Sint32)(x * INITIAL_WINDOW_WIDTH / 480.0f);
     event.button.y = (Sint32)((272.0f - y) * INITIAL_WINDOW_HEIGHT / 272.0f);
-    dispatch_event(game, event);
+    handle_event(game, modes, event);
 }
 
 TEST_F(shell_dispatch, ClicksOnOptionPagesChooseTheRowUnderThePointer)
@@ -511,7 +513,7 @@ TEST_F(shell_dispatch, ClicksOnOptionPagesChooseTheRowUnderThePointer)
         fresh();
         game->mixer->set_volume(50);
         cursor() = c.option;
-        click_at(game, c.x, c.y);
+        click_at(game, modes, c.x, c.y);
         EXPECT_EQ(game->actual_stage, STAGE_MENU) << c.what << ": a click here never starts a game";
         EXPECT_EQ(game->status, STATUS_MENU) << c.what;
         EXPECT_EQ(cursor(), c.cursor) << c.what;
@@ -521,7 +523,7 @@ TEST_F(shell_dispatch, ClicksOnOptionPagesChooseTheRowUnderThePointer)
     }
     fresh();
     cursor() = 3;
-    click_at(game, 240, 98);
+    click_at(game, modes, 240, 98);
     EXPECT_EQ(game->actual_stage, 1) << "the main page still starts a new game wherever it is clicked";
     EXPECT_EQ(game->status, STATUS_FLY_IN);
 }
@@ -551,7 +553,7 @@ protected:
         SDL_Event event = {};
         event.type = SDL_KEYDOWN;
         event.key.keysym.sym = key;
-        dispatch_event(game, event);
+        handle_event(game, modes, event);
     }
     // A finger at a point of the 480 x 272 screen.
     void tap(float x, float y)
@@ -560,7 +562,7 @@ protected:
         event.type = SDL_FINGERDOWN;
         event.tfinger.x = x / 480.0f;
         event.tfinger.y = 1.0f - y / 272.0f;
-        dispatch_event(game, event);
+        handle_event(game, modes, event);
     }
 };
 
@@ -696,32 +698,32 @@ TEST_F(shell_dispatch, UnwatchedWindow)
             fresh();
             c.enter();
             const int status = game->status, stage = game->actual_stage;
-            dispatch_event(game, window_event(w.away));
+            handle_event(game, modes, window_event(w.away));
             EXPECT_EQ(game->paused, c.pauses);
             EXPECT_EQ(game->status, status);
             EXPECT_EQ(game->actual_stage, stage);
-            EXPECT_EQ(shell_draws_frames(), w.drawn_while_away);
+            EXPECT_EQ(modes.window_visible, w.drawn_while_away);
             // a second notice changes nothing more: the pause is not toggled back
-            dispatch_event(game, window_event(w.away));
+            handle_event(game, modes, window_event(w.away));
             EXPECT_EQ(game->paused, c.pauses);
-            dispatch_event(game, window_event(w.back));
-            EXPECT_TRUE(shell_draws_frames());
+            handle_event(game, modes, window_event(w.back));
+            EXPECT_TRUE(modes.window_visible);
             EXPECT_EQ(game->paused, c.pauses); // the player resumes, not the window
-            EXPECT_TRUE(shell_running());
+            EXPECT_TRUE(modes.keeps_running());
         }
 }
 
 TEST_F(shell_dispatch, PausedByFocusLossResumesAndLeavesLikeEscape)
 {
     start_round();
-    dispatch_event(game, window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    handle_event(game, modes, window_event(SDL_WINDOWEVENT_FOCUS_LOST));
     ASSERT_TRUE(game->paused);
-    handle_key_down(game, SDLK_RETURN);
+    handle_key_down(game, modes, SDLK_RETURN);
     EXPECT_FALSE(game->paused);
     EXPECT_EQ(game->actual_stage, 1);
-    dispatch_event(game, window_event(SDL_WINDOWEVENT_MINIMIZED));
-    dispatch_event(game, window_event(SDL_WINDOWEVENT_RESTORED));
-    handle_key_down(game, SDLK_ESCAPE);
+    handle_event(game, modes, window_event(SDL_WINDOWEVENT_MINIMIZED));
+    handle_event(game, modes, window_event(SDL_WINDOWEVENT_RESTORED));
+    handle_key_down(game, modes, SDLK_ESCAPE);
     EXPECT_FALSE(game->paused);
     EXPECT_EQ(game->actual_stage, STAGE_MENU);
 }
@@ -733,7 +735,7 @@ TEST_F(shell_dispatch, WindowAndQuitEvents)
     event.window.event = SDL_WINDOWEVENT_MOVED;
     event.window.data1 = 10;
     event.window.data2 = 20;
-    dispatch_event(game, event);
+    handle_event(game, modes, event);
     int w = 0, h = 0;
     app_get_window_size(&w, &h);
     EXPECT_EQ(w, INITIAL_WINDOW_WIDTH);
@@ -742,38 +744,38 @@ TEST_F(shell_dispatch, WindowAndQuitEvents)
     event.window.event = SDL_WINDOWEVENT_RESIZED;
     event.window.data1 = 640;
     event.window.data2 = 400;
-    dispatch_event(game, event);
+    handle_event(game, modes, event);
     app_get_window_size(&w, nullptr);
     app_get_window_size(nullptr, &h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 400);
     event.window.data1 = INITIAL_WINDOW_WIDTH;
     event.window.data2 = INITIAL_WINDOW_HEIGHT;
-    dispatch_event(game, event);
+    handle_event(game, modes, event);
 
     event = {};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = SDLK_7;
-    dispatch_event(game, event);
+    handle_event(game, modes, event);
     EXPECT_EQ(game->status, STATUS_CREDITS);
 
     // events that need a game are skipped without one
     event.key.keysym.sym = SDLK_ESCAPE;
-    dispatch_event(nullptr, event);
+    handle_event(nullptr, modes, event);
     event = {};
     event.type = SDL_MOUSEBUTTONDOWN;
     event.button.button = SDL_BUTTON_LEFT;
-    dispatch_event(nullptr, event);
+    handle_event(nullptr, modes, event);
     event.type = SDL_FINGERDOWN;
-    dispatch_event(nullptr, event);
+    handle_event(nullptr, modes, event);
     event.type = SDL_CONTROLLERBUTTONDOWN;
-    dispatch_event(nullptr, event);
-    EXPECT_TRUE(shell_running());
+    handle_event(nullptr, modes, event);
+    EXPECT_TRUE(modes.keeps_running());
 
     event = {};
     event.type = SDL_QUIT;
-    dispatch_event(nullptr, event);
-    EXPECT_FALSE(shell_running());
+    handle_event(nullptr, modes, event);
+    EXPECT_FALSE(modes.keeps_running());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "brelion.h"
 #include "main.h"
+#include "shell_modes.h"
 
 namespace {
 
@@ -85,8 +86,9 @@ TEST_F(shell_frame, ViewportAndProjectionFollowTheWindowSize)
     struct {
         int w, h;
     } sizes[] = {{960, 544}, {640, 480}, {544, 960}, {1, 1}};
+    shell_modes modes;
     for (const auto& s : sizes) {
-        draw_game_frame(nullptr, s.w, s.h);
+        draw_game_frame(nullptr, modes, s.w, s.h);
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], 0);
@@ -101,7 +103,7 @@ TEST_F(shell_frame, ViewportAndProjectionFollowTheWindowSize)
             EXPECT_EQ(mv[i], i % 5 == 0 ? 1.0f : 0.0f);
     }
     // a window with no height still gets a finite projection
-    draw_game_frame(nullptr, 640, 0);
+    draw_game_frame(nullptr, modes, 640, 0);
     for (float v : matrix(GL_PROJECTION_MATRIX))
         EXPECT_TRUE(std::isfinite(v));
 }
@@ -109,9 +111,10 @@ TEST_F(shell_frame, ViewportAndProjectionFollowTheWindowSize)
 TEST_F(shell_frame, MainMenuFrameDrawsSomething)
 {
     brelion game(0, 0, 1, false, 100, false);
+    shell_modes modes;
     game.actual_stage = STAGE_MENU;
     game.status = STATUS_MENU;
-    draw_game_frame(&game, INITIAL_WINDOW_WIDTH, INITIAL_WINDOW_HEIGHT);
+    draw_game_frame(&game, modes, INITIAL_WINDOW_WIDTH, INITIAL_WINDOW_HEIGHT);
     glFinish();
     std::vector<unsigned char> pixels(INITIAL_WINDOW_WIDTH * INITIAL_WINDOW_HEIGHT * 4);
     glReadPixels(0, 0, INITIAL_WINDOW_WIDTH, INITIAL_WINDOW_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
