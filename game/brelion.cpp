@@ -64,13 +64,13 @@ brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, b
 }
 
 brelion::~brelion() {
+    unload_stage(); // its HUD counter write needs the interface
     delete scene_camera;
     scene_camera = nullptr;
     delete interface;
     interface = nullptr;
     delete mixer;
     mixer = nullptr;
-    unload_stage();
     for (miniature*& m : miniatures) {
         delete m;
         m = nullptr;
@@ -93,7 +93,8 @@ int brelion::begin_tick() {
     tick_interval = TICK_MENU;
     advance_clocks((int)elapsed_ms);
     // the travel sound belongs to a round in play
-    if (status != STATUS_PLAYING && mixer) mixer->stop_travel();
+    assert(mixer);
+    if (status != STATUS_PLAYING) mixer->stop_travel();
     return (int)elapsed_ms;
 }
 
@@ -122,7 +123,8 @@ void brelion::run_status() {
     begin_tick();
     if (status == STATUS_PLAYING) {
         tick_interval = tick_for(user_difficulty);
-        if (mixer && proton && scene_camera) {
+        assert(mixer);
+        if (proton) {
             mixer->start_travel();
             mixer->update_travel();
         }
@@ -220,7 +222,8 @@ game_status brelion::next_level() {
         enter_status(next);
         return next;
     }
-    int total = interface ? interface->stage_total : CATALOGUE_STAGES;
+    assert(interface);
+    int total = interface->stage_total;
     if (actual_stage >= total) {
         actual_stage = 1;
     } else {
@@ -249,7 +252,8 @@ void brelion::game_intro() {
     if (next > INTRO_LAST_POINT) {
         request_status(STATUS_MENU);
         intro_counter = INTRO_LAST_POINT;
-        if (interface) interface->activate_buttons(MENU_BUTTONS, 4);
+        assert(interface);
+        interface->activate_buttons(MENU_BUTTONS, 4);
     } else {
         intro_counter = next;
     }
@@ -314,11 +318,12 @@ void brelion::execute_action(game_action code) {
 }
 
 void brelion::take_action(game_action code) {
+    assert(mixer);
     switch (code) {
     case ACTION_TURN_LEFT:
     case ACTION_TURN_RIGHT:
         if (proton) proton->change_direction(code == ACTION_TURN_LEFT ? TURN_LEFT : TURN_RIGHT);
-        if (mixer) mixer->trigger_turn_duck();
+        mixer->trigger_turn_duck();
         if (status == STATUS_TUTORIAL) tutorial_turned(code == ACTION_TURN_LEFT ? TURN_LEFT : TURN_RIGHT);
         break;
     case ACTION_NEW_GAME:
@@ -365,7 +370,7 @@ void brelion::take_action(game_action code) {
         break;
     case ACTION_TOGGLE_SOUND:
         user_sound = !user_sound;
-        if (mixer) mixer->set_enabled(user_sound);
+        mixer->set_enabled(user_sound);
         show_text(interface, BUTTON_SOUND, user_sound ? "on" : "off", -1);
         save_progress();
         break;
@@ -393,7 +398,7 @@ void brelion::take_action(game_action code) {
     case ACTION_CREDITS: request_status(STATUS_CREDITS); break;
     case ACTION_VOLUME_UP:
     case ACTION_VOLUME_DOWN:
-        if (mixer) mixer->set_volume(mixer->volume + (code == ACTION_VOLUME_UP ? 10 : -10));
+        mixer->set_volume(mixer->volume + (code == ACTION_VOLUME_UP ? 10 : -10));
         save_progress();
         break;
     case ACTION_COUNT: assert(!"ACTION_COUNT is no action"); break;
@@ -403,7 +408,7 @@ void brelion::take_action(game_action code) {
 // The cursor walks three groups of four menu faces: the main ring 0..3, the
 // setup ring 4..7 and the options ring 8..11.
 void brelion::menu_move(int direction) {
-    if (!interface) return;
+    assert(interface);
     int& o = interface->actual_option;
     switch (direction) {
     case MENU_PREVIOUS:
@@ -459,7 +464,8 @@ void brelion::save_progress() {
     data.user_sound = user_sound;
     data.user_stage = user_stage;
     data.fullscreen = fullscreen;
-    data.user_volume = mixer ? mixer->volume : 100;
+    assert(mixer);
+    data.user_volume = mixer->volume;
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
         if (miniatures[i]) data.scores[save_key_of_slot(custom_stage, i)] = miniatures[i]->best_score;

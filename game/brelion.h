@@ -101,6 +101,7 @@ public:
     bool over_buttons_shown = false;
     float fly_in_target[3] = {0, 0, 0};
     float tick_interval = 0.03f;      // ms between ticks, read by the frame loop
+    // made by the constructor and kept until the destructor: never null in between
     camera* scene_camera = nullptr;
     stage_interface* interface = nullptr;
     sound_mixer* mixer = nullptr;

@@ -1,6 +1,7 @@
 // brelion_detail.h - what the game object's files share: layout and pacing constants and small lookups.
 #pragma once
 
+#include <cassert>
 #include <cstdio>
 
 #include "brelion.h"
@@ -66,12 +67,14 @@ const int LOSS_BUTTONS[2] = {BUTTON_RETRY, 13};
 const int CLEAR_BUTTONS[2] = {16, 13};
 
 inline void show_text(stage_interface* ui, int index, const char* text, int fade) {
-    if (ui && index >= 0 && index < INTERFACE_BUTTONS && ui->buttons[index])
-        ui->buttons[index]->load_text(text, fade);
+    assert(ui);
+    assert(index >= 0 && index < INTERFACE_BUTTONS && ui->buttons[index]);
+    ui->buttons[index]->load_text(text, fade);
 }
 
 inline void play(sound_mixer* mixer, int effect) {
-    if (mixer) mixer->play_effect(effect);
+    assert(mixer);
+    mixer->play_effect(effect);
 }
 
 inline plane* face_at(terrain* field, int index) {
@@ -98,7 +101,8 @@ inline bool meets_player(const ship* e, const ship* p) {
 
 // Effect 7 and the stereo sweep after the player crossed a bent edge.
 inline void corner_sound(sound_mixer* mixer, const player* p, bool warp) {
-    if (!mixer || !crossed_bent_edge(p)) return;
+    assert(mixer);
+    if (!crossed_bent_edge(p)) return;
     mixer->play_effect(EFFECT_CORNER);
     if (warp) mixer->trigger_corner_warp(p->direction < 0 ? -1 : 1);
 }

@@ -1,6 +1,7 @@
 // brelion_draw.cpp - the game object's drawing: the screen of each status, the stage and the stars.
 #include "brelion.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,25 +118,23 @@ void brelion::print_save_notice() const {
 }
 
 void brelion::print_screen() const {
+    assert(scene_camera && interface && mixer);
     if (actual_stage == STAGE_MENU) {
         if (status == STATUS_INTRO || status == STATUS_COUNTDOWN) {
-            if (scene_camera) scene_camera->locate();
-            if (interface) interface->print_intro(intro_counter);
+            scene_camera->locate();
+            interface->print_intro(intro_counter);
             return;
         }
         print_stage();
-        if (!interface) {
-            return;
-        } else if (status == STATUS_CREDITS) {
+        if (status == STATUS_CREDITS) {
             interface->print_staff(actual_stage);
         } else {
             interface->print_menu_interface(actual_stage, user_difficulty, user_sound, user_color,
-                                            mixer ? mixer->volume : 100, fullscreen, quit_prompt_ms > 0);
+                                            mixer->volume, fullscreen, quit_prompt_ms > 0);
         }
         return;
     }
     print_stage();
-    if (!interface) return;
     if (actual_stage == STAGE_TRAINING) interface->print_train_interface(actual_stage, paused, status, countdown);
     else if (actual_stage == STAGE_BROWSER) interface->print_solo_interface(actual_stage, browser_record());
     else if (status == STATUS_TUTORIAL) interface->print_tutorial_interface(actual_stage, tutorial_active, tutorial_step,
@@ -159,6 +158,7 @@ void overview_view(const int extent[3], float eye[3], float target[3]) {
 }
 
 void brelion::print_stage() const {
+    assert(scene_camera);
     // aimed by the animate step: the menu's orbit, the overview, or where the tick left it
     if (const camera* cam = frame_camera()) cam->locate();
 
@@ -217,7 +217,7 @@ void brelion::print_stage() const {
 }
 
 void brelion::print_stars() const {
-    if (!scene_camera || !scene_camera->gl) return;
+    assert(scene_camera && scene_camera->gl);
     glPushMatrix();
     glinterface::begin_culling();
     glinterface::begin_cube_batch();

@@ -217,8 +217,8 @@ void brelion::decrement_score() {
 }
 
 static void explosion_at(sound_mixer* mixer, const camera* listener, const ship* s) {
-    if (mixer && listener)
-        mixer->play_explosion(listener->eye[0], listener->eye[1], listener->eye[2], s->x, s->y, s->z);
+    assert(mixer && listener);
+    mixer->play_explosion(listener->eye[0], listener->eye[1], listener->eye[2], s->x, s->y, s->z);
 }
 
 game_status brelion::navigate() {
@@ -341,14 +341,11 @@ void brelion::stage_over() {
         if (cam && !move_camera(cam, OUTRO_PARK, OUTRO_PARK, OUTRO_PARK, 1)) return;
         if (over_buttons_shown) return;
         over_buttons_shown = true;
-        if (interface) {
-            interface->activate_buttons(LOSS_BUTTONS, 2);
-            button* retry = interface->buttons[BUTTON_RETRY];
-            if (retry) {
-                retry->visible = true;
-                retry->active = true;
-            }
-        }
+        assert(interface && interface->buttons[BUTTON_RETRY]);
+        interface->activate_buttons(LOSS_BUTTONS, 2);
+        button* retry = interface->buttons[BUTTON_RETRY];
+        retry->visible = true;
+        retry->active = true;
         show_text(interface, BUTTON_RETRY, "try again", -1);
         play(mixer, EFFECT_PLAYER_CRASH);
         return;
@@ -362,5 +359,6 @@ void brelion::stage_over() {
     }
     if (over_buttons_shown) return;
     over_buttons_shown = true;
-    if (interface) interface->activate_buttons(CLEAR_BUTTONS, 2);
+    assert(interface);
+    interface->activate_buttons(CLEAR_BUTTONS, 2);
 }

@@ -1,6 +1,7 @@
 // brelion_stages.cpp - the game object's stage loading, miniatures and the stage browser.
 #include "brelion.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,7 @@ void brelion::load_stage(int stage, bool flag) {
 // shown at once is shown fully, even after an earlier text faded out.
 void brelion::show_message(const char* text, int fade, bool stays) {
     show_text(interface, BUTTON_MESSAGE, text, fade);
-    if (fade <= 0 && interface && interface->buttons[BUTTON_MESSAGE]) {
+    if (fade <= 0) {
         interface->buttons[BUTTON_MESSAGE]->fading = false;
         interface->buttons[BUTTON_MESSAGE]->color[3] = 255;
     }
@@ -93,8 +94,9 @@ void brelion::show_message(const char* text, int fade, bool stays) {
 // way; the loss text stays, and so does everything the tutorial says.
 void brelion::age_message(float elapsed_ms) {
     if (message_age < MESSAGE_HOLD_MS + MESSAGE_FADE_MS) message_age += elapsed_ms > 0 ? (int)elapsed_ms : 0;
-    button* b = interface ? interface->buttons[BUTTON_MESSAGE] : nullptr;
-    if (!b || message_stays || tutorial_active || message_age <= MESSAGE_HOLD_MS) return;
+    assert(interface && interface->buttons[BUTTON_MESSAGE]);
+    button* b = interface->buttons[BUTTON_MESSAGE];
+    if (message_stays || tutorial_active || message_age <= MESSAGE_HOLD_MS) return;
     if (actual_stage == STAGE_MENU || actual_stage == STAGE_BROWSER || actual_stage == STAGE_SPLIT) return;
     if (status == STATUS_TUTORIAL) return;
     int past = message_age - MESSAGE_HOLD_MS;
@@ -182,7 +184,8 @@ void brelion::set_custom_stage(const custom_stage_slot& stage) {
     // the record belongs to the name: saved again under it the stage keeps it, renamed it starts afresh
     miniature* m = miniatures[kCustomStageIndex];
     if (m && had && old_name == custom_stage.name) m->best_score = old_record;
-    if (interface) interface->stage_total = stage_count();
+    assert(interface);
+    interface->stage_total = stage_count();
 }
 
 void brelion::follow_custom_stage(const custom_stage_source& source, const custom_stage_slot& stage) {
@@ -197,10 +200,10 @@ void brelion::load_miniatures() {
     glide_cursor = 0;
     glide_speed = BROWSER_GLIDE_SPEED;
     miniature* m = miniatures[0];
+    assert(scene_camera);
     if (m) {
-        if (scene_camera)
-            scene_camera->update_pos(m->view_eye[0], m->view_eye[1], m->view_eye[2], m->view_target[0],
-                                     m->view_target[1], m->view_target[2]);
+        scene_camera->update_pos(m->view_eye[0], m->view_eye[1], m->view_eye[2], m->view_target[0],
+                                 m->view_target[1], m->view_target[2]);
         m->color[3] = 255;
     }
     show_message(catalogue_stage_name(custom_stage, 0), -1);
@@ -223,7 +226,8 @@ void brelion::on_miniature_change() {
 int brelion::glide_speed_between(int from, int to) const {
     if (from != kCustomStageIndex && to != kCustomStageIndex) return BROWSER_GLIDE_SPEED;
     const miniature* m = to >= 0 && to < MINIATURE_SLOTS ? miniatures[to] : nullptr;
-    if (!m || !scene_camera) return BROWSER_GLIDE_SPEED;
+    assert(scene_camera);
+    if (!m) return BROWSER_GLIDE_SPEED;
     float gap = 0.0f;
     for (int k = 0; k < 3; ++k) {
         gap = std::fmax(gap, std::fabs(scene_camera->eye[k] - m->view_eye[k]));
@@ -295,7 +299,7 @@ void brelion::show_staff() {
     countdown += 1;
     if (countdown <= CREDITS_PAGE_TICKS) return;
     countdown = 0;
-    if (!interface) return;
+    assert(interface);
     interface->credits_page = (interface->credits_page + 1) % CREDIT_PAGES;
     int page = interface->credits_page;
     if (page < 0) page = 0;

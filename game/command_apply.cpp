@@ -1,6 +1,8 @@
 // command_apply.cpp - what each command does on each single-player screen.
 #include "command_apply.h"
 
+#include <cassert>
+
 #include "brelion.h"
 #include "hud_layout.h"
 #include "save_data.h"
@@ -50,6 +52,7 @@ void sequence_check(brelion* game, int key, bool first_key_rule, shell_input& sh
 // What every menu page understands unless the page used the command itself.
 void main_page_command(brelion* game, const game_command& c, shell_input& shell) {
     stage_interface* ui = game->interface;
+    assert(ui);
     if (c.kind == CMD_BACK) {
         // a controller's START never closes the program; one Escape too many after a
         // round must not either: the first one asks
@@ -59,11 +62,10 @@ void main_page_command(brelion* game, const game_command& c, shell_input& shell)
     } else if (c.kind == CMD_ROW) {
         game_commands::activate_menu_option(game, c.arg);
     } else if (confirms(c)) {
-        if (ui) game_commands::activate_menu_option(game, ui->actual_option);
-        else game->execute_action(ACTION_NEW_GAME);
-    } else if (ui && c.kind == CMD_DOWN) {
+        game_commands::activate_menu_option(game, ui->actual_option);
+    } else if (c.kind == CMD_DOWN) {
         ui->actual_option = wrap_main_row(ui->actual_option + 1);
-    } else if (ui && c.kind == CMD_UP) {
+    } else if (c.kind == CMD_UP) {
         ui->actual_option = wrap_main_row(ui->actual_option + MAIN_ROWS - 1);
     }
 }
@@ -99,12 +101,13 @@ bool setup_page(brelion* game, int& o, const game_command& c) {
 
 void menu_pages(brelion* game, const game_command& c, shell_input& shell) {
     stage_interface* ui = game->interface;
+    assert(ui);
     const bool typed = c.device == DEVICE_KEYBOARD;
-    if (ui && on_page(ui->actual_option, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) {
+    if (on_page(ui->actual_option, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) {
         // the actions may change the cursor themselves, so work on the field in place
         if (graphics_page(game, ui->actual_option, c)) return;
         if (typed) sequence_check(game, c.key, false, shell);
-    } else if (ui && on_page(ui->actual_option, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) {
+    } else if (on_page(ui->actual_option, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) {
         if (setup_page(game, ui->actual_option, c)) return;
         if (typed) sequence_check(game, c.key, false, shell);
     } else if (typed) {
@@ -202,7 +205,7 @@ void press(brelion* game, const game_command& c, shell_input& shell) {
 // also lands the cursor on the row, as the keys would; a tap leaves it where it was.
 // False when no options page is shown.
 bool press_option_page(brelion* game, float x, float y, bool land_cursor) {
-    if (!game->interface) return false;
+    assert(game->interface);
     int& o = game->interface->actual_option;
     int first;
     if (on_page(o, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) first = OPTION_SETUP_FIRST;
@@ -332,22 +335,24 @@ namespace game_commands {
 void skip_intro(brelion* game) {
     game->request_status(STATUS_MENU);
     game->intro_counter = INTRO_LAST_TICK;
-    if (game->interface) game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+    assert(game->interface);
+    game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
 }
 
 void activate_menu_option(brelion* game, int option) {
     stage_interface* ui = game->interface;
+    assert(ui);
     switch (option) {
     case 0: game->execute_action(ACTION_NEW_GAME); break;
     case 1: game->execute_action(ACTION_CONTINUE); break;
     case 2: game->execute_action(ACTION_TRAINING); break;
     case 3: game->execute_action(ACTION_BROWSER); break;
     case 4: game->request_status(STATUS_SPLIT_JOIN); break; // the shell opens the join screen empty
-    case 5: if (ui) ui->actual_option = OPTION_SETUP_FIRST; break;
-    case 10: if (ui) ui->actual_option = OPTION_GRAPHICS_FIRST; break;
+    case 5: ui->actual_option = OPTION_SETUP_FIRST; break;
+    case 10: ui->actual_option = OPTION_GRAPHICS_FIRST; break;
     case 11: game->execute_action(ACTION_CYCLE_COLOR); break;
     case 12: game->execute_action(ACTION_TOGGLE_DIFFICULTY); break;
-    case 13: if (ui) ui->actual_option = OPTION_MAIN_FIRST; break;
+    case 13: ui->actual_option = OPTION_MAIN_FIRST; break;
     case 30: game->execute_action(ACTION_TOGGLE_SOUND); break;
     case 31: break; // the volume row changes with left and right only
     case 32:
@@ -355,14 +360,15 @@ void activate_menu_option(brelion* game, int option) {
         game->fullscreen = !game->fullscreen;
         game->save_progress();
         break;
-    case 33: if (ui) ui->actual_option = OPTION_SETUP_FIRST; break;
+    case 33: ui->actual_option = OPTION_SETUP_FIRST; break;
     default: game->request_status(STATUS_CREDITS); break; // row 6 and any stray cursor
     }
 }
 
 void pause_round(brelion* game) {
     game->paused = true;
-    if (game->mixer) game->mixer->stop_travel();
+    assert(game->mixer);
+    game->mixer->stop_travel();
 }
 
 void confirm_result(brelion* game) {

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include <cassert>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -408,8 +409,9 @@ void draw_game_frame(brelion* game, shell_modes& modes, int width, int height)
 // music starts with them.
 static void start_sounds(brelion* game)
 {
-    if (!game || !game->mixer)
+    if (!game)
         return;
+    assert(game->mixer);
     game->mixer->load_samples();
     game->mixer->start_music();
 }
@@ -558,8 +560,8 @@ int game_main(int argc, char** argv)
 
     game->actual_stage = STAGE_MENU;
     game->enter_status(STATUS_MENU);
-    if (game->interface)
-        game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+    assert(game->interface);
+    game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
     if (online.role != net_session::ROLE_NONE) {
         // straight to the split-screen join screen, hosting or joining
         modes->menu.reset();

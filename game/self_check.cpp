@@ -3,6 +3,7 @@
 
 #include "main.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -84,13 +85,14 @@ static void to_main_menu(brelion* game, int option)
 {
     game->actual_stage = STAGE_MENU;
     game->enter_status(STATUS_MENU);
-    if (game->interface)
-        game->interface->actual_option = option;
+    assert(game->interface);
+    game->interface->actual_option = option;
 }
 
 static int cursor_of(const brelion* game)
 {
-    return game->interface ? game->interface->actual_option : -1;
+    assert(game->interface);
+    return game->interface->actual_option;
 }
 
 

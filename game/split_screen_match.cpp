@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -254,7 +255,8 @@ void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map) {
     game->actual_stage = STAGE_SPLIT;
     game->request_status(STATUS_SPLIT_MATCH);
     game->tick_interval = COUNT_TICK_MS;
-    if (game->mixer) game->mixer->play_effect(EFFECT_COUNTDOWN);
+    assert(game->mixer);
+    game->mixer->play_effect(EFFECT_COUNTDOWN);
     game->settle_status();
 }
 

@@ -1,6 +1,7 @@
 // split_screen_menu.cpp - joining slots and choosing the map of a split-screen match.
 #include "split_screen_menu.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -111,7 +112,8 @@ void menu::try_start_match(brelion* game, int source) {
     game->actual_stage = STAGE_BROWSER;
     game->create_miniatures();
     miniature* first = game->miniatures[0];
-    if (game->scene_camera && first)
+    assert(game->scene_camera);
+    if (first)
         game->scene_camera->update_pos(first->view_eye[0], first->view_eye[1], first->view_eye[2],
                                        (float)first->view_target[0], (float)first->view_target[1],
                                        (float)first->view_target[2]);

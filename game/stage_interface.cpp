@@ -1,6 +1,7 @@
 // stage_interface.cpp - the menus, HUD, overlays, credits and intro title, and the button table.
 #include "stage_interface.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -164,13 +165,13 @@ void add_menu_row(backed_text& page, const char* text, float y, float scale, flo
 }
 
 void print_button(const button* b, float size, float x, float y) {
-    if (!b) return;
+    assert(b);
     b->print_2D(x, y, 0.0f, size);
 }
 
 // A button's text centred on x = cx.
 void print_button_centred(const button* b, float size, float cx, float y) {
-    if (!b) return;
+    assert(b);
     int glyphs = 0;
     while (glyphs <= BUTTON_TEXT_MAX && b->glyphs[glyphs] >= 0) glyphs++;
     print_button(b, size, cx - 0.5f * glyphs * b->advance * size, y);
@@ -178,7 +179,8 @@ void print_button_centred(const button* b, float size, float cx, float y) {
 
 // A round's message line, centred on the screen; nothing while it is faded out.
 void print_message_line(const button* b) {
-    if (!b || (b->color[3] <= 0 && !b->fading)) return;
+    assert(b);
+    if (b->color[3] <= 0 && !b->fading) return;
     print_button_centred(b, MESSAGE_LINE_SIZE, 240.0f, MESSAGE_LINE_Y);
 }
 
@@ -252,20 +254,21 @@ stage_interface::~stage_interface() {
 void stage_interface::activate_buttons(const int* list, int count) {
     for (int i = 0; i < INTERFACE_BUTTONS; i++) {
         button* b = buttons[i];
-        if (!b || b->action == NO_ACTION) continue;
+        assert(b);
+        if (b->action == NO_ACTION) continue;
         b->color[3] = 40;
         b->visible = false;
         b->active = false;
     }
-    if (buttons[BUTTON_BROWSER_HINT]) buttons[BUTTON_BROWSER_HINT]->color[3] = 150;
+    buttons[BUTTON_BROWSER_HINT]->color[3] = 150;
     if (!list) return;
     for (int k = 0; k < count; k++) {
         const int i = list[k];
-        if (i < 0 || i >= INTERFACE_BUTTONS || !buttons[i]) continue;
+        if (i < 0 || i >= INTERFACE_BUTTONS) continue;
         buttons[i]->visible = true;
         buttons[i]->active = true;
         buttons[i]->color[3] = 255;
-        if (i == BUTTON_BROWSER_PLAY && buttons[BUTTON_BROWSER_HINT]) buttons[BUTTON_BROWSER_HINT]->color[3] = 255;
+        if (i == BUTTON_BROWSER_PLAY) buttons[BUTTON_BROWSER_HINT]->color[3] = 255;
     }
 }
 
@@ -385,10 +388,8 @@ void stage_interface::print_solo_interface(int stage, int best_score) const {
     char title[32];
     std::snprintf(title, sizeof title, "SELECT STAGE (%d LEVELS)", stage_total);
     draw_hud_text(title, 115, 255, 1.6f, 0, 255, 255, 255);
-    if (buttons[BUTTON_MESSAGE]) {
-        draw_hud_text("STAGE NAME:", 130, 225, 1.4f, 255, 255, 255, 220);
-        print_button(buttons[BUTTON_MESSAGE], 1.4f, 240, 225);
-    }
+    draw_hud_text("STAGE NAME:", 130, 225, 1.4f, 255, 255, 255, 220);
+    print_button(buttons[BUTTON_MESSAGE], 1.4f, 240, 225);
     // the record under the name, in the caption's style
     char best[16];
     if (best_score == kNoBestScore) std::snprintf(best, sizeof best, "NO RECORD YET");
@@ -420,7 +421,7 @@ void stage_interface::print_staff(int stage) const {
 }
 
 void stage_interface::print_intro(int counter) const {
-    if (!gl) return;
+    assert(gl);
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -INTRO_TITLE_DEPTH);
     for (int i = 0; i < INTRO_POINTS && i <= counter; i++) {

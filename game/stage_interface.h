@@ -100,8 +100,8 @@ void draw_count(int ticks_left, int total_ticks, float x, float y);
 
 class stage_interface {
 public:
-    glinterface* gl = nullptr;                  // owned; draws the intro title
-    button* buttons[INTERFACE_BUTTONS] = {};    // owned; texts, colours and bindings
+    glinterface* gl = nullptr;                  // owned, made by the constructor; draws the intro title
+    button* buttons[INTERFACE_BUTTONS] = {};    // owned, all made by the constructor; texts, colours and bindings
     int intro_data[INTRO_POINTS][4];            // copy of INTRO_DATA
     int option_planes[OPTION_PLANES] = {0, 2, 3, 5, 10, 11, 12, 13, 6, 7, 8, 9}; // menu-field face per cursor position
     int actual_option = 0;                      // menu cursor; written by the input and menu code

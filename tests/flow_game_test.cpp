@@ -409,10 +409,12 @@ TEST(flow_actions, starting_and_leaving_runs) {
     EXPECT_EQ(g.status, STATUS_FLY_IN);
 
     // numbers no action has, forced in as above, change nothing
-    for (int code : {4, 23, 24, -1, 30, 1000}) {
+    for (int code : {4, 23, 24, -1, 31, 1000}) {
         g.execute_action(static_cast<game_action>(code));
         EXPECT_EQ(g.status, STATUS_FLY_IN) << code;
     }
+    // the count of actions is no action: no code ever makes it
+    EXPECT_DEATH(g.execute_action(ACTION_COUNT), "ACTION_COUNT is no action");
 }
 
 TEST(flow_actions, continue_never_goes_beyond_the_last_stage) {
@@ -528,12 +530,18 @@ TEST(flow_actions, options_change_and_save_at_once) {
     EXPECT_EQ(saved.scores.size(), 25u);
     EXPECT_EQ(saved.scores["death_star"], 111111);
 
-    // without a mixer the volume stays, the save still happens
-    delete g.mixer;
-    g.mixer = nullptr;
+    // the mixer lives as long as the game: an action without it stops the game before it saves
     remove(SAVE_FILE_NAME);
-    g.execute_action(ACTION_VOLUME_UP);
-    EXPECT_EQ(load_save_data().user_volume, 100);
+    EXPECT_DEATH(
+        {
+            delete g.mixer;
+            g.mixer = nullptr;
+            g.execute_action(ACTION_VOLUME_UP);
+        },
+        "Assertion `mixer' failed");
+    FILE* saved_after = fopen(SAVE_FILE_NAME, "r");
+    EXPECT_EQ(saved_after, nullptr) << "a save was written without the mixer";
+    if (saved_after) fclose(saved_after);
 }
 
 TEST(flow_actions, save_data_round_trip_of_records) {
@@ -582,9 +590,14 @@ TEST(flow_actions, menu_move_cursor_rules) {
     g.execute_action(ACTION_MENU_BACK_ALT);
     EXPECT_EQ(g.interface->actual_option, 0);
 
-    delete g.interface;
-    g.interface = nullptr;
-    g.menu_move(MENU_NEXT);  // no cursor, nothing to do
+    // the cursor lives as long as the game: a move without it stops the game
+    EXPECT_DEATH(
+        {
+            delete g.interface;
+            g.interface = nullptr;
+            g.menu_move(MENU_NEXT);
+        },
+        "Assertion `interface' failed");
 }
 
 TEST(flow_actions, overview_frames_the_field) {

@@ -246,10 +246,17 @@ TEST_F(MenuBattleTest, MissingPartsAreSkipped)
     menu_battle::update(nullptr);
     menu_battle::spawn(nullptr);
 
-    delete game->mixer;
-    game->mixer = nullptr;
     int grey[4] = {90, 90, 90, 255};
-    cell_under(bot(0))->change_state(grey, PIECE_STATE_ENEMY); // bot 1 crashes without a mixer
+    // the mixer is no part that may be missing: a crash without it stops the game
+    EXPECT_DEATH(
+        {
+            delete game->mixer;
+            game->mixer = nullptr;
+            cell_under(bot(0))->change_state(grey, PIECE_STATE_ENEMY);
+            menu_battle::update(game);
+        },
+        "Assertion `mixer' failed");
+    cell_under(bot(0))->change_state(grey, PIECE_STATE_ENEMY); // bot 1 crashes
     menu_battle::update(game);
     EXPECT_EQ(SHIP_EXPLODING, bot(0)->state);
 

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,23 @@
 #include "self_check.h"
 #include "shell_modes.h"
 #include "stage_interface.h"
+
+namespace {
+
+bool g_refuse_virtual_controllers = false;
+
+} // namespace
+
+// Stands in for SDL's: refuses the script its controller while a test says so, and
+// otherwise hands the call on to SDL.
+extern "C" int SDL_JoystickAttachVirtual(SDL_JoystickType type, int naxes, int nbuttons, int nhats)
+{
+    if (g_refuse_virtual_controllers)
+        return SDL_SetError("no room for another controller");
+    using attach = int (*)(SDL_JoystickType, int, int, int);
+    static const attach sdl_attach = reinterpret_cast<attach>(dlsym(RTLD_NEXT, "SDL_JoystickAttachVirtual"));
+    return sdl_attach(type, naxes, nbuttons, nhats);
+}
 
 namespace {
 
@@ -92,21 +111,34 @@ TEST_F(shell_selfcheck, PassesOnAnIntactGame)
 
 TEST_F(shell_selfcheck, FirstFailureEndsTheScriptWithoutSaving)
 {
-    // A game without its screens has no menu cursor for the controller to move.
-    delete game->interface;
-    game->interface = nullptr;
-
+    // SDL has no room for the script's controller
+    g_refuse_virtual_controllers = true;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     int status = run_self_check(game, modes);
+    g_refuse_virtual_controllers = false;
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "[TEST FAIL] Controller DPAD_DOWN didn't advance actual_option (got -1)!\n");
+    EXPECT_EQ(err, "[TEST FAIL] Could not attach virtual controller: no room for another controller\n");
     EXPECT_NE(out.find("[TEST] 15 stage select frames executed successfully\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Gamepad dispatch"), std::string::npos) << "later steps ran";
     EXPECT_EQ(out.find("[TEST SUCCESS]"), std::string::npos);
     EXPECT_EQ(read_file(SAVE_NAME), SAVED);
+}
+
+// The screens live as long as the game: a game without them stops at once.
+TEST_F(shell_selfcheck, AGameWithoutItsScreensStops)
+{
+    // the child runs the fixture afresh rather than forking a process that holds GL threads
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            delete game->interface;
+            game->interface = nullptr;
+            run_self_check(game, modes);
+        },
+        "Assertion `ui' failed");
 }
 
 TEST_F(shell_selfcheck, WithoutAGame)
