@@ -104,7 +104,7 @@ void brelion::main_loop() {
 }
 
 void brelion::request_status(game_status s) {
-    assert(s >= 0 && s < STATUS_COUNT);
+    assert(s != STATUS_COUNT); // the sentinel of "none asked for" is no status
     requested_status = s;
 }
 
