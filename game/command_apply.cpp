@@ -22,11 +22,6 @@ bool turns_right(const game_command& c) { return c.kind == CMD_RIGHT || c.kind =
 bool on_page(int option, int first, int last) { return option >= first && option <= last; }
 int wrap_main_row(int o) { return ((o % MAIN_ROWS) + MAIN_ROWS) % MAIN_ROWS; }
 
-bool split_screen_status(int status) {
-    return status == STATUS_SPLIT_JOIN || status == STATUS_SPLIT_MAP || status == STATUS_SPLIT_MATCH ||
-           status == STATUS_SPLIT_OVER;
-}
-
 // ---------------------------------------------------------------------------
 // The menu pages
 
@@ -312,7 +307,7 @@ void click(brelion* game, float x, float y) {
 } // namespace
 
 void apply_command(brelion* game, const game_command& c, shell_input& shell) {
-    if (!game || split_screen_status(game->status)) return;
+    if (!game || is_split_status(game->status)) return;
     // only the controller in the lowest slot works these screens
     if (c.device == DEVICE_CONTROLLER && !c.primary) return;
     if (c.kind == CMD_PAUSE) {

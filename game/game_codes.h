@@ -31,6 +31,11 @@ enum game_status : int {
     STATUS_COUNT = 16         // how many statuses there are; not a status
 };
 
+// One of the split-screen screens (join, map, match, result), online ones too.
+constexpr bool is_split_status(int s) {
+    return s == STATUS_SPLIT_JOIN || s == STATUS_SPLIT_MAP || s == STATUS_SPLIT_MATCH || s == STATUS_SPLIT_OVER;
+}
+
 // Where the game is: the stages are played under their numbers, 1..CATALOGUE_STAGES and the
 // custom stage after them; the fields that are no stage have codes of their own.
 enum stage_code : int {

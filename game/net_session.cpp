@@ -17,10 +17,6 @@ namespace {
 
 constexpr int CATCH_UP_PER_FRAME = 8;
 
-bool split_status(int s) {
-    return s == STATUS_SPLIT_JOIN || s == STATUS_SPLIT_MAP || s == STATUS_SPLIT_MATCH || s == STATUS_SPLIT_OVER;
-}
-
 } // namespace
 
 session::session(split_screen_menu::menu& menu, split_screen_match::match& match)
@@ -829,7 +825,7 @@ void session::poll(brelion* game, unsigned now_ms) {
     if (linked_ && net_) net_->flush();
     count_bytes();
     // a session whose game left the split-screen screens is over
-    if (game && !split_status(game->status)) close(game);
+    if (game && !is_split_status(game->status)) close(game);
 }
 
 // ---------------------------------------------------------------------------

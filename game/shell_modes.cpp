@@ -43,10 +43,6 @@ void shell_modes::reset_input() {
     commands.clear();
 }
 
-bool is_split_status(int s) {
-    return s == STATUS_SPLIT_JOIN || s == STATUS_SPLIT_MAP || s == STATUS_SPLIT_MATCH || s == STATUS_SPLIT_OVER;
-}
-
 namespace {
 
 bool is_confirm(int k) { return k == SDLK_RETURN || k == SDLK_SPACE || k == SDLK_z; }

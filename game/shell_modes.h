@@ -64,9 +64,6 @@ struct status_handlers {
 // The row of a status; a status outside the table gets the game object's own row.
 const status_handlers& handlers_for(int status);
 
-// One of the split-screen screens (join, map, match, result)?
-bool is_split_status(int status);
-
 // The top of the frame's tick: every command queued since the last one, in the order they
 // came, each by the row of the status it finds; a status a command asks for is entered
 // before the next command. Runs whether or not a tick is due, and while paused.

@@ -315,7 +315,7 @@ protected:
                 modes().reset_input();
             }
             int s = game->status;
-            if (s != STATUS_SPLIT_JOIN && s != STATUS_SPLIT_MAP && s != STATUS_SPLIT_MATCH && s != STATUS_SPLIT_OVER)
+            if (!is_split_status(s))
             {
                 poll_controller_axes(game, modes(), now);
                 apply_commands(*game, modes());
