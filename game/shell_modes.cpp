@@ -52,7 +52,8 @@ bool is_confirm(int k) { return k == SDLK_RETURN || k == SDLK_SPACE || k == SDLK
 // host or join from the join screen. True when the command was used here; else the screen's
 // own handler takes it.
 
-bool online_key(brelion& game, shell_modes& m, int key) {
+bool online_key(brelion& game, shell_modes& m, const game_command& c) {
+    const int key = c.key;
     net_session::session& online = m.online;
     const int status = game.status;
     if (online.role() == ROLE_NONE) {
@@ -108,9 +109,8 @@ bool online_key(brelion& game, shell_modes& m, int key) {
             if (is_confirm(key) && online.role() == ROLE_HOST) online.host_race_again(&game);
             return true;
         }
-        game_command steer = command_for_key(key);
         int dir = 0;
-        int slot = m.match.steering_for(steer, dir);
+        int slot = m.match.steering_for(c, dir);
         if (slot >= 0) online.local_turn(slot, dir);
         return true;
     }
@@ -167,7 +167,7 @@ bool online_pad(brelion& game, shell_modes& m, const game_command& c) {
 }
 
 bool online_command(brelion& game, shell_modes& m, const game_command& c) {
-    if (c.device == DEVICE_KEYBOARD) return online_key(game, m, c.key);
+    if (c.device == DEVICE_KEYBOARD) return online_key(game, m, c);
     if (c.device == DEVICE_CONTROLLER && c.pad >= 0) return online_pad(game, m, c);
     return false;
 }
