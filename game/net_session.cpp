@@ -349,7 +349,7 @@ void session::start_here(brelion* game, const packet& start) {
     difficulty_ = start.difficulty;
     delay_ = start.delay;
     apply_table(start.slots);
-    match_.start_match(game, menu_.sources(), map_);
+    match_.start_match(game, menu_.sources(), map_, start.seed);
     game->tick_interval = match_.tick_ms(difficulty_);
     running_ = true;
     stats_.ticks_run = 0;
@@ -375,6 +375,7 @@ void session::host_start(brelion* game, int map) {
     start.difficulty = (uint8_t)(game->user_difficulty == 1 ? 1 : 0);
     start.delay = (uint8_t)INPUT_DELAY;
     start.match = (uint8_t)(match_number_ + 1);
+    start.seed = (uint32_t)random.next();
     table_of(start.slots);
     send_to_machines(start);
     start_here(game, start);

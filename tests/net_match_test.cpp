@@ -60,6 +60,26 @@ TEST(net_match, three_machines_play_one_match_and_agree) {
     EXPECT_GT(r[1].latency_turns, 0u);
 }
 
+TEST(net_match, computer_players_added_by_the_host_race_alike_on_every_machine) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    // the host's person and a guest's steer a little and leave the rest to the two computer players
+    script host = host_script(port, 1, 4);
+    host.computers = 2;
+    host.presses = {{GO + 5, SDLK_LEFT}, {GO + 12, SDLK_RIGHT}};
+    script guest = guest_script(port, 1);
+    guest.presses = {{GO + 7, SDLK_RIGHT}, {GO + 16, SDLK_LEFT}};
+    host.give_up_ms = guest.give_up_ms = 40000;
+    std::vector<result> r = net_test::run_all({host, guest});
+    expect_same_match(r[0], r[1]);
+    EXPECT_EQ(r[0].computer_slots, r[1].computer_slots);
+    EXPECT_EQ(__builtin_popcount(r[0].computer_slots), 2) << describe(r[0]);
+    EXPECT_EQ(r[0].own_slots & r[1].own_slots, 0);
+    EXPECT_EQ(r[1].dropped, 0u) << describe(r[1]);
+    // the people went out long before: the computer players raced on to the end
+    EXPECT_GT(r[0].ticks, GO + 40) << describe(r[0]);
+}
+
 TEST(net_match, every_machine_counts_the_same_ticks_before_each_race) {
     int port = net_test::free_port();
     ASSERT_GT(port, 0);
