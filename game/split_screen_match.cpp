@@ -446,7 +446,7 @@ void match::print_match_over(const char* keys) const {
         const int level = split_screen_menu::computer_level_of(input_source_[winner]);
         if (level >= 0) {
             const char* who = level == computer_player::LEVEL_HARD ? "COMPUTER (HARD)" : "COMPUTER (EASY)";
-            draw_text(who, centred_x(who, 1.4f), 138, 1.4f, c[0], c[1], c[2], 230);
+            draw_text(who, centred_x(who, 1.4f), 138, 1.4f, c[0], c[1], c[2], 255);
         }
     } else {
         draw_text("DRAW!", 190, 160, 2.0f, 255, 255, 255, 255);
