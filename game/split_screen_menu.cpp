@@ -305,7 +305,8 @@ void menu::print_join_screen(bool guest) const {
     }
     // computer players are the host's to add: a guest's keys for them do nothing
     if (!guest) screen.add("[C] ADD EASY   [V] ADD HARD   [X] REMOVE COMPUTER", 60, 52, 1.2f, 255, 255, 0, 220);
-    screen.add("[A] JOIN/LEAVE  [B] BACK  [UP:DOWN] COMPUTER  (CONTROLLER)", 40, 38, 1.2f, 255, 255, 0, 220);
+    if (guest) screen.add("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 38, 1.2f, 255, 255, 0, 220);
+    else screen.add("[A] JOIN/LEAVE [B] BACK [UP:DOWN] ADD [LEFT] REMOVE (PAD)", 48, 38, 1.2f, 255, 255, 0, 220);
     if (guest) screen.add("THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
     else if (occupied_slots() >= 2) screen.add("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
     else screen.add("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);
