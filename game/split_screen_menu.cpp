@@ -99,13 +99,6 @@ bool menu::remove_computer() {
     return false;
 }
 
-int menu::computer_slots() const {
-    int n = 0;
-    for (int s : slot_source_)
-        if (computer_level_of(s) >= 0) ++n;
-    return n;
-}
-
 int menu::slot_of_source(int source) const {
     for (int i = 0; i < SLOT_COUNT; ++i)
         if (slot_source_[i] == source) return i;

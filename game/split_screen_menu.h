@@ -105,7 +105,6 @@ public:
     bool add_computer(int source);
     // The computer player in the highest slot leaves it; false when there is none.
     bool remove_computer();
-    int computer_slots() const;
     // The join screen's line for a slot: who holds it and, for a keyboard seat,
     // the keys it steers with (all of the old keyboard keys while the arrow seat
     // is the only keyboard seat).

@@ -76,7 +76,7 @@ TEST_F(join_computers, a_controller_adds_with_up_and_down_and_removes_with_left)
     EXPECT_EQ(modes.menu.slot_input_source(2), SOURCE_COMPUTER_HARD);
     press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     EXPECT_EQ(modes.menu.slot_input_source(2), SOURCE_EMPTY);
-    EXPECT_EQ(modes.menu.computer_slots(), 2);
+    EXPECT_EQ(modes.menu.slot_input_source(3), SOURCE_EMPTY);
 }
 
 TEST_F(join_computers, one_person_starts_against_computers_and_computers_alone_cannot_start) {
