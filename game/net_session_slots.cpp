@@ -134,6 +134,14 @@ bool session::has_empty_slot() const {
     return false;
 }
 
+bool session::room_for_newcomer() const {
+    for (int i = 0; i < SLOTS; ++i) {
+        const int source = menu_.slot_input_source(i);
+        if (source == SOURCE_EMPTY || is_computer_source(source)) return true;
+    }
+    return false;
+}
+
 // The host's own first player makes room like any other machine's; its further ones join
 // as on one machine, into a free slot.
 void session::room_for_host_seat(int source) {
