@@ -21,6 +21,7 @@
 #include "controller_input.h"
 #include "command_apply.h"
 #include "custom_stage.h"
+#include "dedicated_server.h"
 #include "platform.h"
 #include "player.h"
 #include "save_data.h"
@@ -494,6 +495,9 @@ int game_main(int argc, char** argv)
     }
     const bool self_check = args.self_check;
     const online_request& online = args.online;
+    // a server opens no window and no sound device, so it starts before any of that
+    if (online.serve)
+        return run_server(online.port);
     tune_heap();
 
     SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");

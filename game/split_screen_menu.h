@@ -115,8 +115,9 @@ public:
     // confirmed starts `match` with these slots.
     void apply(brelion* game, split_screen_match::match& match, const game_command& command);
 
-    // The join screen over the menu battle; a guest of an online game hears that its host begins.
-    void print_join_screen(bool guest) const;
+    // The join screen over the menu battle; a guest of an online game hears that its host
+    // begins, or `begins` when it says who else does.
+    void print_join_screen(bool guest, const char* begins = nullptr) const;
 
 private:
     int slot_source_[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};
