@@ -14,9 +14,6 @@
 
 namespace {
 
-// Between frames a server sleeps at most this long: joins and goodbyes are answered within it.
-constexpr unsigned IDLE_WAIT_MS = 20;
-
 const char* player_of(const shell_modes& modes, int slot, char* out, int size) {
     const int source = modes.menu.slot_input_source(slot);
     const int machine = split_screen_menu::remote_machine_of(source);
@@ -109,10 +106,14 @@ int run_server(int port) {
             else if (pace_tick(true, game->tick_interval, false, SDL_GetTicks(), &last_tick) == TICK_RUN)
                 run_tick(*game, *modes);
             log.observe(*game, *modes);
-            // asleep until the next tick is due, and never long enough to keep a machine waiting
-            int wait = unwatched_wait_ms(true, racing, game->tick_interval, SDL_GetTicks(), last_tick);
-            if (wait > (int)IDLE_WAIT_MS) wait = IDLE_WAIT_MS;
-            if (running && wait > 0) SDL_Delay((Uint32)wait);
+            // Each poll walks the host's whole table of connections, so a server polls no more than
+            // it must. Racing, only the ticks need the network: turns that came meanwhile go
+            // into the next set all the same. Otherwise it sleeps until a packet comes, or the
+            // next beat is due.
+            const int wait = unwatched_wait_ms(true, racing, game->tick_interval, SDL_GetTicks(), last_tick);
+            if (!running || wait <= 0) continue;
+            if (racing) SDL_Delay((Uint32)wait);
+            else modes->enet.wait_for_packets((unsigned)wait);
         }
         std::printf("brelion server: stopped, the machines were told the game ends\n");
         std::fflush(stdout);
