@@ -29,7 +29,7 @@ void session_line(const session& online, const custom_stage_slot& custom, char* 
         const int leader = online.leader();
         const char* map = split_screen_menu::map_name(custom, online.host_cursor());
         if (online.leads() && online.host_phase() == net_packet::PHASE_MAP)
-            std::snprintf(out, size, "YOU CHOOSE THE MAP: %s", map);
+            std::snprintf(out, size, "YOU CHOOSE THE MAP: %s   [LEFT:RIGHT] BROWSE", map);
         else if (online.leads())
             std::snprintf(out, size, "MACHINE %d ON %s - YOU LEAD", online.machine_number() + 1, online.target_name());
         else if (online.host_phase() == net_packet::PHASE_MAP && leader != 0)
@@ -64,9 +64,6 @@ void print_net_overlay(const brelion& game, const session& online, const split_s
         } else {
             session_line(online, game.custom_stage, line, sizeof line);
             lines.add(line, 60, 205, 1.1f, 0, 255, 255, 240);
-            // the leader's keys while it chooses the map for everyone
-            if (online.leads() && online.host_phase() == net_packet::PHASE_MAP)
-                lines.add("[LEFT:RIGHT] BROWSE   [ENTER] BEGIN   [ESC] BACK", 60, 236, 1.1f, 255, 255, 0, 240);
         }
         lines.next_panel();
         if (message[0]) lines.add(message, 10, 6, 1.1f, 255, 120, 120, 240);

@@ -253,10 +253,17 @@ void match_tick(brelion& game, shell_modes& m) {
 
 void over_tick(brelion& game, shell_modes& m) { m.match.advance(game.begin_tick()); }
 
-// What a guest's join screen says of who begins: its host, or on a server the leading machine.
+// While a server's leading machine chooses the map, its join screen is its map screen.
+bool leader_on_map(const net_session::session& online) {
+    return online.leads() && online.host_phase() == net_packet::PHASE_MAP;
+}
+
+// What a guest's join screen says of who begins: its host, or on a server the leading machine;
+// the leader choosing the map reads its keys there.
 const char* guest_line(const net_session::session& online) {
     static char line[48];
     const int leader = online.leader();
+    if (leader_on_map(online)) return "[ENTER] BEGIN   [ESC] BACK";
     if (online.role() != ROLE_CLIENT || leader == 0 || leader == net_packet::LEADER_NONE) return nullptr;
     std::snprintf(line, sizeof line, "MACHINE %d BEGINS THE MATCH", leader + 1);
     return line;
@@ -269,7 +276,8 @@ void split_draw(brelion& game, shell_modes& m) {
         print_net_overlay(game, m.online, m.menu, m.match);
     } else if (game.actual_stage == STAGE_MENU && game.status == STATUS_SPLIT_JOIN) {
         game.print_stage();
-        m.menu.print_join_screen(m.online.role() == ROLE_CLIENT && !m.online.leads(), guest_line(m.online));
+        const bool guest = m.online.role() == ROLE_CLIENT && (!m.online.leads() || leader_on_map(m.online));
+        m.menu.print_join_screen(guest, guest_line(m.online));
         print_net_overlay(game, m.online, m.menu, m.match);
     } else if (game.actual_stage == STAGE_BROWSER && game.status == STATUS_SPLIT_MAP) {
         game.print_stage();

@@ -56,9 +56,9 @@ protected:
         if (pid > 0) net_test::stop_server(pid);
         std::remove(log.c_str());
     }
-    // SIGTERM, and what the server said over its whole run.
-    std::string stop(int& status) {
-        status = net_test::stop_server(pid);
+    // The signal, and what the server said over its whole run.
+    std::string stop(int& status, int sig = SIGTERM) {
+        status = net_test::stop_server(pid, sig);
         pid = -1;
         return read_file(log);
     }
@@ -95,7 +95,7 @@ TEST_F(server_fixture, carries_a_match_between_two_joiners_to_one_winner_and_end
     EXPECT_NE(lines.find(verdict), std::string::npos) << lines;
 }
 
-TEST_F(server_fixture, the_next_machine_leads_when_the_first_leaves) {
+TEST_F(server_fixture, the_next_machine_leads_when_the_first_leaves_and_sigint_ends_the_server) {
     // the first never starts and leaves once three are seated; the machine in longest after it
     // starts the match of the two left
     script first = guest_script(port, 1);
@@ -114,8 +114,9 @@ TEST_F(server_fixture, the_next_machine_leads_when_the_first_leaves) {
     EXPECT_EQ(r[1].winner, r[2].winner);
 
     int status = -9;
-    const std::string lines = stop(status);
+    const std::string lines = stop(status, SIGINT);
     EXPECT_EQ(status, 0) << lines;
+    EXPECT_NE(lines.find("brelion server: stopped"), std::string::npos) << lines;
     const size_t left = lines.find("machine 2 left\n");
     const size_t first_lead = lines.find("machine 2 leads\n");
     ASSERT_NE(first_lead, std::string::npos) << lines;
