@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "net_packet.h"
+
 class brelion;
 class shell_modes;
 
@@ -16,7 +18,7 @@ public:
 
 private:
     std::FILE* out_;
-    bool in_[4] = {};
+    bool in_[net_packet::MAX_MACHINES] = {};
     int leader_ = -1;
     unsigned started_ = 0;
     int over_ = 0;

@@ -14,7 +14,8 @@ constexpr uint32_t MAGIC = 0x4E4C5242; // "BRLN" in little-endian order
 constexpr int DEFAULT_PORT = 27411;
 
 constexpr int SLOTS = 4;
-constexpr int MAX_MACHINES = 4;          // the host (machine 0) and up to three others
+constexpr int MAX_MACHINES = 5;          // a server (machine 0) and up to four others
+constexpr int HOST_MACHINES = 4;         // a host with seats (machine 0) and up to three others
 constexpr uint8_t MACHINE_NONE = 0xFF;   // owner of an empty slot
 constexpr int MAX_TURNS_PER_TICK = 3;    // turns of one slot in one tick's set
 constexpr int MAX_TURNS_PER_PACKET = 8;  // turns a machine sends in one packet

@@ -436,7 +436,8 @@ void session::host_receive(brelion* game, int m, int peer, const uint8_t* data, 
         }
         // a machine place is given at hello, so that connections that never say it hold none
         int place = m;
-        for (int k = 1; k < MAX_MACHINES && place < 0; ++k)
+        const int places = serving_ ? MAX_MACHINES : HOST_MACHINES;
+        for (int k = 1; k < places && place < 0; ++k)
             if (!machines_[k].present) place = k;
         if (p.version != PROTOCOL_VERSION) host_refuse(peer, REFUSE_VERSION);
         else if (place < 0 || !room_for_newcomer()) host_refuse(peer, REFUSE_FULL);

@@ -147,7 +147,7 @@ void menu::leave_to_main_menu(brelion* game) {
 
 int remote_machine_of(int source) {
     int machine = SOURCE_REMOTE_FIRST - source;
-    return machine >= 0 && machine <= 3 ? machine : -1;
+    return machine >= 0 && machine < net_packet::MAX_MACHINES ? machine : -1;
 }
 
 void menu::set_slot_source(int slot, int source) {

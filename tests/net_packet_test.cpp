@@ -150,7 +150,7 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"type past the last", {TYPE_LAST + 1, 0}},
         {"hello with another magic", {HELLO, 'X', 'R', 'L', 'N', 1, 0}},
         {"welcome as machine 0", {WELCOME, 0}},
-        {"welcome as machine 4", {WELCOME, 4}},
+        {"welcome as machine 5", {WELCOME, 5}},
         {"refusal without a reason", {REFUSE, 0, 1, 0}},
         {"refusal reason 4", {REFUSE, 4, 1, 0}},
         {"seat of source -6, a computer player's", {SEAT, 0xFA}},
@@ -160,12 +160,12 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"seat of controller 4", {SEAT, 4}},
         {"lobby phase 2", {LOBBY, 2, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
         {"lobby cursor 25", {LOBBY, 0, 25, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
-        {"lobby slot of machine 4", {LOBBY, 0, 0, 4, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
+        {"lobby slot of machine 5", {LOBBY, 0, 0, 5, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
         {"lobby empty slot with a seat", {LOBBY, 0, 0, 255, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
         {"lobby seat in two slots", {LOBBY, 0, 0, 1, 0xFF, 1, 0xFF, 255, 0xFE, 255, 0xFE, 0}},
         {"lobby computer player of machine 1", {LOBBY, 0, 0, 1, 0xFA, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
         {"lobby computer player of source -8", {LOBBY, 0, 0, 0, 0xF8, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
-        {"lobby led by machine 4", {LOBBY, 0, 0, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 4}},
+        {"lobby led by machine 5", {LOBBY, 0, 0, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 5}},
         {"lobby of the last version, without a leader", {LOBBY, 0, 0, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
         {"lead without an action", {LEAD, 0, 0}},
         {"lead action past the last", {LEAD, LEAD_LAST + 1, 0}},
@@ -199,7 +199,7 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"answer on port 0", {ANSWER, 'B', 'R', 'L', 'N', 1, 0, 0, 0}},
         {"notice of nothing", {NOTICE, 0, 1}},
         {"notice 4", {NOTICE, 4, 1}},
-        {"notice of machine 4", {NOTICE, NOTICE_LEFT, 4}},
+        {"notice of machine 5", {NOTICE, NOTICE_LEFT, 5}},
     };
     for (const row& r : rows) EXPECT_FALSE(decodes(r.data)) << r.what;
 

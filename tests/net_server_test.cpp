@@ -214,6 +214,25 @@ TEST_F(server_table, only_the_leading_machine_is_heard_and_the_next_takes_over) 
     EXPECT_TRUE(modes.online.in_match());
 }
 
+// Seating nobody, a server takes four machines, each with a share of one slot once all are in.
+TEST_F(server_table, four_machines_share_the_four_slots) {
+    for (int m : {3, 4}) {
+        send(m, net_packet::make(net_packet::HELLO));
+        net_packet::packet seat = net_packet::make(net_packet::SEAT);
+        seat.source = split_screen_menu::SOURCE_KEYS_AD;
+        send(m, seat);
+    }
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(modes.online.slot_owner(slot), slot + 1) << slot;
+    EXPECT_TRUE(modes.online.machine_in_game(4));
+    EXPECT_EQ(modes.online.leader(), 1);
+    // a second seat of machine 1 finds no room
+    net_packet::packet seat = net_packet::make(net_packet::SEAT);
+    seat.source = split_screen_menu::SOURCE_KEYS_JL;
+    send(1, seat);
+    EXPECT_EQ(modes.online.slot_owner(0), 1);
+    EXPECT_EQ(modes.menu.occupied_slots(), 4);
+}
+
 TEST_F(server_table, a_server_left_by_everyone_waits_on_its_join_screen_without_computer_players) {
     lead(1, net_packet::LEAD_ADD_COMPUTER, net_packet::SOURCE_COMPUTER_EASY);
     lead(1, net_packet::LEAD_MAP_SCREEN);
