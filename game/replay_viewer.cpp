@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <SDL_opengl.h>
+
 #include "brelion.h"
 #include "button.h"
 #include "shell_modes.h"
@@ -158,18 +160,26 @@ void replay_viewer::leave(brelion& game, shell_modes& modes) {
 void replay_viewer::draw_overlay() const {
     if (!active_) return;
     begin_2d();
+    // the round's own key hints along the bottom steer nothing here: the watcher's keys go over them
+    glColor4ub(0, 0, 0, 255);
+    glBegin(GL_QUADS);
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(480.0f, 0.0f);
+    glVertex2f(480.0f, 34.0f);
+    glVertex2f(0.0f, 34.0f);
+    glEnd();
     backed_text screen;
-    const char* title = fast_ ? "REPLAY  x4" : "REPLAY";
-    screen.add(title, centred(title, 1.8f), 258, 1.8f, 255, 60, 60, 255);
-    if (paused_) screen.add("PAUSED", centred("PAUSED", 1.5f), 236, 1.5f, 255, 255, 255, 255);
+    // under the stage's name, clear of the score and the message line
+    screen.add(fast_ ? "REPLAY  x4" : "REPLAY", 10, 238, 1.6f, 255, 60, 60, 255);
+    if (paused_) screen.add("PAUSED", 10, 218, 1.4f, 255, 255, 255, 255);
     screen.next_panel();
     if (ended_) {
         const char* v = verdict_.c_str();
-        screen.add(v, centred(v, 1.5f), 150, 1.5f, alike_ ? 255 : 255, alike_ ? 255 : 90, alike_ ? 255 : 90, 255);
-        screen.add("[ESC] MENU", centred("[ESC] MENU", 1.3f), 128, 1.3f, 200, 200, 200, 230);
+        screen.add(v, centred(v, 1.5f), 150, 1.5f, 255, alike_ ? 255 : 90, alike_ ? 255 : 90, 255);
+        screen.add("[ESC] MENU", centred("[ESC] MENU", 1.3f), 14, 1.3f, 200, 200, 200, 230);
     } else {
         const char* keys = "[SPACE] PAUSE   [F] x4   [V] VIEW   [ESC] LEAVE";
-        screen.add(keys, centred(keys, 1.1f), 6, 1.1f, 200, 200, 200, 220);
+        screen.add(keys, centred(keys, 1.2f), 14, 1.2f, 200, 200, 200, 230);
     }
     screen.draw();
     end_2d();
