@@ -298,7 +298,7 @@ void apply_commands(brelion& game, shell_modes& modes) {
         const bool was_paused = game.paused;
         modes.recorder.before_command(game);
         apply_status_command(game, modes, c);
-        modes.recorder.after_command(game, modes.match, c, was_paused, modes.online.in_match());
+        modes.recorder.after_command(game, modes.match, c, was_paused, modes.online.role() != ROLE_NONE);
     }
     modes.commands.clear();
 }
@@ -316,7 +316,7 @@ void run_tick(brelion& game, shell_modes& modes) {
         return;
     }
     run_status_tick(game, modes);
-    modes.recorder.after_tick(game, modes.match, modes.online.in_match());
+    modes.recorder.after_tick(game, modes.match, modes.online.role() != ROLE_NONE);
 }
 
 void animate_frame(brelion& game, shell_modes& modes, unsigned now_ms) {
