@@ -115,7 +115,7 @@ bool valid(const packet& p) {
     case END: return p.reason == END_HOST_LEFT && in_range(p.winner, -1, SLOTS - 1);
     case OUT: return p.reason == OUT_MISMATCH;
     case ANSWER: return p.port != 0;
-    case NOTICE: return in_range(p.reason, NOTICE_LEFT, NOTICE_MADE_ROOM) && p.machine < MAX_MACHINES;
+    case NOTICE: return in_range(p.reason, NOTICE_LEFT, NOTICE_TOO_FEW) && p.machine < MAX_MACHINES;
     case LEAD: return valid_lead(p.action, p.value);
     default: return false;
     }

@@ -81,6 +81,7 @@ constexpr uint8_t OUT_MISMATCH = 1;   // the machine's match differs from the ho
 constexpr uint8_t NOTICE_LEFT = 1;       // machine `machine` left the game, its players with it
 constexpr uint8_t NOTICE_NO_SEAT = 2;    // to a machine: its seat was refused, it holds all the slots it may
 constexpr uint8_t NOTICE_MADE_ROOM = 3;  // to a machine: one of its players gave a slot to machine `machine`
+constexpr uint8_t NOTICE_TOO_FEW = 4;    // to a server's leader: its start needs two players
 
 constexpr uint8_t PHASE_JOIN = 0;
 constexpr uint8_t PHASE_MAP = 1;

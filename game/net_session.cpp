@@ -621,6 +621,7 @@ void session::client_receive(brelion* game, const uint8_t* data, size_t size) {
         }
         if (p.reason == NOTICE_LEFT) say("MACHINE %d LEFT THE GAME", p.machine + 1);
         else if (p.reason == NOTICE_NO_SEAT) say("NO MORE SLOTS FOR THIS MACHINE");
+        else if (p.reason == NOTICE_TOO_FEW) say("NEED AT LEAST 2 PLAYERS TO BEGIN");
         else say("A PLAYER HERE MADE ROOM FOR MACHINE %d", p.machine + 1);
         return;
     case END:

@@ -60,7 +60,7 @@ void session::server_lead(brelion* game, int m, const packet& p) {
     case LEAD_MAP_SCREEN:
         if (!joining) break;
         if (menu_.occupied_slots() < 2) {
-            say("NEED AT LEAST 2 PLAYERS TO BEGIN");
+            tell(m, NOTICE_TOO_FEW, m);
             return;
         }
         game->map_cursor = split_screen_menu::MAP_RANDOM;
@@ -77,10 +77,12 @@ void session::server_lead(brelion* game, int m, const packet& p) {
     case LEAD_START:
         if (!choosing) break;
         host_start(game, p.value);
+        if (!running_) tell(m, NOTICE_TOO_FEW, m); // players left meanwhile
         return;
     case LEAD_AGAIN:
         if (status != STATUS_SPLIT_OVER || running_) break;
         host_race_again(game);
+        if (!running_) tell(m, NOTICE_TOO_FEW, m);
         return;
     case LEAD_ADD_COMPUTER:
         if (!joining) break;

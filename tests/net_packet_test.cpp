@@ -198,7 +198,7 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"out reason 2", {OUT, 2}},
         {"answer on port 0", {ANSWER, 'B', 'R', 'L', 'N', 1, 0, 0, 0}},
         {"notice of nothing", {NOTICE, 0, 1}},
-        {"notice 4", {NOTICE, 4, 1}},
+        {"notice 5", {NOTICE, 5, 1}},
         {"notice of machine 5", {NOTICE, NOTICE_LEFT, 5}},
     };
     for (const row& r : rows) EXPECT_FALSE(decodes(r.data)) << r.what;

@@ -246,6 +246,43 @@ TEST_F(server_table, a_server_left_by_everyone_waits_on_its_join_screen_without_
     EXPECT_EQ(modes.online.leader(), net_packet::LEADER_NONE);
 }
 
+// A joining machine (machine 1 here) learns from LOBBY who leads: what its result screen
+// offers, and whether its keys ask the server for anything.
+TEST(server_guest, the_lobby_says_who_leads) {
+    struct row {
+        uint8_t leader;
+        bool leads;
+        const char* keys;
+    } rows[] = {
+        {0, false, "WAITING FOR HOST   ESC LEAVE"},  // a host with seats
+        {1, true, "ENTER RACE AGAIN   ESC LEAVE"},   // this machine, on a server
+        {2, false, "WAITING FOR MACHINE 3   ESC LEAVE"},
+    };
+    for (const row& r : rows) {
+        brelion game(0, 0, 1, false, 100, false);
+        shell_modes modes;
+        game.actual_stage = STAGE_MENU;
+        game.status = STATUS_SPLIT_JOIN;
+        modes.online.set_echo(false);
+        modes.online.begin_for_test(&game, net_session::ROLE_CLIENT);
+        uint8_t buf[net_packet::MAX_PACKET];
+        net_packet::packet l = net_packet::make(net_packet::LOBBY);
+        l.leader = r.leader;
+        modes.online.receive_for_test(&game, 0, buf, net_packet::encode(l, buf, sizeof buf));
+        EXPECT_EQ(modes.online.leads(), r.leads) << (int)r.leader;
+        EXPECT_STREQ(modes.online.result_keys(), r.keys) << (int)r.leader;
+        // the leader's S goes to the server; nobody else's does anything here
+        handle_key_down(&game, modes, SDLK_s);
+        EXPECT_EQ(game.status, STATUS_SPLIT_JOIN);
+        net_packet::packet n = net_packet::make(net_packet::NOTICE);
+        n.reason = net_packet::NOTICE_TOO_FEW;
+        n.machine = 1;
+        modes.online.receive_for_test(&game, 0, buf, net_packet::encode(n, buf, sizeof buf));
+        EXPECT_STREQ(modes.online.message(), "NEED AT LEAST 2 PLAYERS TO BEGIN");
+        modes.online.close(&game);
+    }
+}
+
 // A host with seats of its own takes no requests: its own keys do all that.
 TEST(server_requests, a_host_drops_them) {
     brelion game(0, 0, 1, false, 100, false);
