@@ -33,7 +33,7 @@ command_line parse_command_line(int argc, char** argv)
             }
             std::snprintf(out.replay, sizeof out.replay, "%s", file);
             ++i;
-        } else if (is(arg, "--host") || is(arg, "--join")) {
+        } else if (is(arg, "--host") || is(arg, "--join") || is(arg, "--server")) {
             // their value is optional: the next argument belongs to them unless it is a switch
             if (i + 1 < argc && argv[i + 1] && std::strncmp(argv[i + 1], "--", 2) != 0)
                 ++i;
@@ -63,9 +63,10 @@ command_line parse_command_line(int argc, char** argv)
 void print_usage(std::FILE* out)
 {
     std::fprintf(out,
-                 "Usage: brelion [--host [PORT] | --join [ADDRESS][:PORT] | --replay FILE] [--test]\n"
+                 "Usage: brelion [--host [PORT] | --join [ADDRESS][:PORT] | --server [PORT] | --replay FILE] [--test]\n"
                  "  --host [PORT]            host an online match (UDP port, default %d)\n"
                  "  --join [ADDRESS][:PORT]  join an online match; without an address, find one on the LAN\n"
+                 "  --server [PORT]          serve online matches without a window or sound, until ended\n"
                  "  --replay FILE            show a recorded round or match (the replays folder keeps the last 30)\n"
                  "  --test                   run the self-check and exit: 0 when it passed, 1 when not\n"
                  "  --help                   print this help and exit\n"
@@ -90,16 +91,19 @@ bool parse_online_args(int argc, char** argv, online_request& out, char* error, 
     };
     for (int i = 1; i < argc; ++i) {
         if (!argv[i]) continue;
-        bool is_host = std::strcmp(argv[i], "--host") == 0;
+        bool is_server = std::strcmp(argv[i], "--server") == 0;
+        bool is_host = is_server || std::strcmp(argv[i], "--host") == 0;
         bool is_join = std::strcmp(argv[i], "--join") == 0;
         if (!is_host && !is_join) continue;
-        if (out.role != net_session::ROLE_NONE) return fail("--host and --join cannot be given together", nullptr);
+        if (out.role != net_session::ROLE_NONE)
+            return fail("only one of --host, --join and --server can be given", nullptr);
         out.role = is_host ? net_session::ROLE_HOST : net_session::ROLE_CLIENT;
+        out.serve = is_server;
         const char* next = i + 1 < argc && argv[i + 1] && std::strncmp(argv[i + 1], "--", 2) != 0 ? argv[i + 1] : nullptr;
         if (!next) continue;
         ++i;
         if (is_host) {
-            if (!parse_port(next, out.port)) return fail("bad port for --host: ", next);
+            if (!parse_port(next, out.port)) return fail(is_server ? "bad port for --server: " : "bad port for --host: ", next);
             continue;
         }
         const char* colon = std::strrchr(next, ':');

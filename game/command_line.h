@@ -19,20 +19,21 @@ constexpr int COMMAND_REFUSED = 3;  // print the reason and the usage to standar
 // Exit status of a command line the game does not understand.
 constexpr int USAGE_EXIT_STATUS = 2;
 
-// What --host and --join asked for.
+// What --host, --join and --server asked for.
 struct online_request {
     int role = net_session::ROLE_NONE;
+    bool serve = false;      // --server: a host without window, seats or sound
     int port = 0;            // 0 for the default port
     char address[128] = {};  // empty: find a game on the LAN
 };
-// Reads --host [PORT] and --join [ADDRESS][:PORT]. False, with a one-line reason in
-// error, for a bad port, an address too long, or both switches at once.
+// Reads --host [PORT], --join [ADDRESS][:PORT] and --server [PORT]. False, with a one-line
+// reason in error, for a bad port, an address too long, or two of them at once.
 bool parse_online_args(int argc, char** argv, online_request& out, char* error, int error_size);
 
 struct command_line {
     int command = COMMAND_PLAY;
     bool self_check = false;       // "--test"
-    online_request online;         // --host / --join
+    online_request online;         // --host / --join / --server
     char replay[4096] = {};        // --replay FILE: the replay to show; empty for none
     char error[192] = {};          // the reason of COMMAND_REFUSED
 };

@@ -22,6 +22,7 @@
 #include "controller_input.h"
 #include "command_apply.h"
 #include "custom_stage.h"
+#include "dedicated_server.h"
 #include "platform.h"
 #include "replay.h"
 #include "player.h"
@@ -498,6 +499,9 @@ int game_main(int argc, char** argv)
     }
     const bool self_check = args.self_check;
     const online_request& online = args.online;
+    // a server opens no window and no sound device, so it starts before any of that
+    if (online.serve)
+        return run_server(online.port);
     // a replay that cannot be shown is refused before any window opens
     replay::record to_show;
     if (args.replay[0]) {

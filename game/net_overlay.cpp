@@ -24,14 +24,26 @@ void session_line(const session& online, const custom_stage_slot& custom, char* 
     switch (online.phase()) {
     case PHASE_DISCOVERING: std::snprintf(out, size, "LOOKING FOR A GAME ON THE LAN, PORT %d", online.port()); break;
     case PHASE_CONNECTING: std::snprintf(out, size, "CONNECTING TO %s", online.target_name()); break;
-    case PHASE_LOBBY:
-        if (online.host_phase() == net_packet::PHASE_MAP)
-            std::snprintf(out, size, "THE HOST CHOOSES THE MAP: %s",
-                          split_screen_menu::map_name(custom, online.host_cursor()));
+    case PHASE_LOBBY: {
+        // on a server the machine in the game longest stands in for the host
+        const int leader = online.leader();
+        const char* map = split_screen_menu::map_name(custom, online.host_cursor());
+        if (online.leads() && online.host_phase() == net_packet::PHASE_MAP)
+            std::snprintf(out, size, "YOU CHOOSE THE MAP: %s   [LEFT:RIGHT] BROWSE", map);
+        else if (online.leads())
+            std::snprintf(out, size, "MACHINE %d ON %s - YOU LEAD", online.machine_number() + 1, online.target_name());
+        else if (online.host_phase() == net_packet::PHASE_MAP && leader != 0)
+            std::snprintf(out, size, "MACHINE %d CHOOSES THE MAP: %s", leader + 1, map);
+        else if (online.host_phase() == net_packet::PHASE_MAP)
+            std::snprintf(out, size, "THE HOST CHOOSES THE MAP: %s", map);
+        else if (leader != 0)
+            std::snprintf(out, size, "MACHINE %d ON %s - MACHINE %d STARTS", online.machine_number() + 1,
+                          online.target_name(), leader + 1);
         else
             std::snprintf(out, size, "MACHINE %d ON %s - THE HOST STARTS", online.machine_number() + 1,
                           online.target_name());
         break;
+    }
     default: out[0] = '\0'; break;
     }
 }

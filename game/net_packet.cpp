@@ -72,6 +72,19 @@ bool valid_table(const slot_entry* slots) {
     return true;
 }
 
+bool valid_lead(uint8_t action, int value) {
+    switch (action) {
+    case LEAD_CURSOR:
+    case LEAD_START: return in_range(value, -1, MAX_MAP);
+    case LEAD_ADD_COMPUTER: return is_computer_source(value);
+    case LEAD_MAP_SCREEN:
+    case LEAD_BACK:
+    case LEAD_AGAIN:
+    case LEAD_REMOVE_COMPUTER: return value == 0;
+    default: return false;
+    }
+}
+
 // Whether every field of the packet's type is in its range.
 bool valid(const packet& p) {
     switch (p.type) {
@@ -80,7 +93,9 @@ bool valid(const packet& p) {
     case WELCOME: return in_range(p.machine, 1, MAX_MACHINES - 1);
     case REFUSE: return in_range(p.reason, REFUSE_VERSION, REFUSE_RUNNING);
     case SEAT: return in_range(p.source, SOURCE_MIN, SOURCE_MAX) && p.source != SOURCE_EMPTY;
-    case LOBBY: return p.phase <= PHASE_MAP && in_range(p.map_cursor, -1, MAX_MAP) && valid_table(p.slots);
+    case LOBBY:
+        return p.phase <= PHASE_MAP && in_range(p.map_cursor, -1, MAX_MAP) && valid_table(p.slots) &&
+               (p.leader < MAX_MACHINES || p.leader == LEADER_NONE);
     case START:
         return p.map <= MAX_MAP && p.difficulty <= 1 && in_range(p.delay, 1, MAX_DELAY) && valid_table(p.slots);
     case TURNS:
@@ -100,7 +115,8 @@ bool valid(const packet& p) {
     case END: return p.reason == END_HOST_LEFT && in_range(p.winner, -1, SLOTS - 1);
     case OUT: return p.reason == OUT_MISMATCH;
     case ANSWER: return p.port != 0;
-    case NOTICE: return in_range(p.reason, NOTICE_LEFT, NOTICE_MADE_ROOM) && p.machine < MAX_MACHINES;
+    case NOTICE: return in_range(p.reason, NOTICE_LEFT, NOTICE_TOO_FEW) && p.machine < MAX_MACHINES;
+    case LEAD: return valid_lead(p.action, p.value);
     default: return false;
     }
 }
@@ -164,6 +180,7 @@ size_t encode(const packet& p, uint8_t* out, size_t capacity) {
         w.u8(p.phase);
         w.u8((uint8_t)p.map_cursor);
         write_slots(w, p.slots);
+        w.u8(p.leader);
         break;
     case START:
         w.u8(p.map);
@@ -202,6 +219,10 @@ size_t encode(const packet& p, uint8_t* out, size_t capacity) {
         w.u8(p.reason);
         w.u8(p.machine);
         break;
+    case LEAD:
+        w.u8(p.action);
+        w.u8((uint8_t)p.value);
+        break;
     default: return 0;
     }
     return w.ok ? w.at : 0;
@@ -228,6 +249,7 @@ bool decode(const uint8_t* data, size_t size, packet& out) {
         p.phase = (uint8_t)r.u8();
         p.map_cursor = (int8_t)r.s8();
         read_slots(r, p.slots);
+        p.leader = (uint8_t)r.u8();
         break;
     case START:
         p.map = (uint8_t)r.u8();
@@ -266,6 +288,10 @@ bool decode(const uint8_t* data, size_t size, packet& out) {
     case NOTICE:
         p.reason = (uint8_t)r.u8();
         p.machine = (uint8_t)r.u8();
+        break;
+    case LEAD:
+        p.action = (uint8_t)r.u8();
+        p.value = (int8_t)r.s8();
         break;
     default: return false;
     }

@@ -9,12 +9,13 @@
 namespace net_packet {
 
 // Raised whenever a packet's layout or meaning changes; machines of two versions refuse each other.
-constexpr uint16_t PROTOCOL_VERSION = 3;
+constexpr uint16_t PROTOCOL_VERSION = 4;
 constexpr uint32_t MAGIC = 0x4E4C5242; // "BRLN" in little-endian order
 constexpr int DEFAULT_PORT = 27411;
 
 constexpr int SLOTS = 4;
-constexpr int MAX_MACHINES = 4;          // the host (machine 0) and up to three others
+constexpr int MAX_MACHINES = 5;          // a server (machine 0) and up to four others
+constexpr int HOST_MACHINES = 4;         // a host with seats (machine 0) and up to three others
 constexpr uint8_t MACHINE_NONE = 0xFF;   // owner of an empty slot
 constexpr int MAX_TURNS_PER_TICK = 3;    // turns of one slot in one tick's set
 constexpr int MAX_TURNS_PER_PACKET = 8;  // turns a machine sends in one packet
@@ -39,7 +40,7 @@ enum type : uint8_t {
     WELCOME,     // host -> machine: the machine number it got
     REFUSE,      // host -> machine: why not, and the host's version
     SEAT,        // machine -> host: one of its local seats joins or leaves
-    LOBBY,       // host -> all: join or map screen, map cursor, who holds each slot
+    LOBBY,       // host -> all: join or map screen, map cursor, who holds each slot, who leads
     START,       // host -> all: map, pace, input delay, match number, the slots, the computer players' seed
     TURNS,       // machine -> host: numbered batch of turns of its own slots
     TICKSET,     // host -> all: the turns of every slot for one tick, slots put out
@@ -50,8 +51,24 @@ enum type : uint8_t {
     BEAT,        // anyone -> its peers, unreliable, a few times a second: still here
     OUT,         // host -> one machine: its players are out of the match, and why
     NOTICE,      // host -> machines: what happened to a machine or its seats
-    TYPE_LAST = NOTICE,
+    LEAD,        // leading machine -> server: what the host's own keys would do (map, start, computers)
+    TYPE_LAST = LEAD,
 };
+
+// What a LEAD asks of a server. A host's own keys do all this on a host; a server has no
+// keys, so the machine that leads asks for it.
+constexpr uint8_t LEAD_MAP_SCREEN = 1;  // on to choosing the map (two players needed)
+constexpr uint8_t LEAD_CURSOR = 2;      // value: the map chosen so far, -1 random
+constexpr uint8_t LEAD_BACK = 3;        // from the map back to the join screen
+constexpr uint8_t LEAD_START = 4;       // value: the map, -1 random
+constexpr uint8_t LEAD_AGAIN = 5;       // the next race on the same map, from the result
+constexpr uint8_t LEAD_ADD_COMPUTER = 6;    // value: SOURCE_COMPUTER_EASY or SOURCE_COMPUTER_HARD
+constexpr uint8_t LEAD_REMOVE_COMPUTER = 7; // the computer player in the highest slot leaves
+constexpr uint8_t LEAD_LAST = LEAD_REMOVE_COMPUTER;
+
+// Who leads as LOBBY says: the host itself (0) on a hosted game; on a server the machine in
+// the game longest, or LEADER_NONE while nobody is in.
+constexpr uint8_t LEADER_NONE = MACHINE_NONE;
 
 constexpr uint8_t REFUSE_VERSION = 1;
 constexpr uint8_t REFUSE_FULL = 2;
@@ -64,6 +81,7 @@ constexpr uint8_t OUT_MISMATCH = 1;   // the machine's match differs from the ho
 constexpr uint8_t NOTICE_LEFT = 1;       // machine `machine` left the game, its players with it
 constexpr uint8_t NOTICE_NO_SEAT = 2;    // to a machine: its seat was refused, it holds all the slots it may
 constexpr uint8_t NOTICE_MADE_ROOM = 3;  // to a machine: one of its players gave a slot to machine `machine`
+constexpr uint8_t NOTICE_TOO_FEW = 4;    // to a server's leader: its start needs two players
 
 constexpr uint8_t PHASE_JOIN = 0;
 constexpr uint8_t PHASE_MAP = 1;
@@ -81,6 +99,9 @@ struct packet {
     uint8_t reason = 0;       // REFUSE, END, OUT, NOTICE
     int8_t source = 0;        // SEAT
     uint8_t phase = 0;        // LOBBY
+    uint8_t leader = 0;       // LOBBY: the machine that begins the match (LEADER_NONE: none)
+    uint8_t action = 0;       // LEAD: LEAD_*
+    int8_t value = 0;         // LEAD: the map or the computer's source; 0 where the action takes none
     int8_t map_cursor = -1;   // LOBBY: -1 random, 0..MAX_MAP
     slot_entry slots[SLOTS];  // LOBBY, START
     uint8_t map = 0;          // START

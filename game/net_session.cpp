@@ -28,6 +28,7 @@ void session::say(const char* format, ...) {
     std::vsnprintf(message_, sizeof message_, format, args);
     va_end(args);
     // the same words on standard output, where a player's report or a test can read them
+    if (!echo_) return;
     std::printf("[NET] %s\n", message_);
     std::fflush(stdout);
 }
@@ -91,6 +92,9 @@ void session::forget() {
     unlink();
     reset_match_state();
     role_ = ROLE_NONE;
+    serving_ = false;
+    welcomes_ = 0;
+    leader_ = 0;
     phase_ = PHASE_OFF;
     me_ = 0;
     last_lobby_size_ = 0;
@@ -104,6 +108,11 @@ void session::begin_host(int port) {
     me_ = 0;
     machines_[0].present = true;
     message_[0] = '\0';
+}
+
+void session::begin_server(int port) {
+    begin_host(port);
+    serving_ = true;
 }
 
 void session::begin_client(int port) {
@@ -141,6 +150,7 @@ void session::report_end(brelion* game) {
     count_bytes();
     stats_.match_bytes_sent = stats_.bytes_sent - bytes_sent_at_start_;
     stats_.match_bytes_received = stats_.bytes_received - bytes_received_at_start_;
+    if (!echo_) return;
     std::printf("[NET] match %d over: winner %d, tick %u, checksum %08x\n", match_number_, stats_.last_winner,
                 (unsigned)next_run_, (unsigned)stats_.last_checksum);
     std::fflush(stdout);
@@ -209,8 +219,13 @@ void session::leave(brelion* game) {
 const char* session::result_keys() const {
     if (role_ == ROLE_HOST) return split_screen_match::RESULT_KEYS;
     if (role_ != ROLE_CLIENT) return nullptr;
-    // only the host starts the next race; once it is gone either key leaves
-    return phase_ == PHASE_CLOSED ? "ENTER OR ESC MENU" : "WAITING FOR HOST   ESC LEAVE";
+    // only the host (or a server's leading machine) starts the next race; once it is gone
+    // either key leaves
+    if (phase_ == PHASE_CLOSED) return "ENTER OR ESC MENU";
+    if (leader_ == 0) return "WAITING FOR HOST   ESC LEAVE";
+    if (leads()) return "ENTER RACE AGAIN   ESC LEAVE";
+    std::snprintf(keys_, sizeof keys_, "WAITING FOR MACHINE %d   ESC LEAVE", leader_ + 1);
+    return keys_;
 }
 
 // ---------------------------------------------------------------------------
@@ -421,7 +436,8 @@ void session::host_receive(brelion* game, int m, int peer, const uint8_t* data, 
         }
         // a machine place is given at hello, so that connections that never say it hold none
         int place = m;
-        for (int k = 1; k < MAX_MACHINES && place < 0; ++k)
+        const int places = serving_ ? MAX_MACHINES : HOST_MACHINES;
+        for (int k = 1; k < places && place < 0; ++k)
             if (!machines_[k].present) place = k;
         if (p.version != PROTOCOL_VERSION) host_refuse(peer, REFUSE_VERSION);
         else if (place < 0 || !room_for_newcomer()) host_refuse(peer, REFUSE_FULL);
@@ -437,6 +453,7 @@ void session::host_receive(brelion* game, int m, int peer, const uint8_t* data, 
                 strangers_.erase(peer);
             }
             from->welcomed = true;
+            from->order = ++welcomes_;
             packet w = make(WELCOME);
             w.machine = (uint8_t)m;
             send(peer, w);
@@ -485,6 +502,7 @@ void session::host_receive(brelion* game, int m, int peer, const uint8_t* data, 
         compare_sums(m, p.tick, p.checksum);
         return;
     }
+    case LEAD: server_lead(game, m, p); return;
     default:
         drop_packet(); // only the host sends the others
         return;
@@ -505,7 +523,8 @@ void session::host_machine_left(brelion* game, int m) {
     left.machine = (uint8_t)m;
     send_to_machines(left);
     say("MACHINE %d LEFT THE GAME", m + 1);
-    (void)game;
+    // a server nobody plays on waits for the next machines on its join screen
+    if (serving_ && machines_in_game() == 0) server_to_lobby(game);
 }
 
 // ---------------------------------------------------------------------------
@@ -557,6 +576,7 @@ void session::client_receive(brelion* game, const uint8_t* data, size_t size) {
         }
         host_phase_ = p.phase;
         host_cursor_ = p.map_cursor;
+        leader_ = p.leader;
         if (phase_ == PHASE_LOBBY) apply_table(p.slots);
         return;
     case START:
@@ -601,6 +621,7 @@ void session::client_receive(brelion* game, const uint8_t* data, size_t size) {
         }
         if (p.reason == NOTICE_LEFT) say("MACHINE %d LEFT THE GAME", p.machine + 1);
         else if (p.reason == NOTICE_NO_SEAT) say("NO MORE SLOTS FOR THIS MACHINE");
+        else if (p.reason == NOTICE_TOO_FEW) say("NEED AT LEAST 2 PLAYERS TO BEGIN");
         else say("A PLAYER HERE MADE ROOM FOR MACHINE %d", p.machine + 1);
         return;
     case END:
@@ -789,6 +810,7 @@ void session::broadcast_lobby_if_changed(brelion* game) {
     int cursor = game->map_cursor;
     l.map_cursor = (int8_t)(cursor >= -1 && cursor <= MAX_MAP ? cursor : -1);
     table_of(l.slots);
+    l.leader = (uint8_t)leader();
     uint8_t buf[MAX_PACKET];
     size_t n = encode(l, buf, sizeof buf);
     if (n == 0 || (n == last_lobby_size_ && std::memcmp(buf, last_lobby_, n) == 0)) return;
@@ -836,9 +858,10 @@ void session::poll(brelion* game, unsigned now_ms) {
 // ---------------------------------------------------------------------------
 // Without a network
 
-void session::begin_for_test(brelion* game, int role) {
+void session::begin_for_test(brelion* game, int role, bool serving) {
     forget();
     role_ = role == ROLE_HOST ? ROLE_HOST : ROLE_CLIENT;
+    serving_ = serving && role_ == ROLE_HOST;
     message_[0] = '\0';
     if (role_ == ROLE_HOST) {
         machines_[0].present = true;

@@ -22,6 +22,8 @@ class match;
 // travel: the host gathers every machine's turns into one set per tick, sends the set
 // out ahead of time by the input delay, and every machine runs the same split-screen
 // tick on the same sets. The network is polled once a frame and never waited for.
+// A dedicated server is a host without seats or keys: the machine in the game longest
+// leads, and its LEAD packets do what the host's own keys would.
 namespace net_session {
 
 constexpr int ROLE_NONE = 0;
@@ -118,6 +120,8 @@ public:
     // Starting: the transport has opened what each needs. forget ends any session without a word.
     void forget();
     void begin_host(int port);
+    // A host that holds no seats: the leading machine chooses the map and starts.
+    void begin_server(int port);
     void begin_client(int port);           // a join begins: role client, no phase yet
     void begin_search();                    // the LAN question goes out from the next poll
     void begin_connect(int server_peer, const char* target_name);
@@ -151,8 +155,26 @@ public:
     void host_start(brelion* game, int map);   // the host starts a match (-1: a random map)
     void host_race_again(brelion* game);       // the host starts the next match on the same map
     void local_turn(int slot, int dir);        // a turn pressed on this machine
+    // The leading machine of a server's game asks the server for what the host's keys do
+    // (LEAD_*); nothing on any other machine.
+    void lead(uint8_t action, int value = 0);
+    // The map the leader has on the cursor as the server last said, one step back or forward.
+    void lead_cursor_step(int direction);
 
     int role() const { return role_; }
+    // A host without seats of its own (begin_server).
+    bool serving() const { return serving_; }
+    // The machine that begins the match: the host itself (0), or on a server the machine in
+    // the game longest (LEADER_NONE while nobody is in). A client knows it from LOBBY.
+    int leader() const;
+    // Whether this machine leads a server's game and its keys ask the server for the map and start.
+    bool leads() const;
+    // Whether machine m is in the game (the host's view; the host itself always is).
+    bool machine_in_game(int m) const;
+    // The map of the current or last match.
+    int match_map() const { return map_; }
+    // Whether the session's messages are also printed to standard output ("[NET] ...").
+    void set_echo(bool on) { echo_ = on; }
     int phase() const { return phase_; }
     int port() const { return port_; }
     // True while this machine plays an online match (status 23 or 24 run by the host's sets).
@@ -174,7 +196,7 @@ public:
 
     // A session without a network, for the packet fuzzer and tests: a host with nobody
     // connected yet, or a client already welcomed as machine 1. Packets it sends go nowhere.
-    void begin_for_test(brelion* game, int role);
+    void begin_for_test(brelion* game, int role, bool serving = false);
     // Hands one packet to the session as if it came from machine `from` (the host's view) or
     // from the host (a client's view).
     void receive_for_test(brelion* game, int from, const uint8_t* data, size_t size);
@@ -209,6 +231,7 @@ private:
         uint32_t last_seq = 0;      // last TURNS batch taken in this match
         uint32_t last_sum_tick = 0; // last checksum tick taken, 0 before any
         bool differed = false;      // its match was found unlike the host's; out of this one
+        unsigned order = 0;         // when it was welcomed among the others: the earliest leads a server
         sum_entry sums[SUM_RING];
     };
 
@@ -217,6 +240,11 @@ private:
     transport* net_ = nullptr;
 
     int role_ = ROLE_NONE;
+    bool serving_ = false;            // a host without seats: a server
+    bool echo_ = true;
+    unsigned welcomes_ = 0;           // machines welcomed so far, for their order
+    uint8_t leader_ = 0;              // a client: who leads, as the last LOBBY said
+    mutable char keys_[48] = {};      // a client's result line naming its leader
     int phase_ = PHASE_OFF;
     bool linked_ = false;             // the transport holds a host or a connection for this session
     int port_ = net_packet::DEFAULT_PORT;
@@ -306,6 +334,8 @@ private:
     int machine_of_peer(int peer) const;
     void host_receive(brelion* game, int m, int peer, const uint8_t* data, size_t size);
     void host_machine_left(brelion* game, int m);
+    void server_lead(brelion* game, int m, const net_packet::packet& p);
+    void server_to_lobby(brelion* game);
     void client_receive(brelion* game, const uint8_t* data, size_t size);
     // once a frame
     void search(brelion* game);

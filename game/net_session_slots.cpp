@@ -91,7 +91,7 @@ void session::make_room_for(int owner) {
 
 // A remote seat joins the first empty slot or leaves its own, as a local one would. A
 // machine's first player always gets a slot; further ones only up to its share, four less
-// one for every other machine in the game (the host included), and only into a free slot.
+// one for every other machine in the game (a host included, a server not), and only into a free slot.
 void session::toggle_remote_seat(int owner, int source) {
     int held = slot_of(owner, source);
     if (held >= 0) {
@@ -100,7 +100,9 @@ void session::toggle_remote_seat(int owner, int source) {
         return;
     }
     int have = __builtin_popcount(slots_of_machine(owner));
-    if (have > 0 && (have >= SLOTS - machines_in_game() || !has_empty_slot())) {
+    // a server holds no seats, so it is no other machine to make room for
+    int others = machines_in_game() - 1 + (serving_ ? 0 : 1);
+    if (have > 0 && (have >= SLOTS - others || !has_empty_slot())) {
         tell(owner, NOTICE_NO_SEAT, owner);
         return;
     }

@@ -72,6 +72,15 @@ unsigned enet_transport::clock_now() const { return clock_ ? clock_() : SDL_GetT
 
 void enet_transport::set_clock(unsigned (*clock_ms)()) { clock_ = clock_ms; }
 
+void enet_transport::wait_for_packets(unsigned ms) {
+    if (!host_) {
+        SDL_Delay(ms);
+        return;
+    }
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    enet_socket_wait(host_->socket, &condition, ms);
+}
+
 void enet_transport::set_discovery_target(const char* address) {
     discovery_target_.host = ENET_HOST_BROADCAST;
     if (address && *address) enet_address_set_host_ip(&discovery_target_, address);

@@ -37,6 +37,9 @@ public:
     // The clock a poll measures its own work with, in milliseconds: SDL_GetTicks unless a
     // test hands in its own; null restores SDL_GetTicks.
     void set_clock(unsigned (*clock_ms)());
+    // Sleeps until a datagram reaches the host's socket, a signal comes, or `ms` pass; without
+    // a host, for `ms`. A program with nothing to draw waits here rather than spinning.
+    void wait_for_packets(unsigned ms);
 
     void deliver(net_session::session& s, brelion* game, unsigned now_ms) override;
     bool out_of_time() const override;

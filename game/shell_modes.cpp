@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "brelion.h"
 #include "button.h"
 #include "main.h"
@@ -26,6 +28,12 @@ void shell_modes::seed(unsigned seed_value) {
 
 bool shell_modes::host(int port) { return enet.host(online, port); }
 
+bool shell_modes::serve(int port) {
+    if (!enet.host(online, port)) return false;
+    online.begin_server(online.port());
+    return true;
+}
+
 bool shell_modes::join(brelion* game, const char* address, int port) { return enet.join(online, game, address, port); }
 
 void shell_modes::shut_down() {
@@ -47,6 +55,48 @@ void shell_modes::reset_input() {
 namespace {
 
 bool is_confirm(int k) { return k == SDLK_RETURN || k == SDLK_SPACE || k == SDLK_z; }
+
+// ---------------------------------------------------------------------------
+// The leading machine of a server's game: its join-screen keys ask the server for what a
+// host's own keys do, and while the server is on the map, they choose it. True when used.
+
+bool lead_key(net_session::session& online, int key) {
+    using namespace net_packet;
+    if (online.host_phase() == PHASE_MAP) {
+        if (key == SDLK_LEFT || key == SDLK_a) online.lead_cursor_step(-1);
+        else if (key == SDLK_RIGHT || key == SDLK_d) online.lead_cursor_step(1);
+        else if (is_confirm(key)) online.lead(LEAD_START, online.host_cursor());
+        else if (key == SDLK_ESCAPE) online.lead(LEAD_BACK);
+        else return false;
+        return true;
+    }
+    if (key == SDLK_s) online.lead(LEAD_MAP_SCREEN);
+    else if (key == split_screen_menu::KEY_ADD_EASY) online.lead(LEAD_ADD_COMPUTER, SOURCE_COMPUTER_EASY);
+    else if (key == split_screen_menu::KEY_ADD_HARD) online.lead(LEAD_ADD_COMPUTER, SOURCE_COMPUTER_HARD);
+    else if (key == split_screen_menu::KEY_REMOVE_COMPUTER) online.lead(LEAD_REMOVE_COMPUTER);
+    else return false;
+    return true;
+}
+
+// The same for a controller: START on, the d-pad adds (up easy, down hard) and removes
+// (left); on the map A starts, left and right browse, B goes back.
+bool lead_pad(net_session::session& online, const game_command& c) {
+    using namespace net_packet;
+    if (online.host_phase() == PHASE_MAP) {
+        if (c.kind == CMD_LEFT) online.lead_cursor_step(-1);
+        else if (c.kind == CMD_RIGHT) online.lead_cursor_step(1);
+        else if (c.kind == CMD_CONFIRM) online.lead(LEAD_START, online.host_cursor());
+        else if (c.kind == CMD_VIEW) online.lead(LEAD_BACK);
+        else return false;
+        return true;
+    }
+    if (c.kind == CMD_BACK) online.lead(LEAD_MAP_SCREEN);
+    else if (c.kind == CMD_UP) online.lead(LEAD_ADD_COMPUTER, SOURCE_COMPUTER_EASY);
+    else if (c.kind == CMD_DOWN) online.lead(LEAD_ADD_COMPUTER, SOURCE_COMPUTER_HARD);
+    else if (c.kind == CMD_LEFT) online.lead(LEAD_REMOVE_COMPUTER);
+    else return false;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Online: the commands of the split-screen screens while a session runs, and the keys that
@@ -76,6 +126,7 @@ bool online_key(brelion& game, shell_modes& m, const game_command& c) {
         return true;
     }
     if (status == STATUS_SPLIT_JOIN) {
+        if (online.leads() && lead_key(online, key)) return true;
         if (key == SDLK_ESCAPE) {
             online.close(&game);
             return false; // the join screen goes back to the menu as always
@@ -108,6 +159,7 @@ bool online_key(brelion& game, shell_modes& m, const game_command& c) {
         }
         if (status == STATUS_SPLIT_OVER) {
             if (is_confirm(key) && online.role() == ROLE_HOST) online.host_race_again(&game);
+            else if (is_confirm(key)) online.lead(net_packet::LEAD_AGAIN);
             return true;
         }
         int dir = 0;
@@ -132,6 +184,7 @@ bool online_pad(brelion& game, shell_modes& m, const game_command& c) {
         return true;
     }
     if (status == STATUS_SPLIT_JOIN) {
+        if (online.leads() && lead_pad(online, c)) return true;
         if (b) {
             online.close(&game);
             return false;
@@ -161,6 +214,8 @@ bool online_pad(brelion& game, shell_modes& m, const game_command& c) {
             online.leave(&game);
         } else if (status == STATUS_SPLIT_OVER && a && online.role() == ROLE_HOST) {
             online.host_race_again(&game);
+        } else if (status == STATUS_SPLIT_OVER && a) {
+            online.lead(net_packet::LEAD_AGAIN);
         }
         return true;
     }
@@ -199,6 +254,22 @@ void match_tick(brelion& game, shell_modes& m) {
 
 void over_tick(brelion& game, shell_modes& m) { m.match.advance(game.begin_tick()); }
 
+// While a server's leading machine chooses the map, its join screen is its map screen.
+bool leader_on_map(const net_session::session& online) {
+    return online.leads() && online.host_phase() == net_packet::PHASE_MAP;
+}
+
+// What a guest's join screen says of who begins: its host, or on a server the leading machine;
+// the leader choosing the map reads its keys there.
+const char* guest_line(const net_session::session& online) {
+    static char line[48];
+    const int leader = online.leader();
+    if (leader_on_map(online)) return "[ENTER] BEGIN   [ESC] BACK";
+    if (online.role() != ROLE_CLIENT || leader == 0 || leader == net_packet::LEADER_NONE) return nullptr;
+    std::snprintf(line, sizeof line, "MACHINE %d BEGINS THE MATCH", leader + 1);
+    return line;
+}
+
 void split_draw(brelion& game, shell_modes& m) {
     if (game.actual_stage == STAGE_SPLIT) {
         m.match.print_match(game);
@@ -206,7 +277,8 @@ void split_draw(brelion& game, shell_modes& m) {
         print_net_overlay(game, m.online, m.menu, m.match);
     } else if (game.actual_stage == STAGE_MENU && game.status == STATUS_SPLIT_JOIN) {
         game.print_stage();
-        m.menu.print_join_screen(m.online.role() == ROLE_CLIENT);
+        const bool guest = m.online.role() == ROLE_CLIENT && (!m.online.leads() || leader_on_map(m.online));
+        m.menu.print_join_screen(guest, guest_line(m.online));
         print_net_overlay(game, m.online, m.menu, m.match);
     } else if (game.actual_stage == STAGE_BROWSER && game.status == STATUS_SPLIT_MAP) {
         game.print_stage();

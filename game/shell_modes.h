@@ -46,6 +46,8 @@ public:
     // Hosts (port 0: the default) or joins (no address: whoever answers on the LAN) over ENet.
     bool host(int port);
     bool join(brelion* game, const char* address, int port);
+    // Serves (port 0: the default) over ENet: a host without seats, led by a joining machine.
+    bool serve(int port);
     // The end of the program: the other machines hear that this one is gone rather than
     // waiting for a timeout, and the match's light-cycles go before the game's field.
     void shut_down();

@@ -147,7 +147,7 @@ void menu::leave_to_main_menu(brelion* game) {
 
 int remote_machine_of(int source) {
     int machine = SOURCE_REMOTE_FIRST - source;
-    return machine >= 0 && machine <= 3 ? machine : -1;
+    return machine >= 0 && machine < net_packet::MAX_MACHINES ? machine : -1;
 }
 
 void menu::set_slot_source(int slot, int source) {
@@ -274,7 +274,7 @@ void update_map_select(brelion* game) {
     game->on_miniature_change();
 }
 
-void menu::print_join_screen(bool guest) const {
+void menu::print_join_screen(bool guest, const char* begins) const {
     begin_2d();
     // the menu battle runs behind the join screen: every line stands on a dark backdrop
     backed_text screen;
@@ -300,7 +300,7 @@ void menu::print_join_screen(bool guest) const {
     if (!guest) screen.add("[C] ADD EASY   [V] ADD HARD   [X] REMOVE COMPUTER", 60, 52, 1.2f, 255, 255, 0, 220);
     if (guest) screen.add("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 38, 1.2f, 255, 255, 0, 220);
     else screen.add("[A] JOIN/LEAVE [B] BACK [UP:DOWN] ADD [LEFT] REMOVE (PAD)", 48, 38, 1.2f, 255, 255, 0, 220);
-    if (guest) screen.add("THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
+    if (guest) screen.add(begins ? begins : "THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
     else if (occupied_slots() >= 2) screen.add("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
     else screen.add("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);
     screen.draw();

@@ -50,7 +50,7 @@ int keyboard_seat_joined_by(int key);
 // How many of the four sources are keyboard seats.
 int keyboard_seats_among(const int sources[SLOT_COUNT]);
 // A slot held by a seat on another machine of an online game: one code per machine
-// (0..3, the host being 0), so that no local key or controller ever steers it.
+// (0..4, the host or server being 0), so that no local key or controller ever steers it.
 constexpr int SOURCE_REMOTE_FIRST = -10;
 constexpr int remote_source(int machine) { return SOURCE_REMOTE_FIRST - machine; }
 // The machine of a remote source; -1 for a local source or the empty slot.
@@ -115,8 +115,9 @@ public:
     // confirmed starts `match` with these slots.
     void apply(brelion* game, split_screen_match::match& match, const game_command& command);
 
-    // The join screen over the menu battle; a guest of an online game hears that its host begins.
-    void print_join_screen(bool guest) const;
+    // The join screen over the menu battle; a guest of an online game hears that its host
+    // begins, or `begins` when it says who else does.
+    void print_join_screen(bool guest, const char* begins = nullptr) const;
 
 private:
     int slot_source_[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};

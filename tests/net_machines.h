@@ -59,6 +59,7 @@ struct script {
     int leave_when_slots = 0;           // a joiner leaves the join screen once it sees this many slots taken
     bool leave_on_result = false;       // a joiner leaves from the result of its first match
     int computers = 0;                  // host: computer players it adds after its seats, easy and hard in turn
+                                        // (a joiner leading a server's game asks for them alike)
 };
 
 // A host bringing `seats` keyboard seats that starts once `waits_for` slots are taken.
@@ -210,6 +211,8 @@ inline result play(const script& s) {
     int last_left = 0;
     unsigned again_at = 0;
     unsigned screen_at = 0;  // when the host came to the screen that starts the next match
+    unsigned lead_at = 0;    // when a joiner leading a server's game last asked it for something
+    bool asked_computers = false;
     while (now_ms() - start < s.give_up_ms) {
         unsigned now = now_ms();
         modes.online.poll(&game, now);
@@ -234,6 +237,22 @@ inline result play(const script& s) {
             screen_at = now;
         }
         if (host && game.status == STATUS_SPLIT_MAP && !hold) key(SDLK_RETURN);
+        // a joiner that leads a server's game does the host's part with the same keys, one
+        // request at a time: the server's answer comes with its next table
+        if (!host && online.leads() && game.status == STATUS_SPLIT_JOIN && (lead_at == 0 || now - lead_at >= 100)) {
+            lead_at = now;
+            if (!asked_computers) {
+                asked_computers = true;
+                for (int i = 0; i < s.computers; ++i)
+                    key(i % 2 ? split_screen_menu::KEY_ADD_HARD : split_screen_menu::KEY_ADD_EASY);
+            } else if (online.host_phase() == net_packet::PHASE_JOIN) {
+                if (occupied_slots(modes.menu) >= s.host_waits_for_slots) key(SDLK_s);
+            } else if (online.host_cursor() != s.map) {
+                key(SDLK_RIGHT);
+            } else if (!hold) {
+                key(SDLK_RETURN);
+            }
+        }
         if (!host && !left && s.leave_when_slots && game.status == STATUS_SPLIT_JOIN &&
             online.phase() == net_session::PHASE_LOBBY && occupied_slots(modes.menu) >= s.leave_when_slots) {
             left = true;
@@ -272,7 +291,7 @@ inline result play(const script& s) {
         if (c.matches_over > 0 && !r.over_message[0])
             std::snprintf(r.over_message, sizeof r.over_message, "%s", online.message());
         // the host races again on the same map once the others have seen the end
-        if (host && game.status == STATUS_SPLIT_OVER && c.matches_over < s.races) {
+        if ((host || online.leads()) && game.status == STATUS_SPLIT_OVER && c.matches_over < s.races) {
             if (again_at == 0) again_at = screen_at = now;
             if (now - again_at >= s.linger_ms && !hold) {
                 key(SDLK_RETURN);
@@ -307,6 +326,38 @@ inline result play(const script& s) {
     modes.online.close(&game);
     modes.match.clear();
     return r;
+}
+
+// `brelion --server PORT` in a child process as a service starts it: no display, no sound
+// system named, standard output into `log` (empty: the test's own).
+inline pid_t start_server(const std::string& program, int port, const std::string& log) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_VIDEODRIVER");
+    if (!log.empty() && !std::freopen(log.c_str(), "w", stdout)) _exit(126);
+    std::string p = std::to_string(port);
+    execl(program.c_str(), program.c_str(), "--server", p.c_str(), (char*)nullptr);
+    _exit(127);
+}
+
+// Ends the server with `sig` and returns its exit status (128 + the signal when killed by one;
+// -1 when it did not end within the time).
+inline int stop_server(pid_t pid, int sig = SIGTERM, unsigned within_ms = 5000) {
+    if (pid <= 0) return -1;
+    kill(pid, sig);
+    const unsigned start = now_ms();
+    int status = 0;
+    while (now_ms() - start < within_ms) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }
 
 // A machine in a child process, its result coming back through a pipe.

@@ -43,6 +43,7 @@ std::vector<packet> every_type() {
     l.map_cursor = 24;
     l.slots[0] = {0, -1};
     l.slots[2] = {2, 3};
+    l.leader = 2;
     all.push_back(l);
     packet st = make(START);
     st.map = 7;
@@ -86,6 +87,16 @@ std::vector<packet> every_type() {
     n.reason = NOTICE_MADE_ROOM;
     n.machine = 3;
     all.push_back(n);
+    packet lead = make(LEAD);
+    lead.action = LEAD_START;
+    lead.value = -1;
+    all.push_back(lead);
+    lead.action = LEAD_ADD_COMPUTER;
+    lead.value = SOURCE_COMPUTER_HARD;
+    all.push_back(lead);
+    lead.action = LEAD_AGAIN;
+    lead.value = 0;
+    all.push_back(lead);
     return all;
 }
 
@@ -139,7 +150,7 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"type past the last", {TYPE_LAST + 1, 0}},
         {"hello with another magic", {HELLO, 'X', 'R', 'L', 'N', 1, 0}},
         {"welcome as machine 0", {WELCOME, 0}},
-        {"welcome as machine 4", {WELCOME, 4}},
+        {"welcome as machine 5", {WELCOME, 5}},
         {"refusal without a reason", {REFUSE, 0, 1, 0}},
         {"refusal reason 4", {REFUSE, 4, 1, 0}},
         {"seat of source -6, a computer player's", {SEAT, 0xFA}},
@@ -147,13 +158,25 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"seat of source -8", {SEAT, 0xF8}},
         {"seat of the empty source", {SEAT, 0xFE}},
         {"seat of controller 4", {SEAT, 4}},
-        {"lobby phase 2", {LOBBY, 2, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
-        {"lobby cursor 25", {LOBBY, 0, 25, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
-        {"lobby slot of machine 4", {LOBBY, 0, 0, 4, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
-        {"lobby empty slot with a seat", {LOBBY, 0, 0, 255, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
-        {"lobby seat in two slots", {LOBBY, 0, 0, 1, 0xFF, 1, 0xFF, 255, 0xFE, 255, 0xFE}},
-        {"lobby computer player of machine 1", {LOBBY, 0, 0, 1, 0xFA, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
-        {"lobby computer player of source -8", {LOBBY, 0, 0, 0, 0xF8, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
+        {"lobby phase 2", {LOBBY, 2, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
+        {"lobby cursor 25", {LOBBY, 0, 25, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
+        {"lobby slot of machine 5", {LOBBY, 0, 0, 5, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
+        {"lobby empty slot with a seat", {LOBBY, 0, 0, 255, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
+        {"lobby seat in two slots", {LOBBY, 0, 0, 1, 0xFF, 1, 0xFF, 255, 0xFE, 255, 0xFE, 0}},
+        {"lobby computer player of machine 1", {LOBBY, 0, 0, 1, 0xFA, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
+        {"lobby computer player of source -8", {LOBBY, 0, 0, 0, 0xF8, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0}},
+        {"lobby led by machine 5", {LOBBY, 0, 0, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 5}},
+        {"lobby of the last version, without a leader", {LOBBY, 0, 0, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
+        {"lead without an action", {LEAD, 0, 0}},
+        {"lead action past the last", {LEAD, LEAD_LAST + 1, 0}},
+        {"lead without its value", {LEAD, LEAD_START}},
+        {"lead start on map 25", {LEAD, LEAD_START, 25}},
+        {"lead start on map -2", {LEAD, LEAD_START, 0xFE}},
+        {"lead cursor on map 25", {LEAD, LEAD_CURSOR, 25}},
+        {"lead adds a keyboard seat", {LEAD, LEAD_ADD_COMPUTER, 0xFF}},
+        {"lead adds source -8", {LEAD, LEAD_ADD_COMPUTER, 0xF8}},
+        {"lead back with a value", {LEAD, LEAD_BACK, 1}},
+        {"lead race again with a value", {LEAD, LEAD_AGAIN, 0xFF}},
         {"start without its seed", {START, 0, 0, 2, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
         {"start on map 25", {START, 25, 0, 2, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0, 0, 0, 0}},
         {"start with difficulty 2", {START, 0, 2, 2, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0, 0, 0, 0}},
@@ -175,8 +198,8 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"out reason 2", {OUT, 2}},
         {"answer on port 0", {ANSWER, 'B', 'R', 'L', 'N', 1, 0, 0, 0}},
         {"notice of nothing", {NOTICE, 0, 1}},
-        {"notice 4", {NOTICE, 4, 1}},
-        {"notice of machine 4", {NOTICE, NOTICE_LEFT, 4}},
+        {"notice 5", {NOTICE, 5, 1}},
+        {"notice of machine 5", {NOTICE, NOTICE_LEFT, 5}},
     };
     for (const row& r : rows) EXPECT_FALSE(decodes(r.data)) << r.what;
 

@@ -56,6 +56,9 @@ TEST(CommandLine, ChoosesWhatToDo)
         {{"brelion", "--test", "x"}, COMMAND_REFUSED, true, net_session::ROLE_NONE},
         {{"brelion", "--host", "12x"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
         {{"brelion", "--host", "--join"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "--server", "--host"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "--server", "0"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
+        {{"brelion", "--server", "65536"}, COMMAND_REFUSED, false, net_session::ROLE_NONE},
     };
     for (const auto& c : cases) {
         const command_line got = parse(c.args);
@@ -67,6 +70,20 @@ TEST(CommandLine, ChoosesWhatToDo)
         EXPECT_EQ(got.self_check, c.self_check) << joined(c.args);
         EXPECT_EQ(got.online.role, c.role) << joined(c.args);
     }
+}
+
+// A server is a host that serves: the same port rules, and nothing else to ask for.
+TEST(CommandLine, ServerTakesAnOptionalPort)
+{
+    const command_line plain = parse({"brelion", "--server"});
+    EXPECT_EQ(plain.command, COMMAND_PLAY);
+    EXPECT_TRUE(plain.online.serve);
+    EXPECT_EQ(plain.online.role, net_session::ROLE_HOST);
+    EXPECT_EQ(plain.online.port, 0);
+    const command_line ported = parse({"brelion", "--server", "4000"});
+    EXPECT_TRUE(ported.online.serve);
+    EXPECT_EQ(ported.online.port, 4000);
+    EXPECT_FALSE(parse({"brelion", "--host", "4000"}).online.serve);
 }
 
 TEST(CommandLine, RefusalNamesTheArgument)
@@ -82,7 +99,7 @@ TEST(CommandLine, UsageHasALineForEverySwitch)
     ASSERT_NE(f, nullptr);
     print_usage(f);
     std::fclose(f);
-    for (const char* sw : {"--host", "--join", "--test", "--help", "--version"})
+    for (const char* sw : {"--host", "--join", "--server", "--test", "--help", "--version"})
         EXPECT_NE(std::string(text).find("\n  " + std::string(sw)), std::string::npos) << sw;
 }
 

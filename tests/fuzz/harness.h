@@ -164,7 +164,8 @@ constexpr uint8_t NET_FRAME = 0xFE;       // in place of a length: one more game
 
 // Bytes as a run of packets, each led by its length, handed to an online session without a
 // network: the first byte's low bit makes it the host (whose own keyboard seat has joined,
-// and whose keyboard can start the match) or a client. Every packet the reader takes must write back to the same bytes, and the
+// and whose keyboard can start the match) or a client; with bit 2 as well the host is a server,
+// without seats or keys, which the machine in longest leads. Every packet the reader takes must write back to the same bytes, and the
 // game must stay on the split-screen screens with a sane slot table whatever arrives.
 inline std::string net_packets(const uint8_t* data, size_t size) {
     if (size == 0) return "";
@@ -175,15 +176,17 @@ inline std::string net_packets(const uint8_t* data, size_t size) {
         game.actual_stage = STAGE_MENU;
         game.status = STATUS_SPLIT_JOIN;
         const bool as_host = (data[0] & 1) != 0;
-        modes.online.begin_for_test(&game, as_host ? net_session::ROLE_HOST : net_session::ROLE_CLIENT);
-        if (as_host) handle_key_down(&game, modes, SDLK_RETURN);
+        const bool serving = as_host && (data[0] & 4) != 0;
+        modes.online.set_echo(false);
+        modes.online.begin_for_test(&game, as_host ? net_session::ROLE_HOST : net_session::ROLE_CLIENT, serving);
+        if (as_host && !serving) handle_key_down(&game, modes, SDLK_RETURN);
         size_t at = 1;
         int from = 0;
         while (at < size && bad.empty()) {
             uint8_t len = data[at++];
             if (len == NET_HOST_STARTS) {
                 // the host's keys; a guest's Return after its host left rightly leaves for the menu
-                if (as_host)
+                if (as_host && !serving)
                     for (SDL_Keycode k : {SDLK_s, SDLK_RETURN, SDLK_LEFT}) handle_key_down(&game, modes, k);
                 continue;
             }
@@ -209,7 +212,8 @@ inline std::string net_packets(const uint8_t* data, size_t size) {
             for (int slot = 0; slot < 4 && bad.empty(); ++slot) {
                 int source = modes.menu.slot_input_source(slot);
                 bool remote = split_screen_menu::remote_machine_of(source) >= 0;
-                if (!remote && (source < -5 || source > 3)) bad = "slot " + std::to_string(slot) + " holds source " + std::to_string(source);
+                bool computer = split_screen_menu::computer_level_of(source) >= 0;
+                if (!remote && !computer && (source < -5 || source > 3)) bad = "slot " + std::to_string(slot) + " holds source " + std::to_string(source);
             }
         }
         modes.online.close(&game);
