@@ -420,7 +420,7 @@ TEST_F(screens_gl, menu_text_reads_over_a_trail_behind_it) {
             end_2d();
             si.actual_option = s.option < 0 ? 0 : s.option;
             if (s.option < 0)
-                join.print_join_screen(false);
+                join.print_join_screen(false, key_bindings());
             else
                 si.print_menu_interface(1000, 0, true, 0, 100, false, s.quit_prompt);
             for (const auto& row : s.rows) {
