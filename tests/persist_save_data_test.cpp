@@ -206,6 +206,7 @@ TEST_F(SaveFileTest, HandEditedKeyLinesFallBackToTheDefaults)
         {"key.seat3.left=A\nkey.seat2.left=NOSUCHKEY\n", {}},
         // swapped on purpose, both away from their defaults: nothing clashes
         {"key.seat2.left=D\nkey.seat2.right=A\n", {{BIND_SEAT2_LEFT, SDLK_d}, {BIND_SEAT2_RIGHT, SDLK_a}}},
+        {"key.solo.view=D\n", {}},  // the one player's right key already
         // the one player's keys may be another seat's, but not the first seat's turns
         {"key.solo.left=J\nkey.solo.right=L\n", {{BIND_SOLO_LEFT, SDLK_j}, {BIND_SOLO_RIGHT, SDLK_l}}},
         {"key.seat1.left=K\nkey.solo.right=K\n", {{BIND_SEAT1_LEFT, SDLK_k}}},
