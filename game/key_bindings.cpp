@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "command_apply.h"
+#include "split_screen_menu.h"
 
 namespace {
 
@@ -71,11 +72,12 @@ const binding_row BINDINGS[BIND_COUNT] = {
 };
 
 // What the split-screen screens keep for themselves: Escape leaves; the confirm keys join the
-// first seat, race again and confirm the map; S begins; C, H and X add computer players; H and N
-// host and join online; the arrows and Q E stay the first seat's and the menus'.
+// first seat, race again and confirm the map; S begins; C, V and X add and remove computer
+// players; H and N host and join online; the arrows and Q E stay the first seat's and the menus'.
 const int SEAT_RESERVED[] = {
-    SDLK_ESCAPE, SDLK_RETURN, SDLK_SPACE, SDLK_z, SDLK_s, SDLK_c, SDLK_h, SDLK_x, SDLK_n,
-    SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_q, SDLK_e,
+    SDLK_ESCAPE, SDLK_RETURN, SDLK_SPACE, SDLK_z, SDLK_s,
+    split_screen_menu::KEY_ADD_EASY, split_screen_menu::KEY_ADD_HARD, split_screen_menu::KEY_REMOVE_COMPUTER,
+    SDLK_h, SDLK_n, SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_q, SDLK_e,
 };
 
 bool is_seat(int id) { return id >= 0 && id < BIND_SOLO_LEFT; }

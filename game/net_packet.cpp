@@ -57,6 +57,7 @@ bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 bool valid_entry(const slot_entry& e) {
     if (e.owner == MACHINE_NONE) return e.source == SOURCE_EMPTY;
+    if (is_computer_source(e.source)) return e.owner == 0;
     return e.owner < MAX_MACHINES && in_range(e.source, SOURCE_MIN, SOURCE_MAX) && e.source != SOURCE_EMPTY;
 }
 
@@ -170,6 +171,7 @@ size_t encode(const packet& p, uint8_t* out, size_t capacity) {
         w.u8(p.delay);
         w.u8(p.match);
         write_slots(w, p.slots);
+        w.u32(p.seed);
         break;
     case TURNS:
         w.u32(p.seq);
@@ -233,6 +235,7 @@ bool decode(const uint8_t* data, size_t size, packet& out) {
         p.delay = (uint8_t)r.u8();
         p.match = (uint8_t)r.u8();
         read_slots(r, p.slots);
+        p.seed = r.u32();
         break;
     case TURNS:
         p.seq = r.u32();

@@ -9,7 +9,7 @@
 namespace net_packet {
 
 // Raised whenever a packet's layout or meaning changes; machines of two versions refuse each other.
-constexpr uint16_t PROTOCOL_VERSION = 2;
+constexpr uint16_t PROTOCOL_VERSION = 3;
 constexpr uint32_t MAGIC = 0x4E4C5242; // "BRLN" in little-endian order
 constexpr int DEFAULT_PORT = 27411;
 
@@ -26,6 +26,13 @@ constexpr size_t MAX_PACKET = 32;        // no packet is longer
 constexpr int SOURCE_MIN = -5;
 constexpr int SOURCE_MAX = 3;
 constexpr int SOURCE_EMPTY = -2;
+// Computer players: only the host adds them, so in a slot table they belong to machine 0, and no
+// machine asks for one as a seat of its own.
+constexpr int SOURCE_COMPUTER_EASY = -6;
+constexpr int SOURCE_COMPUTER_HARD = -7;
+constexpr bool is_computer_source(int source) {
+    return source == SOURCE_COMPUTER_EASY || source == SOURCE_COMPUTER_HARD;
+}
 
 enum type : uint8_t {
     HELLO = 1,   // machine -> host: magic, version
@@ -33,7 +40,7 @@ enum type : uint8_t {
     REFUSE,      // host -> machine: why not, and the host's version
     SEAT,        // machine -> host: one of its local seats joins or leaves
     LOBBY,       // host -> all: join or map screen, map cursor, who holds each slot
-    START,       // host -> all: map, pace, input delay, match number, the slots
+    START,       // host -> all: map, pace, input delay, match number, the slots, the computer players' seed
     TURNS,       // machine -> host: numbered batch of turns of its own slots
     TICKSET,     // host -> all: the turns of every slot for one tick, slots put out
     CHECKSUM,    // machine -> host: match state checksum after a tick
@@ -80,6 +87,7 @@ struct packet {
     uint8_t difficulty = 0;   // START: 0 easy, 1 hard (the tick pace)
     uint8_t delay = 1;        // START: 1..MAX_DELAY
     uint8_t match = 0;        // START: counts the host's matches, so a retry is a new match
+    uint32_t seed = 0;        // START: seeds the computer players' choices alike on every machine
     uint32_t seq = 0;         // TURNS: 1, 2, 3, ... per machine and match
     uint8_t turn_count = 0;   // TURNS: 1..MAX_TURNS_PER_PACKET
     uint8_t turns[MAX_TURNS_PER_PACKET] = {}; // TURNS: slot * 2 + (1 right, 0 left)

@@ -169,12 +169,14 @@ void session::host_gone(brelion* game, const char* why) {
     }
     role_ = ROLE_NONE;
     phase_ = PHASE_OFF;
-    // this machine's own seats stay joined for a game on this machine
+    // this machine's own seats stay joined for a game on this machine; the computer players
+    // were the host's
     int local[SLOTS];
     int n = 0;
     for (int i = 0; i < SLOTS; ++i) {
         int source = menu_.slot_input_source(i);
-        if (source != SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0) local[n++] = source;
+        if (source != SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0 && !is_computer_source(source))
+            local[n++] = source;
     }
     menu_.reset();
     for (int i = 0; i < n; ++i) menu_.set_slot_source(i, local[i]);
@@ -349,7 +351,7 @@ void session::start_here(brelion* game, const packet& start) {
     difficulty_ = start.difficulty;
     delay_ = start.delay;
     apply_table(start.slots);
-    match_.start_match(game, menu_.sources(), map_);
+    match_.start_match(game, menu_.sources(), map_, start.seed);
     game->tick_interval = match_.tick_ms(difficulty_);
     running_ = true;
     stats_.ticks_run = 0;
@@ -375,6 +377,7 @@ void session::host_start(brelion* game, int map) {
     start.difficulty = (uint8_t)(game->user_difficulty == 1 ? 1 : 0);
     start.delay = (uint8_t)INPUT_DELAY;
     start.match = (uint8_t)(match_number_ + 1);
+    start.seed = (uint32_t)random.next();
     table_of(start.slots);
     send_to_machines(start);
     start_here(game, start);
@@ -421,7 +424,7 @@ void session::host_receive(brelion* game, int m, int peer, const uint8_t* data, 
         for (int k = 1; k < MAX_MACHINES && place < 0; ++k)
             if (!machines_[k].present) place = k;
         if (p.version != PROTOCOL_VERSION) host_refuse(peer, REFUSE_VERSION);
-        else if (place < 0 || !has_empty_slot()) host_refuse(peer, REFUSE_FULL);
+        else if (place < 0 || !room_for_newcomer()) host_refuse(peer, REFUSE_FULL);
         else if (!game || game->status != STATUS_SPLIT_JOIN || running_) host_refuse(peer, REFUSE_RUNNING);
         else {
             if (!from) {
@@ -530,10 +533,12 @@ void session::client_receive(brelion* game, const uint8_t* data, size_t size) {
         }
         me_ = p.machine;
         phase_ = PHASE_LOBBY;
-        // the seats joined here so far come along into the host's slots
+        // the seats joined here so far come along into the host's slots; computer players are
+        // the host's to add
         for (int i = 0; i < SLOTS; ++i) {
             int source = menu_.slot_input_source(i);
-            if (source != SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0) send_seat(source);
+            if (source != SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0 && !is_computer_source(source))
+                send_seat(source);
         }
         menu_.reset();
         message_[0] = '\0';

@@ -277,6 +277,8 @@ private:
     int slot_of(int owner, int source) const;
     uint8_t slots_of_machine(int owner) const;
     bool has_empty_slot() const;
+    // A slot a new machine's first player could take: an empty one, or a computer player's.
+    bool room_for_newcomer() const;
     void tell(int m, uint8_t what, int about);
     void make_room_for(int owner);
     void toggle_remote_seat(int owner, int source);

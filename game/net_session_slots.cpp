@@ -12,6 +12,11 @@ slot_entry session::entry_of(int slot) const {
     slot_entry e;
     int source = menu_.slot_input_source(slot);
     if (source == SOURCE_EMPTY) return e;
+    if (is_computer_source(source)) {
+        e.owner = 0; // the host's, whoever looks
+        e.source = (int8_t)source;
+        return e;
+    }
     int remote = split_screen_menu::remote_machine_of(source);
     e.owner = (uint8_t)(remote >= 0 ? remote : me_);
     e.source = (int8_t)(remote >= 0 ? remote_source_[slot] : source);
@@ -26,7 +31,8 @@ void session::table_of(slot_entry* slots) const {
 void session::apply_table(const slot_entry* slots) {
     for (int i = 0; i < SLOTS; ++i) {
         int source = SOURCE_EMPTY;
-        if (slots[i].owner == me_) source = slots[i].source;
+        if (is_computer_source(slots[i].source)) source = slots[i].source; // every machine steers them
+        else if (slots[i].owner == me_) source = slots[i].source;
         else if (slots[i].owner != MACHINE_NONE) source = split_screen_menu::remote_source(slots[i].owner);
         menu_.set_slot_source(i, source);
         remote_source_[i] = slots[i].source;
@@ -56,9 +62,17 @@ void session::tell(int m, uint8_t what, int about) {
     send(machines_[m].peer, n);
 }
 
-// A machine with no player yet always finds a slot: when all are taken, the machine holding
-// the most (of two alike, the later) gives up its last one.
+// A machine with no player yet always finds a slot: when all are taken, the last computer
+// player leaves, or else the machine holding the most (of two alike, the later) gives up its
+// last one.
 void session::make_room_for(int owner) {
+    // a computer player gives way first
+    for (int i = SLOTS - 1; i >= 0; --i) {
+        if (!is_computer_source(menu_.slot_input_source(i))) continue;
+        menu_.set_slot_source(i, SOURCE_EMPTY);
+        remote_source_[i] = SOURCE_EMPTY;
+        return;
+    }
     int victim = -1, most = 2;
     for (int m = 0; m < MAX_MACHINES; ++m) {
         int n = __builtin_popcount(slots_of_machine(m));
@@ -120,10 +134,21 @@ bool session::has_empty_slot() const {
     return false;
 }
 
+bool session::room_for_newcomer() const {
+    for (int i = 0; i < SLOTS; ++i) {
+        const int source = menu_.slot_input_source(i);
+        if (source == SOURCE_EMPTY || is_computer_source(source)) return true;
+    }
+    return false;
+}
+
 // The host's own first player makes room like any other machine's; its further ones join
 // as on one machine, into a free slot.
 void session::room_for_host_seat(int source) {
-    if (slot_of(me_, source) < 0 && slots_of_machine(me_) == 0 && !has_empty_slot()) make_room_for(me_);
+    uint8_t people = slots_of_machine(me_);
+    for (int i = 0; i < SLOTS; ++i)
+        if (is_computer_source(menu_.slot_input_source(i))) people &= (uint8_t)~(1u << i);
+    if (slot_of(me_, source) < 0 && people == 0 && !has_empty_slot()) make_room_for(me_);
 }
 
 int session::slot_owner(int slot) const { return slot >= 0 && slot < SLOTS ? entry_of(slot).owner : MACHINE_NONE; }

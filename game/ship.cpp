@@ -301,33 +301,31 @@ void ship::change_direction(int turn) {
     heading = turned_heading(orientation, heading, turn == TURN_LEFT ? TURN_LEFT : TURN_RIGHT);
 }
 
-void ship::do_step(plane** faces) {
-    if (!face_ok(faces, face)) return;
-    last_face = face;
-    last_direction = direction;
-    if (!heading_allowed(orientation, heading)) return;
-    const plane* here = faces[face];
+void step_pose(plane** faces, ship_pose& p) {
+    if (!face_ok(faces, p.face)) return;
+    if (!heading_allowed(p.orientation, p.heading)) return;
+    const plane* here = faces[p.face];
     const piece* first = here->pieces[0];
     if (first == nullptr) return;
 
-    const int travel = heading_to_travel(heading);
+    const int travel = heading_to_travel(p.heading);
     const int travel_axis = std::abs(travel);
     const int sign = travel > 0 ? 1 : -1;
-    float& along = coord_on_axis(x, y, z, travel_axis);
+    float& along = coord_on_axis(p.x, p.y, p.z, travel_axis);
     const float s0 = piece_coord(*first, travel_axis);
     const bool at_edge = sign < 0 ? along == s0 : along == static_cast<float>(here->size) + s0 - 1.0f;
     if (!at_edge) {
-        direction = travel;
+        p.direction = travel;
         along += static_cast<float>(sign);
         return;
     }
 
-    const int next = here->unions[edge_slot(orientation, heading)];
+    const int next = here->unions[edge_slot(p.orientation, p.heading)];
     if (!face_ok(faces, next)) return; // a dead edge: keep pushing at it until turned
     // the normal of the face being left decides how the neighbour lies
     int normal_axis = here->axis;
-    if (normal_axis < AXIS_X || normal_axis > AXIS_Z) normal_axis = orientation_axis(orientation);
-    face = next;
+    if (normal_axis < AXIS_X || normal_axis > AXIS_Z) normal_axis = orientation_axis(p.orientation);
+    p.face = next;
     const plane* there = faces[next];
 
     // cell (1, 1) of the neighbour sits off the shared edge, so its level on
@@ -338,23 +336,54 @@ void ship::do_step(plane** faces) {
     if (ref_index >= 0 && ref_index < kMaxFaceCells) ref = there->pieces[ref_index];
     if (ref == nullptr) ref = there->pieces[0];
     if (ref != nullptr) r = piece_coord(*ref, normal_axis);
-    float& across = coord_on_axis(x, y, z, normal_axis);
+    float& across = coord_on_axis(p.x, p.y, p.z, normal_axis);
     const float s = across;
 
     if (r > s) {
-        heading = travel_to_heading(normal_axis);
-        direction = normal_axis;
+        p.heading = travel_to_heading(normal_axis);
+        p.direction = normal_axis;
         across += 1.0f;
-        orientation = there->orientation;
+        p.orientation = there->orientation;
     } else if (std::fabs(r - s) < 0.05f) {
-        direction = travel;
+        p.direction = travel;
         along += static_cast<float>(sign);
     } else {
-        heading = travel_to_heading(-normal_axis);
-        direction = -normal_axis;
+        p.heading = travel_to_heading(-normal_axis);
+        p.direction = -normal_axis;
         across -= 1.0f;
-        orientation = there->orientation;
+        p.orientation = there->orientation;
     }
+}
+
+ship_pose ship::pose() const {
+    ship_pose p;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.face = face;
+    p.heading = heading;
+    p.orientation = orientation;
+    p.direction = direction;
+    return p;
+}
+
+void ship::set_pose(const ship_pose& p) {
+    x = p.x;
+    y = p.y;
+    z = p.z;
+    face = p.face;
+    heading = p.heading;
+    orientation = p.orientation;
+    direction = p.direction;
+}
+
+void ship::do_step(plane** faces) {
+    if (!face_ok(faces, face)) return;
+    last_face = face;
+    last_direction = direction;
+    ship_pose p = pose();
+    step_pose(faces, p);
+    set_pose(p);
 }
 
 void ship::init(plane** faces) {

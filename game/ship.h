@@ -64,6 +64,21 @@ int explosion_length_ms(float alpha);
 // chain search only finds dead ends. A union slot without a face counts as a dead end.
 int plane_cost(plane** faces, int from, int to, int depth);
 
+// Where a light-cycle stands and where it goes next: all one step reads and changes. The
+// computer players step copies of it to look ahead without moving anything.
+struct ship_pose {
+    float x = 0.0f, y = 0.0f, z = 0.0f; // the cell; whole numbers
+    int face = 0;                       // index of the face it is on
+    int heading = 1;                    // heading of the next step
+    int orientation = 1;                // orientation of that face
+    int direction = 1;                  // step code of the last step
+};
+
+// One step along the heading, across an edge onto the face beyond when the cell is the
+// last of its row: the face rises as a wall, continues flat or falls away. At a dead edge
+// (no face beyond) and on a heading off the face nothing moves.
+void step_pose(plane** faces, ship_pose& pose);
+
 class ship {
 public:
     float x, y, z;                      // cell the ship stands on; whole numbers
@@ -110,6 +125,9 @@ public:
     bool shell_visible() const { return static_cast<int>(draw_alpha) > 0; }
 
     void set_position(float x, float y, float z);
+    // The ship's place and headings as a pose, and back.
+    ship_pose pose() const;
+    void set_pose(const ship_pose& p);
     void change_direction(int turn);
     void do_step(plane** faces);
     void init(plane** faces);

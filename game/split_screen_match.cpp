@@ -83,6 +83,10 @@ void match::clear() {
         delete p;
         p = nullptr;
     }
+    for (computer_player::brain*& b : brains_) {
+        delete b;
+        b = nullptr;
+    }
     turns_.clear();
 }
 
@@ -92,8 +96,40 @@ bool match::racing_slot(int slot) const { return players_[slot] && !colision_[sl
 // player has been looking at.
 bool match::steerable_slot(int slot) const { return racing_slot(slot) && count_left_ == 0; }
 
-// Slots of other machines in an online match get no viewport here.
-bool match::viewed_here(int slot) const { return split_screen_menu::remote_machine_of(input_source_[slot]) < 0; }
+// Slots of other machines in an online match and computer players get no viewport here.
+bool match::viewed_here(int slot) const {
+    return split_screen_menu::remote_machine_of(input_source_[slot]) < 0 && !computer_at(slot);
+}
+
+bool match::computer_at(int slot) const {
+    return slot >= 0 && slot < SLOT_COUNT && split_screen_menu::computer_level_of(input_source_[slot]) >= 0;
+}
+
+// Every computer player still racing picks its move for the tick, in slot order, from the field
+// as the tick found it and the turns already taken.
+void match::steer_computers(brelion* game) {
+    terrain* field = game->stage_terrain;
+    bool any = false;
+    for (int i = 0; i < SLOT_COUNT; ++i) any = any || (brains_[i] && racing_slot(i));
+    if (!any) return;
+    ship_pose cycles[SLOT_COUNT];
+    int n = 0;
+    for (player* p : players_)
+        if (p) cycles[n++] = p->pose();
+    field_map_.follow_cycles(field->planes, cycles, n);
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        if (!brains_[i] || !racing_slot(i)) continue;
+        computer_player::view v;
+        v.faces = field->planes;
+        v.face_count = field->faces_in_use();
+        v.map = &field_map_;
+        v.self = players_[i]->pose();
+        for (int j = 0; j < SLOT_COUNT; ++j)
+            if (j != i && racing_slot(j)) v.rivals[v.rival_count++] = players_[j]->pose();
+        const int turn = brains_[i]->decide(v, computer_random_);
+        if (turn == TURN_LEFT || turn == TURN_RIGHT) players_[i]->change_direction(turn);
+    }
+}
 
 void match::spawn(terrain* field, int slot) {
     int face_index = 0;
@@ -202,6 +238,14 @@ void match::draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], cons
         draw_text(label, (float)(rects[j][0] + 10), (float)(rects[j][1] + rects[j][3] - 20), 1.3f,
                   SLOT_COLORS[s][0], SLOT_COLORS[s][1], SLOT_COLORS[s][2], 230);
     }
+    // computer players have no viewport: a roster along the bottom says who of them still races
+    int shown = 0;
+    for (int s = 0; s < SLOT_COUNT; ++s) {
+        if (!players_[s] || !computer_at(s)) continue;
+        std::snprintf(label, sizeof label, "P%d CPU%s", s + 1, colision_[s] ? " OUT" : "");
+        draw_text(label, 10.0f + 110.0f * shown++, 8.0f, 1.2f, SLOT_COLORS[s][0], SLOT_COLORS[s][1],
+                  SLOT_COLORS[s][2], colision_[s] ? 120 : 230);
+    }
     end_2d();
 }
 
@@ -221,6 +265,15 @@ void match::draw_counts(int w, int h, int k, const int rects[4][4]) const {
 }
 
 void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map) {
+    if (!game) return;
+    const int* from = map == MAP_RETRY ? input_source_ : sources;
+    bool computers = false;
+    for (int i = 0; i < SLOT_COUNT; ++i) computers = computers || split_screen_menu::computer_level_of(from[i]) >= 0;
+    // a match of people alone draws nothing more, so its random maps stay what they were
+    start_match(game, sources, map, computers ? (unsigned)random.next() : 0u);
+}
+
+void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map, unsigned computer_seed) {
     if (!game) return;
     clear();
     if (map == MAP_RETRY) {
@@ -246,6 +299,16 @@ void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map) {
 
     for (int i = 0; i < SLOT_COUNT && field->count > 0; ++i)
         if (input_source_[i] != SOURCE_EMPTY) spawn(field, i);
+    computer_random_.seed(computer_seed);
+    bool computers = false;
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        const int level = split_screen_menu::computer_level_of(input_source_[i]);
+        if (level < 0 || !players_[i]) continue;
+        brains_[i] = new computer_player::brain((computer_player::level)level);
+        computers = true;
+    }
+    if (computers) field_map_.build(field->planes, field->faces_in_use());
+    else field_map_.build(nullptr, 0);
 
     game->actual_stage = STAGE_SPLIT;
     game->request_status(STATUS_SPLIT_MATCH);
@@ -286,6 +349,7 @@ void match::run(brelion* game, const match_input& set) {
     if (count_left_ > 0) {
         --count_left_;
     } else {
+        steer_computers(game);
         for (int i = 0; i < SLOT_COUNT; ++i) {
             if (!racing_slot(i)) continue;
             if (players_[i]->move(game->stage_terrain->planes, PLAY_MODE_COMBAT) != CRASH_NONE) crash(game, i);
@@ -374,6 +438,11 @@ void match::print_match_over(const char* keys) const {
         std::snprintf(caption, sizeof caption, "PLAYER %d WINS!", winner + 1);
         const int* c = SLOT_COLORS[winner];
         draw_text(caption, 130, 160, 2.0f, c[0], c[1], c[2], 255);
+        const int level = split_screen_menu::computer_level_of(input_source_[winner]);
+        if (level >= 0) {
+            const char* who = level == computer_player::LEVEL_HARD ? "COMPUTER (HARD)" : "COMPUTER (EASY)";
+            draw_text(who, centred_x(who, 1.4f), 138, 1.4f, c[0], c[1], c[2], 255);
+        }
     } else {
         draw_text("DRAW!", 190, 160, 2.0f, 255, 255, 255, 255);
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "computer_player.h"
 #include "game_command.h"
 #include "game_random.h"
 #include "match_input.h"
@@ -52,8 +53,11 @@ public:
 
     // Builds the field of the chosen map (-1 random, 0..24 catalogue, 25 custom stage,
     // -2 the last map and players again) and puts a light-cycle on it for every slot
-    // `sources` holds (the join screen's; not read for MAP_RETRY).
+    // `sources` holds (the join screen's; not read for MAP_RETRY). The computer players draw
+    // their random choices from a sequence seeded by `computer_seed`; without one, a match with
+    // computer players takes a seed from `random`.
     void start_match(brelion* game, const int sources[SLOT_COUNT], int map);
+    void start_match(brelion* game, const int sources[SLOT_COUNT], int map, unsigned computer_seed);
     // One game tick of a match on this machine alone: the turns pressed since the last tick
     // go into the tick's set, and the set runs.
     void tick(brelion* game);
@@ -95,6 +99,8 @@ public:
     int steering_for(const game_command& command, const key_bindings& keys, int& turn) const;
     // Turns pressed on this machine and waiting for the next tick.
     const turn_queue& waiting_turns() const { return turns_; }
+    // Whether a computer player drives the slot's light-cycle.
+    bool computer_at(int slot) const;
     // Whether the slot's light-cycle is still racing (the count included).
     bool racing(int slot) const;
     // Whether a turn of the slot would be taken now: it races and the count is over.
@@ -123,12 +129,18 @@ private:
     int winner_slot_ = -1;
     int count_left_ = 0; // ticks of the count before the light-cycles move
     turn_queue turns_;   // a match on this machine alone: turns for the next tick's set
+    // The computer players: one mind per slot they hold, the field as they read it, and the
+    // sequence their choices come from, seeded alike on every machine of an online match.
+    computer_player::brain* brains_[SLOT_COUNT] = {};
+    computer_player::field_map field_map_;
+    game_random computer_random_;
 
     bool racing_slot(int slot) const;
     bool steerable_slot(int slot) const;
     bool viewed_here(int slot) const;
     void spawn(terrain* field, int slot);
     void crash(brelion* game, int slot);
+    void steer_computers(brelion* game);
     void return_to_menu(brelion* game);
     int slot_of(int source) const;
     int keyboard_steering(const key_bindings& keys, int key, int& turn) const;

@@ -10,6 +10,7 @@
 #include "brelion.h"
 #include "button.h"
 #include "camera.h"
+#include "computer_player.h"
 #include "controller_input.h"
 #include "game_data.h"
 #include "key_bindings.h"
@@ -79,6 +80,24 @@ int menu::occupied_slots() const {
     return n;
 }
 
+bool menu::add_computer(int source) {
+    if (computer_level_of(source) < 0) return false;
+    int free_slot = slot_of_source(SOURCE_EMPTY);
+    if (free_slot < 0) return false;
+    slot_source_[free_slot] = source;
+    return true;
+}
+
+bool menu::remove_computer() {
+    for (int i = SLOT_COUNT - 1; i >= 0; --i) {
+        if (computer_level_of(slot_source_[i]) >= 0) {
+            slot_source_[i] = SOURCE_EMPTY;
+            return true;
+        }
+    }
+    return false;
+}
+
 int menu::slot_of_source(int source) const {
     for (int i = 0; i < SLOT_COUNT; ++i)
         if (slot_source_[i] == source) return i;
@@ -134,6 +153,12 @@ void menu::set_slot_source(int slot, int source) {
     if (slot >= 0 && slot < SLOT_COUNT) slot_source_[slot] = source;
 }
 
+int computer_level_of(int source) {
+    if (source == SOURCE_COMPUTER_EASY) return computer_player::LEVEL_EASY;
+    if (source == SOURCE_COMPUTER_HARD) return computer_player::LEVEL_HARD;
+    return -1;
+}
+
 int keyboard_seat_of(int source) {
     for (int k = 0; k < KEYBOARD_SEAT_COUNT; ++k)
         if (KEYBOARD_SEATS[k].source == source) return k;
@@ -153,6 +178,9 @@ void menu::slot_caption(int slot, char* out, int size, const key_bindings& keys)
     int seat = keyboard_seat_of(source);
     if (source == SOURCE_EMPTY) {
         std::snprintf(out, size, "SLOT %d: EMPTY", slot + 1);
+    } else if (computer_level_of(source) >= 0) {
+        std::snprintf(out, size, "SLOT %d: COMPUTER (%s)", slot + 1,
+                      computer_level_of(source) == computer_player::LEVEL_HARD ? "HARD" : "EASY");
     } else if (remote_machine_of(source) >= 0) {
         std::snprintf(out, size, "SLOT %d: ONLINE - MACHINE %d", slot + 1, remote_machine_of(source) + 1);
     } else if (seat >= 0) {
@@ -194,6 +222,9 @@ void menu::press_key(brelion* game, split_screen_match::match& match, int key) {
         int seat = game->keys.seat_joined_by(key);
         if (seat >= 0) toggle_join(KEYBOARD_SEATS[seat].source);
         else if (key == SDLK_s) try_start_match(game, joined_keyboard_source());
+        else if (key == KEY_ADD_EASY) add_computer(SOURCE_COMPUTER_EASY);
+        else if (key == KEY_ADD_HARD) add_computer(SOURCE_COMPUTER_HARD);
+        else if (key == KEY_REMOVE_COMPUTER) remove_computer();
         else if (key == SDLK_ESCAPE) leave_to_main_menu(game);
     } else if (game->status == STATUS_SPLIT_MAP) {
         if (key == SDLK_LEFT || key == SDLK_a)
@@ -205,12 +236,16 @@ void menu::press_key(brelion* game, split_screen_match::match& match, int key) {
     }
 }
 
-// A joins or leaves, START starts, B goes back; on the map the shoulders and the d-pad browse.
+// A joins or leaves, START starts, B goes back, the d-pad adds (up easy, down hard) and removes
+// (left) computer players; on the map the shoulders and the d-pad browse.
 void menu::press_pad(brelion* game, split_screen_match::match& match, const game_command& c) {
     if (game->status == STATUS_SPLIT_JOIN) {
         if (c.kind == CMD_CONFIRM) toggle_join(c.pad);
         else if (c.kind == CMD_BACK) try_start_match(game, c.pad);
         else if (c.kind == CMD_VIEW) leave_to_main_menu(game);
+        else if (c.kind == CMD_UP) add_computer(SOURCE_COMPUTER_EASY);
+        else if (c.kind == CMD_DOWN) add_computer(SOURCE_COMPUTER_HARD);
+        else if (c.kind == CMD_LEFT) remove_computer();
     } else if (game->status == STATUS_SPLIT_MAP) {
         if (c.kind == CMD_CONFIRM) match.start_match(game, slot_source_, game->map_cursor);
         else if (c.kind == CMD_VIEW) back_to_join(game);
@@ -253,9 +288,12 @@ void menu::print_join_screen(bool guest, const key_bindings& keys) const {
         std::snprintf(legend, sizeof legend, "[%s] JOIN/LEAVE %s   [%s] JOIN/LEAVE %s",
                       key_name(keys.key(seat_binding(k, KEY_JOIN))), keys.seat_turn_keys(k).c_str(),
                       key_name(keys.key(seat_binding(k + 1, KEY_JOIN))), keys.seat_turn_keys(k + 1).c_str());
-        screen.add(legend, 60, 70.0f - 7.5f * k, 1.2f, 255, 255, 0, 220);
+        screen.add(legend, 60, 76.0f - 6.0f * k, 1.2f, 255, 255, 0, 220);
     }
-    screen.add("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 40, 1.2f, 255, 255, 0, 220);
+    // computer players are the host's to add: a guest's keys for them do nothing
+    if (!guest) screen.add("[C] ADD EASY   [V] ADD HARD   [X] REMOVE COMPUTER", 60, 52, 1.2f, 255, 255, 0, 220);
+    if (guest) screen.add("[A] JOIN/LEAVE   [B] BACK   (CONTROLLER)", 60, 38, 1.2f, 255, 255, 0, 220);
+    else screen.add("[A] JOIN/LEAVE [B] BACK [UP:DOWN] ADD [LEFT] REMOVE (PAD)", 48, 38, 1.2f, 255, 255, 0, 220);
     if (guest) screen.add("THE HOST BEGINS THE MATCH", 135, 22, 1.3f, 0, 255, 0, 240);
     else if (occupied_slots() >= 2) screen.add("[S] OR [START] BEGIN", 150, 22, 1.3f, 0, 255, 0, 240);
     else screen.add("NEED AT LEAST 2 PLAYERS TO BEGIN", 110, 22, 1.2f, 255, 120, 120, 220);

@@ -1,7 +1,10 @@
 // split_screen_menu.h - the split-screen join screen and map selection before a match.
 #pragma once
 
+#include <SDL.h>
+
 #include "game_command.h"
+#include "net_packet.h"
 
 class brelion;
 class key_bindings;
@@ -46,6 +49,19 @@ constexpr int SOURCE_REMOTE_FIRST = -10;
 constexpr int remote_source(int machine) { return SOURCE_REMOTE_FIRST - machine; }
 // The machine of a remote source; -1 for a local source or the empty slot.
 int remote_machine_of(int source);
+// A slot held by a computer player, by its level (computer_player::level). The host of an online
+// game adds them, and every machine steers them alike.
+constexpr int SOURCE_COMPUTER_EASY = -6;
+constexpr int SOURCE_COMPUTER_HARD = -7;
+static_assert(net_packet::SOURCE_COMPUTER_EASY == SOURCE_COMPUTER_EASY &&
+                  net_packet::SOURCE_COMPUTER_HARD == SOURCE_COMPUTER_HARD,
+              "online slot tables carry the computer players' sources as they are");
+// The level of a computer source; -1 for every other source.
+int computer_level_of(int source);
+// The join screen's keys for computer players: add an easy one, add a hard one, remove the last.
+constexpr int KEY_ADD_EASY = SDLK_c;
+constexpr int KEY_ADD_HARD = SDLK_v;
+constexpr int KEY_REMOVE_COMPUTER = SDLK_x;
 // map_cursor value for a random map.
 constexpr int MAP_RANDOM = -1;
 
@@ -78,6 +94,11 @@ public:
     // The four slots' sources, for a match that starts from them.
     const int* sources() const { return slot_source_; }
     int occupied_slots() const;
+    // A computer player of the level (SOURCE_COMPUTER_*) takes the first empty slot; false when
+    // every slot is taken.
+    bool add_computer(int source);
+    // The computer player in the highest slot leaves it; false when there is none.
+    bool remove_computer();
     // The join screen's line for a slot: who holds it and, for a keyboard seat,
     // the keys it steers with (the one player's turn keys and Q E as well while
     // the arrow seat is the only keyboard seat).

@@ -44,7 +44,7 @@ TEST(key_bindings_rules, a_key_is_refused_with_the_reason) {
         {BIND_SEAT1_LEFT, SDLK_LEFT, BIND_DONE, "SEAT 1 LEFT: LEFT"},        // a kept key that is its default
         {BIND_SEAT1_JOIN, SDLK_RETURN, BIND_DONE, "SEAT 1 JOIN: ENTER"},
         {BIND_SOLO_LEFT, SDLK_j, BIND_DONE, "1 PLAYER LEFT: J"},             // seats and one player never meet
-        {BIND_SEAT2_JOIN, SDLK_v, BIND_DONE, "SEAT 2 JOIN: V"},
+        {BIND_SEAT2_JOIN, SDLK_b, BIND_DONE, "SEAT 2 JOIN: B"},
         {BIND_SEAT4_JOIN, SDLK_RSHIFT, BIND_DONE, "SEAT 4 JOIN: RIGHT SHIFT"},
         // every seat's key is read beside every other seat's
         {BIND_SEAT2_RIGHT, SDLK_j, BIND_IN_USE, "KEY IN USE: SEAT 3 LEFT"},
@@ -56,6 +56,7 @@ TEST(key_bindings_rules, a_key_is_refused_with_the_reason) {
         {BIND_SEAT2_LEFT, SDLK_c, BIND_RESERVED, "KEY RESERVED: C"},
         {BIND_SEAT3_RIGHT, SDLK_h, BIND_RESERVED, "KEY RESERVED: H"},
         {BIND_SEAT3_LEFT, SDLK_x, BIND_RESERVED, "KEY RESERVED: X"},
+        {BIND_SEAT2_JOIN, SDLK_v, BIND_RESERVED, "KEY RESERVED: V"},
         {BIND_SEAT4_JOIN, SDLK_n, BIND_RESERVED, "KEY RESERVED: N"},
         {BIND_SEAT2_JOIN, SDLK_ESCAPE, BIND_RESERVED, "KEY RESERVED: ESC"},
         {BIND_SEAT2_JOIN, SDLK_RETURN, BIND_RESERVED, "KEY RESERVED: ENTER"},

@@ -58,6 +58,7 @@ struct script {
     int match_after_a_leave = 0;        // host: starts this match (1 the first) only once a machine has left, or 5 s late
     int leave_when_slots = 0;           // a joiner leaves the join screen once it sees this many slots taken
     bool leave_on_result = false;       // a joiner leaves from the result of its first match
+    int computers = 0;                  // host: computer players it adds after its seats, easy and hard in turn
 };
 
 // A host bringing `seats` keyboard seats that starts once `waits_for` slots are taken.
@@ -95,6 +96,7 @@ struct result {
     unsigned match_bytes_received = 0;
     int slot_out[4] = {-1, -1, -1, -1};
     int own_slots = 0;                  // mask of the slots this machine's seats held
+    int computer_slots = 0;             // mask of the slots computer players held, as this machine saw them
     char message[200] = {};
     char over_message[200] = {};  // the message as the first match ended
     // The count as this machine saw it after each frame of its matches:
@@ -188,6 +190,8 @@ inline result play(const script& s) {
     game.status = STATUS_SPLIT_JOIN;
     bool seated = s.seat_once_machines == 0;
     for (int i = 0; i < s.seats && i < 4 && seated; ++i) key(SEAT_KEYS[i]);
+    for (int i = 0; i < s.computers && s.role == net_session::ROLE_HOST; ++i)
+        key(i % 2 ? split_screen_menu::KEY_ADD_HARD : split_screen_menu::KEY_ADD_EASY);
     if (s.role == net_session::ROLE_HOST) {
         modes.host(s.port);
     } else {
@@ -295,7 +299,8 @@ inline result play(const script& s) {
     for (int i = 0; i < 4; ++i) {
         r.slot_out[i] = modes.match.colision_for_slot(i);
         int source = modes.menu.slot_input_source(i);
-        if (source != split_screen_menu::SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0)
+        if (split_screen_menu::computer_level_of(source) >= 0) r.computer_slots |= 1 << i;
+        else if (source != split_screen_menu::SOURCE_EMPTY && split_screen_menu::remote_machine_of(source) < 0)
             r.own_slots |= 1 << i;
     }
     std::snprintf(r.message, sizeof r.message, "%s", online.message());

@@ -60,6 +60,26 @@ TEST(net_match, three_machines_play_one_match_and_agree) {
     EXPECT_GT(r[1].latency_turns, 0u);
 }
 
+TEST(net_match, computer_players_added_by_the_host_race_alike_on_every_machine) {
+    int port = net_test::free_port();
+    ASSERT_GT(port, 0);
+    // the host's person and a guest's steer a little and leave the rest to the two computer players
+    script host = host_script(port, 1, 4);
+    host.computers = 2;
+    host.presses = {{GO + 5, SDLK_LEFT}, {GO + 12, SDLK_RIGHT}};
+    script guest = guest_script(port, 1);
+    guest.presses = {{GO + 7, SDLK_RIGHT}, {GO + 16, SDLK_LEFT}};
+    host.give_up_ms = guest.give_up_ms = 40000;
+    std::vector<result> r = net_test::run_all({host, guest});
+    expect_same_match(r[0], r[1]);
+    EXPECT_EQ(r[0].computer_slots, r[1].computer_slots);
+    EXPECT_EQ(__builtin_popcount(r[0].computer_slots), 2) << describe(r[0]);
+    EXPECT_EQ(r[0].own_slots & r[1].own_slots, 0);
+    EXPECT_EQ(r[1].dropped, 0u) << describe(r[1]);
+    // the people went out long before: the computer players raced on to the end
+    EXPECT_GT(r[0].ticks, GO + 40) << describe(r[0]);
+}
+
 TEST(net_match, every_machine_counts_the_same_ticks_before_each_race) {
     int port = net_test::free_port();
     ASSERT_GT(port, 0);
@@ -391,6 +411,52 @@ TEST_F(net_host_checks, a_machine_seats_its_share_and_a_first_player_always_find
     seat(3, -1);
     seat(2, -3);
     EXPECT_EQ(owners(), "210-");
+}
+
+TEST_F(net_host_checks, computer_players_are_the_hosts_and_give_way_to_people) {
+    key(SDLK_c);
+    key(SDLK_v);
+    key(SDLK_c);
+    ASSERT_EQ(owners(), "0000");
+    welcome_with_seat(1, split_screen_menu::SOURCE_KEYBOARD);
+    EXPECT_EQ(owners(), "0001") << "a machine's first player takes the last computer player's slot";
+    EXPECT_EQ(modes.menu.slot_input_source(1), split_screen_menu::SOURCE_COMPUTER_EASY);
+    EXPECT_EQ(modes.menu.slot_input_source(2), split_screen_menu::SOURCE_COMPUTER_HARD);
+    // the host's own second player finds no free slot and leaves the computer players be
+    key(SDLK_w);
+    EXPECT_EQ(modes.menu.slot_input_source(2), split_screen_menu::SOURCE_COMPUTER_HARD);
+    key(SDLK_x);
+    key(SDLK_w);
+    EXPECT_EQ(modes.menu.slot_input_source(2), split_screen_menu::SOURCE_KEYS_AD);
+}
+
+TEST(net_guest, a_guest_shows_the_hosts_computer_players_and_drops_them_when_the_host_goes) {
+    brelion game(0, 0, 1, false, 100, false);
+    shell_modes modes;
+    game.actual_stage = STAGE_MENU;
+    game.status = STATUS_SPLIT_JOIN;
+    modes.online.begin_for_test(&game, net_session::ROLE_CLIENT);
+    net_packet::packet lobby = net_packet::make(net_packet::LOBBY);
+    lobby.slots[0] = {0, (int8_t)split_screen_menu::SOURCE_KEYBOARD};
+    lobby.slots[1] = {0, (int8_t)split_screen_menu::SOURCE_COMPUTER_HARD};
+    lobby.slots[2] = {1, (int8_t)split_screen_menu::SOURCE_KEYBOARD};
+    uint8_t buf[net_packet::MAX_PACKET];
+    size_t n = net_packet::encode(lobby, buf, sizeof buf);
+    ASSERT_GT(n, 0u);
+    modes.online.receive_for_test(&game, 0, buf, n);
+    EXPECT_EQ(modes.menu.slot_input_source(0), split_screen_menu::remote_source(0));
+    EXPECT_EQ(modes.menu.slot_input_source(1), split_screen_menu::SOURCE_COMPUTER_HARD);
+    EXPECT_EQ(modes.menu.slot_input_source(2), split_screen_menu::SOURCE_KEYBOARD);
+    // a guest's keys for computer players do nothing: they are the host's to add
+    for (SDL_Keycode k : {split_screen_menu::KEY_ADD_EASY, split_screen_menu::KEY_REMOVE_COMPUTER})
+        handle_key_down(&game, modes, k);
+    EXPECT_EQ(modes.menu.slot_input_source(1), split_screen_menu::SOURCE_COMPUTER_HARD);
+    EXPECT_EQ(modes.menu.slot_input_source(3), split_screen_menu::SOURCE_EMPTY);
+    // the host went: this machine's own seat stays for a game here, the host's computer player goes
+    modes.online.disconnected(&game, net_session::NO_PEER);
+    EXPECT_EQ(modes.online.role(), net_session::ROLE_NONE);
+    EXPECT_EQ(modes.menu.slot_input_source(0), split_screen_menu::SOURCE_KEYBOARD);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(modes.menu.slot_input_source(i), split_screen_menu::SOURCE_EMPTY) << i;
 }
 
 TEST_F(net_host_checks, turns_come_only_from_the_slot_owner_in_order) {

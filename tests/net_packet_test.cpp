@@ -50,7 +50,9 @@ std::vector<packet> every_type() {
     st.delay = 2;
     st.match = 255;
     st.slots[1] = {1, -3};
+    st.slots[2] = {0, SOURCE_COMPUTER_HARD};
     st.slots[3] = {1, -4};
+    st.seed = 0xC0FFEE42;
     all.push_back(st);
     packet t = make(TURNS);
     t.seq = 0xFFFFFFFF;
@@ -140,7 +142,9 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"welcome as machine 4", {WELCOME, 4}},
         {"refusal without a reason", {REFUSE, 0, 1, 0}},
         {"refusal reason 4", {REFUSE, 4, 1, 0}},
-        {"seat of source -6", {SEAT, 0xFA}},
+        {"seat of source -6, a computer player's", {SEAT, 0xFA}},
+        {"seat of source -7, a computer player's", {SEAT, 0xF9}},
+        {"seat of source -8", {SEAT, 0xF8}},
         {"seat of the empty source", {SEAT, 0xFE}},
         {"seat of controller 4", {SEAT, 4}},
         {"lobby phase 2", {LOBBY, 2, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
@@ -148,10 +152,13 @@ TEST(net_packet, out_of_range_fields_are_refused) {
         {"lobby slot of machine 4", {LOBBY, 0, 0, 4, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
         {"lobby empty slot with a seat", {LOBBY, 0, 0, 255, 0xFF, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
         {"lobby seat in two slots", {LOBBY, 0, 0, 1, 0xFF, 1, 0xFF, 255, 0xFE, 255, 0xFE}},
-        {"start on map 25", {START, 25, 0, 2, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
-        {"start with difficulty 2", {START, 0, 2, 2, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
-        {"start without delay", {START, 0, 0, 0, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
-        {"start with delay 5", {START, 0, 0, 5, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
+        {"lobby computer player of machine 1", {LOBBY, 0, 0, 1, 0xFA, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
+        {"lobby computer player of source -8", {LOBBY, 0, 0, 0, 0xF8, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
+        {"start without its seed", {START, 0, 0, 2, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE}},
+        {"start on map 25", {START, 25, 0, 2, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0, 0, 0, 0}},
+        {"start with difficulty 2", {START, 0, 2, 2, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0, 0, 0, 0}},
+        {"start without delay", {START, 0, 0, 0, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0, 0, 0, 0}},
+        {"start with delay 5", {START, 0, 0, 5, 1, 255, 0xFE, 255, 0xFE, 255, 0xFE, 255, 0xFE, 0, 0, 0, 0}},
         {"turns numbered 0", {TURNS, 0, 0, 0, 0, 1, 0}},
         {"turns without a turn", {TURNS, 1, 0, 0, 0, 0}},
         {"turns count 9", {TURNS, 1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
