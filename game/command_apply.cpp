@@ -139,9 +139,10 @@ void offer_key(brelion* game, int key) {
 bool controls_page(brelion* game, int& o, const game_command& c) {
     controls_page_state& page = game->interface->controls;
     if (page.waiting >= 0) {
-        // only a key can be bound: anything else takes the wait back
-        if (c.device == DEVICE_KEYBOARD) offer_key(game, c.key);
-        else page = controls_page_state();
+        // only a key can be bound: anything else takes the wait back; the repeats of the
+        // confirm key still held from choosing the entry are no choice
+        if (c.device != DEVICE_KEYBOARD) page = controls_page_state();
+        else if (!c.repeat) offer_key(game, c.key);
         return true;
     }
     if (c.kind == CMD_DOWN) o = controls_step(o, 1);

@@ -43,6 +43,7 @@ struct game_command {
     int key = 0;       // the keyboard's key code: the typed sequence, the split-screen seats; 0 otherwise
     int pad = -1;      // DEVICE_CONTROLLER: the controller's slot 0..3
     bool primary = true; // DEVICE_CONTROLLER: the pad in the lowest slot, the one the single-player screens obey
+    bool repeat = false; // DEVICE_KEYBOARD: a held key's repeat rather than a new press
     float x = 0.0f;    // CMD_POINT: where, y growing upwards
     float y = 0.0f;
 };

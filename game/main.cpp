@@ -300,8 +300,11 @@ void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event) {
         if (event.key.repeat && event.key.keysym.sym == SDLK_ESCAPE)
             break;
         // the one player's keys are the game's; without a game nothing takes the press
-        if (game)
-            modes.queue(command_for_key(event.key.keysym.sym, game->keys));
+        if (game) {
+            game_command key = command_for_key(event.key.keysym.sym, game->keys);
+            key.repeat = event.key.repeat != 0;
+            modes.queue(key);
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (click_command(event.button, &c))

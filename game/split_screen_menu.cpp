@@ -288,7 +288,9 @@ void menu::print_join_screen(bool guest, const key_bindings& keys) const {
         std::snprintf(legend, sizeof legend, "[%s] JOIN/LEAVE %s   [%s] JOIN/LEAVE %s",
                       key_name(keys.key(seat_binding(k, KEY_JOIN))), keys.seat_turn_keys(k).c_str(),
                       key_name(keys.key(seat_binding(k + 1, KEY_JOIN))), keys.seat_turn_keys(k + 1).c_str());
-        screen.add(legend, 60, 76.0f - 6.0f * k, 1.2f, 255, 255, 0, 220);
+        // long key names write the line smaller rather than off the screen
+        const float room = 415.0f / (5.5f * (float)std::strlen(legend));
+        screen.add(legend, 60, 76.0f - 6.0f * k, room < 1.2f ? room : 1.2f, 255, 255, 0, 220);
     }
     // computer players are the host's to add: a guest's keys for them do nothing
     if (!guest) screen.add("[C] ADD EASY   [V] ADD HARD   [X] REMOVE COMPUTER", 60, 52, 1.2f, 255, 255, 0, 220);

@@ -328,6 +328,25 @@ TEST_F(controls_page, escape_takes_the_wait_back_then_leaves_the_page) {
     EXPECT_TRUE(modes.keeps_running());
 }
 
+// The confirm key that chose the entry, held down, repeats: the repeats bind nothing.
+TEST_F(controls_page, a_held_confirm_key_does_not_bind_itself) {
+    auto event = [&](SDL_Keycode k, bool repeat) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        e.key.repeat = repeat ? 1 : 0;
+        handle_event(game, modes, e);
+    };
+    keys({SDLK_DOWN, SDLK_RIGHT, SDLK_RIGHT}); // seat 2 join, whose W a held Space would become
+    event(SDLK_SPACE, false);
+    event(SDLK_SPACE, true);
+    event(SDLK_SPACE, true);
+    EXPECT_EQ(page().waiting, BIND_SEAT2_JOIN);
+    EXPECT_TRUE(page().message.empty());
+    event(SDLK_b, false);
+    EXPECT_EQ(game->keys.key(BIND_SEAT2_JOIN), SDLK_b);
+}
+
 TEST_F(controls_page, reset_and_back_rows) {
     keys({SDLK_RETURN, SDLK_k, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN});
     ASSERT_EQ(cursor(), OPTION_CONTROLS_RESET);
