@@ -158,7 +158,18 @@ void brelion::run_status() {
 
 game_status brelion::run() { return play_mode == PLAY_COMBAT ? combat() : navigate(); }
 
+bool brelion::played_stage(int stage) { return (stage >= 1 && stage <= STAGE_CUSTOM) || stage == STAGE_TRAINING; }
+
 game_status brelion::change_stage(int stage, bool fly_in) {
+    if (played_stage(stage)) {
+        // everything the round then does follows from these and the commands given in it
+        ++last_round.serial;
+        last_round.stage = stage;
+        last_round.fly_in = fly_in;
+        last_round.tutorial = tutorial_active;
+        last_round.difficulty = user_difficulty;
+        random.snapshot(last_round.random);
+    }
     load_stage(stage);
     if (stage == STAGE_MENU) {
         view_mode = VIEW_CHASE;
@@ -458,6 +469,7 @@ static std::string save_key_of_slot(const custom_stage_slot& custom, int slot) {
 }
 
 void brelion::save_progress() {
+    if (replaying) return; // a replay only shows what was played: the player's file stays as it is
     SaveData data;
     data.version = 1;
     data.user_color = user_color;

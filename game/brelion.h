@@ -74,6 +74,17 @@ std::string tutorial_text(int step, int round_result, bool touch, const key_bind
 // (a turn, reaching the enemy, the fight) rather than by "next".
 bool tutorial_takes_next(int step);
 
+// How the last round began: enough to begin it again exactly as it was. Written by
+// change_stage for every stage that is played (the campaign's, the custom stage, training).
+struct round_origin {
+    unsigned serial = 0;      // counts the rounds begun; a recorder sees a new one by it
+    int stage = 0;
+    bool fly_in = false;
+    bool tutorial = false;    // the tutorial's round
+    int difficulty = 0;
+    uint32_t random[game_random::SNAPSHOT_WORDS] = {}; // the game's sequence as the stage began to load
+};
+
 class brelion {
 public:
     // Entered only by settle_status: the tick, the actions, the split-screen modes and the
@@ -139,6 +150,8 @@ public:
     int quit_prompt_ms = 0;           // ms left of the main menu's "PRESS ESC AGAIN TO QUIT"; set by the
                                       // shell's first Escape, withdrawn by any other input, run down by ticks
     key_bindings keys;                // the players' keys: read from the save, changed on the controls page
+    round_origin last_round;          // how the round now on the field (or the last one) began
+    bool replaying = false;           // a replay runs on the game: nothing is saved, no record beaten
     save_file saves;                  // where save_progress writes; the shell hands in start-up's
     game_random random;               // the game's draws: stars, the enemies' kinds, colours, faces and
                                       // turns, the menu battle's respawns; lent to every ship it places
@@ -171,6 +184,12 @@ public:
     // Loads a stage (a number or a stage_code) and returns the status that shows it.
     game_status change_stage(int stage, bool fly_in);
     game_status start_stage(bool fly_in);
+    // Whether a stage number is played (the catalogue's, the custom stage, training) rather than shown.
+    static bool played_stage(int stage);
+    // A checksum of what decides the rest of a round: status, stage, score and result, the
+    // light-cycles' cells, headings, faces and states, and every trail cell of the field.
+    // Nothing that only shows (colours, cameras, animations) goes in.
+    uint32_t round_checksum() const;
     // The next stage after a result (the same one after a loss or a browsed stage), entered at once.
     game_status next_level();
     void restart();

@@ -24,6 +24,15 @@ command_line parse_command_line(int argc, char** argv)
             help = true;
         } else if (is(arg, "--version")) {
             version = true;
+        } else if (is(arg, "--replay")) {
+            const char* file = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (!file || !*file || std::strncmp(file, "--", 2) == 0 || std::strlen(file) >= sizeof out.replay) {
+                out.command = COMMAND_REFUSED;
+                std::snprintf(out.error, sizeof out.error, "--replay needs the file to show");
+                return out;
+            }
+            std::snprintf(out.replay, sizeof out.replay, "%s", file);
+            ++i;
         } else if (is(arg, "--host") || is(arg, "--join")) {
             // their value is optional: the next argument belongs to them unless it is a switch
             if (i + 1 < argc && argv[i + 1] && std::strncmp(argv[i + 1], "--", 2) != 0)
@@ -39,6 +48,11 @@ command_line parse_command_line(int argc, char** argv)
         out.command = COMMAND_REFUSED;
         return out;
     }
+    if (out.replay[0] && (out.self_check || out.online.role != net_session::ROLE_NONE)) {
+        out.command = COMMAND_REFUSED;
+        std::snprintf(out.error, sizeof out.error, "--replay shows a replay alone, without --test, --host or --join");
+        return out;
+    }
     if (help)
         out.command = COMMAND_HELP;
     else if (version)
@@ -49,9 +63,10 @@ command_line parse_command_line(int argc, char** argv)
 void print_usage(std::FILE* out)
 {
     std::fprintf(out,
-                 "Usage: brelion [--host [PORT] | --join [ADDRESS][:PORT]] [--test]\n"
+                 "Usage: brelion [--host [PORT] | --join [ADDRESS][:PORT] | --replay FILE] [--test]\n"
                  "  --host [PORT]            host an online match (UDP port, default %d)\n"
                  "  --join [ADDRESS][:PORT]  join an online match; without an address, find one on the LAN\n"
+                 "  --replay FILE            show a recorded round or match (the replays folder keeps the last 30)\n"
                  "  --test                   run the self-check and exit: 0 when it passed, 1 when not\n"
                  "  --help                   print this help and exit\n"
                  "  --version                print the version and exit\n",

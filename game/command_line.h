@@ -33,6 +33,7 @@ struct command_line {
     int command = COMMAND_PLAY;
     bool self_check = false;       // "--test"
     online_request online;         // --host / --join
+    char replay[4096] = {};        // --replay FILE: the replay to show; empty for none
     char error[192] = {};          // the reason of COMMAND_REFUSED
 };
 

@@ -27,3 +27,17 @@ int game_random::next() {
     // the lowest bit is the least random one
     return static_cast<int>(sum >> 1);
 }
+
+void game_random::snapshot(uint32_t out[SNAPSHOT_WORDS]) const {
+    for (int i = 0; i < DEGREE; ++i) out[i] = static_cast<uint32_t>(state[i]);
+    out[DEGREE] = static_cast<uint32_t>(front);
+}
+
+bool game_random::restore(const uint32_t in[SNAPSHOT_WORDS]) {
+    // the rear word always trails the front one by the separation
+    if (in[DEGREE] >= static_cast<uint32_t>(DEGREE)) return false;
+    for (int i = 0; i < DEGREE; ++i) state[i] = static_cast<int32_t>(in[i]);
+    front = static_cast<int>(in[DEGREE]);
+    rear = (front + DEGREE - SEPARATION) % DEGREE;
+    return true;
+}

@@ -9,6 +9,7 @@
 class game_random {
 public:
     static constexpr int MAX = 2147483647; // the largest number next() gives, RAND_MAX on glibc
+    static constexpr int DEGREE_WORDS = 31; // words of state
 
     explicit game_random(unsigned seed = 1) { this->seed(seed); }
 
@@ -17,8 +18,14 @@ public:
     // The next number of the sequence, 0..MAX.
     int next();
 
+    // Where the sequence stands, as words a replay can keep: the state, then the front.
+    static constexpr int SNAPSHOT_WORDS = DEGREE_WORDS + 1;
+    void snapshot(uint32_t out[SNAPSHOT_WORDS]) const;
+    // Back to a snapshot; false, and the sequence as it was, for words no snapshot holds.
+    bool restore(const uint32_t in[SNAPSHOT_WORDS]);
+
 private:
-    static constexpr int DEGREE = 31;    // words of state
+    static constexpr int DEGREE = DEGREE_WORDS;
     static constexpr int SEPARATION = 3; // how far the front word runs ahead of the rear one
     int32_t state[DEGREE] = {};
     int front = SEPARATION;

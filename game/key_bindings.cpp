@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "command_apply.h"
+#include "shell_modes.h"
 #include "split_screen_menu.h"
 
 namespace {
@@ -89,10 +90,15 @@ bool seat_reserved(int key) {
     return false;
 }
 
-// The single-player screens keep every key of their fixed table and the typed sequence's keys.
+// What the single-player screens keep besides their fixed table and the typed sequence: a
+// replay's watcher fast-forwards with F and pauses with P, and R watches a result again.
+const int SOLO_RESERVED[] = {SDLK_f, SDLK_p, KEY_WATCH_AGAIN};
+
 bool solo_reserved(int key) {
     if (is_fixed_key(key)) return true;
     for (int k : CHEAT_SEQUENCE)
+        if (k == key) return true;
+    for (int k : SOLO_RESERVED)
         if (k == key) return true;
     return false;
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "brelion.h"
 #include "command_line.h"
@@ -22,6 +23,7 @@
 #include "command_apply.h"
 #include "custom_stage.h"
 #include "platform.h"
+#include "replay.h"
 #include "player.h"
 #include "save_data.h"
 #include "self_check.h"
@@ -447,7 +449,8 @@ static void frame_loop(brelion* game, shell_modes& modes, frame_pacer& pacer, bo
                 modes.online.poll(game, SDL_GetTicks());
             if (!modes.online.in_match())
                 last_tick = SDL_GetTicks();
-            else if (pace_tick(true, game->tick_interval, game->paused, SDL_GetTicks(), &last_tick) == TICK_RUN)
+            else if (pace_tick(true, game->tick_interval, game->paused || modes.viewer.holds_ticks(), SDL_GetTicks(),
+                               &last_tick) == TICK_RUN)
                 run_tick(*game, modes);
             continue;
         }
@@ -462,7 +465,8 @@ static void frame_loop(brelion* game, shell_modes& modes, frame_pacer& pacer, bo
         if (game->fullscreen != g_windowFullscreen)
             set_fullscreen(game->fullscreen);
 
-        if (pace_tick(true, game->tick_interval, game->paused, SDL_GetTicks(), &last_tick) == TICK_RUN)
+        if (pace_tick(true, game->tick_interval, game->paused || modes.viewer.holds_ticks(), SDL_GetTicks(),
+                      &last_tick) == TICK_RUN)
             run_tick(*game, modes);
 
         sync_window_size();
@@ -501,6 +505,15 @@ int game_main(int argc, char** argv)
     }
     const bool self_check = args.self_check;
     const online_request& online = args.online;
+    // a replay that cannot be shown is refused before any window opens
+    replay::record to_show;
+    if (args.replay[0]) {
+        std::string why;
+        if (!replay::load(args.replay, to_show, &why)) {
+            std::fprintf(stderr, "brelion: cannot show %s: %s\n", args.replay, why.c_str());
+            return 1;
+        }
+    }
     tune_heap();
 
     SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
@@ -569,6 +582,14 @@ int game_main(int argc, char** argv)
     game->enter_status(STATUS_MENU);
     assert(game->interface);
     game->interface->activate_buttons(MAIN_MENU_BUTTONS, 4);
+    modes->recorder.enabled = true;
+    if (args.replay[0]) {
+        std::string why;
+        if (!modes->viewer.start(*game, *modes, to_show, false, &why)) {
+            std::fprintf(stderr, "brelion: cannot show %s: %s\n", args.replay, why.c_str());
+            quit_game(game, modes, 1);
+        }
+    }
     if (online.role != net_session::ROLE_NONE) {
         // straight to the split-screen join screen, hosting or joining
         modes->menu.reset();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "brelion.h"
+#include "button.h"
 #include "main.h"
 #include "net_overlay.h"
 
@@ -271,22 +272,51 @@ void note_press(brelion& game, const game_command& c) {
 
 } // namespace
 
+void apply_status_command(brelion& game, shell_modes& modes, const game_command& c) {
+    const int before = game.status;
+    note_press(game, c);
+    handlers_for(before).command(game, modes, c);
+    game.settle_status();
+    entered_from(game, modes, before);
+}
+
+bool watch_again_offered(const brelion& game, const shell_modes& modes) {
+    return !modes.viewer.active() && modes.online.role() == ROLE_NONE &&
+           modes.recorder.last_is_on_screen(game, modes.match);
+}
+
 void apply_commands(brelion& game, shell_modes& modes) {
     for (const game_command& c : modes.commands) {
-        const int before = game.status;
-        note_press(game, c);
-        handlers_for(before).command(game, modes, c);
-        game.settle_status();
-        entered_from(game, modes, before);
+        if (modes.viewer.active()) {
+            modes.viewer.command(game, modes, c);
+            continue;
+        }
+        if (c.device == DEVICE_KEYBOARD && c.key == KEY_WATCH_AGAIN && watch_again_offered(game, modes)) {
+            modes.viewer.start(game, modes, *modes.recorder.last(), true, nullptr);
+            continue;
+        }
+        const bool was_paused = game.paused;
+        modes.recorder.before_command(game);
+        apply_status_command(game, modes, c);
+        modes.recorder.after_command(game, modes.match, c, was_paused, modes.online.role() != ROLE_NONE);
     }
     modes.commands.clear();
 }
 
-void run_tick(brelion& game, shell_modes& modes) {
+void run_status_tick(brelion& game, shell_modes& modes) {
     const int before = game.status;
     handlers_for(before).tick(game, modes);
     game.settle_status();
     entered_from(game, modes, before);
+}
+
+void run_tick(brelion& game, shell_modes& modes) {
+    if (modes.viewer.active()) {
+        modes.viewer.tick(game, modes);
+        return;
+    }
+    run_status_tick(game, modes);
+    modes.recorder.after_tick(game, modes.match, modes.online.role() != ROLE_NONE);
 }
 
 void animate_frame(brelion& game, shell_modes& modes, unsigned now_ms) {
@@ -294,7 +324,16 @@ void animate_frame(brelion& game, shell_modes& modes, unsigned now_ms) {
     modes.match.animate();
 }
 
-void draw_screen(brelion& game, shell_modes& modes) { handlers_for(game.status).draw(game, modes); }
+void draw_screen(brelion& game, shell_modes& modes) {
+    handlers_for(game.status).draw(game, modes);
+    if (modes.viewer.active()) {
+        modes.viewer.draw_overlay(game.keys);
+    } else if (watch_again_offered(game, modes)) {
+        begin_2d();
+        draw_hud_text(WATCH_AGAIN_TEXT, 190, 86, 1.2f, 255, 255, 0, 230);
+        end_2d();
+    }
+}
 
 void entered_from(brelion& game, shell_modes& modes, int status_before) {
     if (!is_split_status(status_before) && game.status == STATUS_SPLIT_JOIN) modes.menu.reset();

@@ -8,6 +8,8 @@
 #include "game_command.h"
 #include "net_session.h"
 #include "net_transport.h"
+#include "replay_recorder.h"
+#include "replay_viewer.h"
 #include "split_screen_match.h"
 #include "split_screen_menu.h"
 
@@ -28,6 +30,8 @@ public:
     net_transport::enet_transport enet;   // the network of a real game
     net_session::session online;          // over `enet` unless a test hands it another transport
 
+    replay_recorder recorder;             // every round and match as a replay; the shell turns it on
+    replay_viewer viewer;                 // a replay being shown, which then has the input and the ticks
     shell_input input;                    // the typed sequence and the quit question's answer
     bool running = true;                  // false once the window is closed or a signal came
     bool window_visible = true;           // false while minimised or hidden: nothing is drawn
@@ -69,7 +73,17 @@ const status_handlers& handlers_for(int status);
 // before the next command. Runs whether or not a tick is due, and while paused.
 void apply_commands(brelion& game, shell_modes& modes);
 // One game tick of whatever the status runs; the status it asks for is entered after it.
+// While a replay is shown, its recorded tick instead.
 void run_tick(brelion& game, shell_modes& modes);
+// The key that watches the result's round or match again.
+constexpr int KEY_WATCH_AGAIN = SDLK_r;
+constexpr const char* WATCH_AGAIN_TEXT = "[R] WATCH AGAIN";
+// Whether the screen offers WATCH AGAIN: a result whose replay was just recorded here.
+bool watch_again_offered(const brelion& game, const shell_modes& modes);
+// The parts of the two above that a replay shows through: one command by the row of the status
+// it finds, and one tick of whatever the status runs.
+void apply_status_command(brelion& game, shell_modes& modes, const game_command& c);
+void run_status_tick(brelion& game, shell_modes& modes);
 // Once a frame before drawing: what is only seen (fades, glows, the outline's build, the
 // shells of appearing and exploding light-cycles) moves on, the game's and the match's;
 // the menu's orbit stands where the clock (SDL_GetTicks ms) puts it.

@@ -300,6 +300,19 @@ void match::start_match(brelion* game, const int sources[SLOT_COUNT], int map, u
     for (int i = 0; i < SLOT_COUNT && field->count > 0; ++i)
         if (input_source_[i] != SOURCE_EMPTY) spawn(field, i);
     computer_random_.seed(computer_seed);
+    recording_ = replay::record();
+    recording_.kind = replay::KIND_MATCH;
+    for (int i = 0; i < SLOT_COUNT; ++i) recording_.sources[i] = input_source_[i];
+    recording_.map = map;
+    recording_.seed = computer_seed;
+    if (map == kCustomStageIndex && game->custom_stage.present) {
+        recording_.stage_name = game->custom_stage.name;
+        for (int i = 0; i < game->custom_stage.count && i < kMaxStageCubes; ++i)
+            recording_.cubes.push_back({game->custom_stage.cubes[i][0], game->custom_stage.cubes[i][1],
+                                        game->custom_stage.cubes[i][2]});
+    }
+    ticks_run_ = 0;
+    ++serial_;
     bool computers = false;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         const int level = split_screen_menu::computer_level_of(input_source_[i]);
@@ -339,6 +352,10 @@ void match::tick(brelion* game) {
 
 void match::run(brelion* game, const match_input& set) {
     if (!game || !game->stage_terrain) return;
+    bool empty = set.out_mask == 0;
+    for (uint8_t t : set.turns) empty = empty && t == 0;
+    if (!empty && recording_.sets.size() < replay::MAX_ENTRIES) recording_.sets.push_back({ticks_run_, set});
+    ++ticks_run_;
     for (int i = 0; i < SLOT_COUNT; ++i)
         if (set.out_mask & (1u << i)) put_out(game, i);
     for (int i = 0; i < SLOT_COUNT; ++i) {
@@ -533,6 +550,14 @@ uint32_t match::state_checksum(const brelion& game) const {
         }
     }
     return h;
+}
+
+replay::record match::recording(const brelion& game) const {
+    replay::record r = recording_;
+    r.ticks = ticks_run_;
+    r.checksum = state_checksum(game);
+    r.result = winner_slot_;
+    return r;
 }
 
 int match::colision_for_slot(int slot) const {

@@ -7,6 +7,7 @@
 #include "game_command.h"
 #include "game_random.h"
 #include "match_input.h"
+#include "replay.h"
 #include "split_screen_menu.h"
 
 class brelion;
@@ -117,6 +118,14 @@ public:
     // Nothing that drawing changes (animations, the explosion's end) goes in.
     uint32_t state_checksum(const brelion& game) const;
 
+    // This match as a replay: how it started and every set it ran, ended by its tick count,
+    // checksum and winner as they stand now.
+    replay::record recording(const brelion& game) const;
+    // Ticks run since the match started, its count included.
+    uint32_t ticks_run() const { return ticks_run_; }
+    // Counts the matches started; a recorder tells one from the next by it.
+    unsigned serial() const { return serial_; }
+
     // Deletes the light-cycles (they borrow the game's field).
     void clear();
 
@@ -134,6 +143,9 @@ private:
     computer_player::brain* brains_[SLOT_COUNT] = {};
     computer_player::field_map field_map_;
     game_random computer_random_;
+    replay::record recording_;  // the start and the sets so far; the end is added by recording()
+    uint32_t ticks_run_ = 0;
+    unsigned serial_ = 0;
 
     bool racing_slot(int slot) const;
     bool steerable_slot(int slot) const;

@@ -3,7 +3,7 @@
 # each brings its arrow seat, and the host adds an easy and a hard computer player with C
 # and V. The joiner's join screen shows them; the host starts on the small cube, each person
 # turns once, and the computer players race on. Both games must report the same winner,
-# last tick and final checksum.
+# last tick and final checksum, and each records the match as a replay that ends alike.
 . "$BRELION_SOURCE_DIR/tests/e2e/lib.sh"
 . "$BRELION_SOURCE_DIR/tests/e2e/net_games.sh"
 
@@ -48,6 +48,14 @@ for i in guest host; do
   e2e_wait_exit "$pid" 200 || fail "game $i ended with status $? after SIGTERM"
 done
 PIDS=()
+# each game recorded the match: the same end (ticks, checksum, winner) on both
+ends=()
+for d in "${DIRS[@]}"; do
+  f=$(grep -l '^kind online$' "$d"/replays/replay-*.txt 2>/dev/null | head -n 1)
+  [ -n "$f" ] || fail "no replay of the online match in $d"
+  ends+=("$(tail -n 1 "$f")")
+done
+[ "${ends[0]}" = "${ends[1]}" ] || fail "the games' replays end apart: '${ends[0]}' / '${ends[1]}'"
 e2e_stop_x
 cp "$E2E_SHOTS"/guest-join.png "${BRELION_KEEP_SHOTS:-/nonexistent}/" 2>/dev/null || true
 rm -rf "$E2E_SHOTS" "${DIRS[@]}"
