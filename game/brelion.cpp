@@ -46,6 +46,7 @@ brelion::brelion(int color, int difficulty, int stage, bool sound, int volume, b
     scene_camera->up[1] = 1;
     scene_camera->up[2] = 0;
     interface = new stage_interface(user_color, user_difficulty, user_stage, user_sound);
+    interface->keys = &keys;
     mixer = new sound_mixer(load_sounds);
     interface->stage_total = stage_count();
     mixer->set_enabled(user_sound);
@@ -478,6 +479,7 @@ void brelion::save_progress() {
     data.fullscreen = fullscreen;
     assert(mixer);
     data.user_volume = mixer->volume;
+    data.keys = keys;
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i)
         if (miniatures[i]) data.scores[save_key_of_slot(custom_stage, i)] = miniatures[i]->best_score;
@@ -520,6 +522,7 @@ static const int* custom_record(const SaveData& data, const char* name) {
 }
 
 void brelion::apply_save_data(const SaveData& data) {
+    keys = data.keys;
     int total = stage_count();
     for (int i = 0; i < total && i < MINIATURE_SLOTS; ++i) {
         if (!miniatures[i]) continue;

@@ -4,6 +4,7 @@
 #include "game_codes.h"
 #include "game_data.h"
 #include "game_random.h"
+#include "key_bindings.h"
 #include "save_data.h"
 
 class camera;
@@ -66,6 +67,9 @@ void overview_view(const int extent[3], float eye[3], float target[3]);
 // The tutorial's words for a step: keyboard hints unless the latest input was
 // a touch; step 17 tells how the fight ended. Null when the step says nothing.
 const char* tutorial_text(int step, int round_result, bool touch);
+// The same words naming the one player's own turn keys where the lines name the default ones
+// ("<a>", "<d>"); empty when the step says nothing.
+std::string tutorial_text(int step, int round_result, bool touch, const key_bindings& keys);
 // False for the tutorial steps that end by what the player does on the field
 // (a turn, reaching the enemy, the fight) rather than by "next".
 bool tutorial_takes_next(int step);
@@ -145,6 +149,7 @@ public:
     bool save_failure_told = false;   // the player has heard of the latest failure; a save that works clears it
     int quit_prompt_ms = 0;           // ms left of the main menu's "PRESS ESC AGAIN TO QUIT"; set by the
                                       // shell's first Escape, withdrawn by any other input, run down by ticks
+    key_bindings keys;                // the players' keys: read from the save, changed on the controls page
     round_origin last_round;          // how the round now on the field (or the last one) began
     bool replaying = false;           // a replay runs on the game: nothing is saved, no record beaten
     save_file saves;                  // where save_progress writes; the shell hands in start-up's
@@ -288,6 +293,7 @@ public:
     void save_progress();
     // Shows a save problem on every screen for a few seconds.
     void tell_save_problem(const char* text);
+    // The stored records go to the miniatures, the stored keys become the game's.
     void apply_save_data(const SaveData& data);
 
 private:

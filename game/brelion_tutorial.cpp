@@ -1,6 +1,7 @@
 // brelion_tutorial.cpp - the game object's tutorial.
 #include "brelion.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,12 +87,36 @@ const char* tutorial_text(int step, int round_result, bool touch) {
     return touch && line.touch ? line.touch : line.keys;
 }
 
+namespace {
+
+// "<a>" for the key A: how the tutorial's lines name a key.
+std::string tutorial_key(int key) {
+    const char* name = key_name(key);
+    std::string text = "<";
+    for (const char* p = name ? name : "?"; *p; ++p) text += (char)std::tolower((unsigned char)*p);
+    return text + ">";
+}
+
+} // namespace
+
+std::string tutorial_text(int step, int round_result, bool touch, const key_bindings& keys) {
+    const char* words = tutorial_text(step, round_result, touch);
+    if (!words) return std::string();
+    std::string text = words;
+    for (int id : {BIND_SOLO_LEFT, BIND_SOLO_RIGHT}) {
+        const std::string from = tutorial_key(key_bindings::default_key(id));
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), tutorial_key(keys.key(id)));
+    }
+    return text;
+}
+
 
 void brelion::step_tutorial() {
     tutorial_timer = 0;
     if (tutorial_step == 12) {
         tutorial_step = 14;
-        show_message(tutorial_text(14, round_result, touch_last), 255);
+        show_message(tutorial_text(14, round_result, touch_last, keys).c_str(), 255);
         return;
     }
     tutorial_step += 1;
@@ -113,8 +138,8 @@ void brelion::step_tutorial() {
         return;
     default: break;
     }
-    const char* text = tutorial_text(tutorial_step, round_result, touch_last);
-    if (text) show_message(text, 255);
+    const std::string text = tutorial_text(tutorial_step, round_result, touch_last, keys);
+    if (!text.empty()) show_message(text.c_str(), 255);
 }
 
 void brelion::tutorial() {

@@ -94,11 +94,75 @@ bool setup_page(brelion* game, int& o, const game_command& c) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// The controls page: fifteen key cells in rows of three, then reset and back
+
+bool on_key_cell(int o) { return on_page(o, OPTION_CONTROLS_FIRST, OPTION_CONTROLS_RESET - 1); }
+
+// Down and Up walk the cells column-wise and on to the two rows of words, wrapping at the ends;
+// coming up from the words the cursor lands on the first column.
+int controls_step(int o, int direction) {
+    const int first_row_last = OPTION_CONTROLS_FIRST + KEY_COLUMNS - 1;
+    const int last_row_first = OPTION_CONTROLS_RESET - KEY_COLUMNS;
+    if (direction > 0) {
+        if (o == OPTION_CONTROLS_BACK) return OPTION_CONTROLS_FIRST;
+        if (o == OPTION_CONTROLS_RESET) return OPTION_CONTROLS_BACK;
+        return o >= last_row_first ? OPTION_CONTROLS_RESET : o + KEY_COLUMNS;
+    }
+    if (o == OPTION_CONTROLS_BACK) return OPTION_CONTROLS_RESET;
+    if (o == OPTION_CONTROLS_RESET) return last_row_first;
+    return o <= first_row_last ? OPTION_CONTROLS_BACK : o - KEY_COLUMNS;
+}
+
+// Left and Right walk a row of cells, wrapping at its ends.
+int controls_column_step(int o, int direction) {
+    const int cell = o - OPTION_CONTROLS_FIRST;
+    const int column = (cell % KEY_COLUMNS + KEY_COLUMNS + direction) % KEY_COLUMNS;
+    return OPTION_CONTROLS_FIRST + cell - cell % KEY_COLUMNS + column;
+}
+
+// The key pressed while a binding waits for one: Escape takes the wait back, any other key is
+// offered to the binding, and the page says what came of it. A binding that changed is saved.
+void offer_key(brelion* game, int key) {
+    controls_page_state& page = game->interface->controls;
+    const int id = page.waiting;
+    page = controls_page_state();
+    if (key == SDLK_ESCAPE) return;
+    int clash = -1;
+    const bind_result result = game->keys.bind(id, key, &clash);
+    page.message = game->keys.bind_message(id, key, result, clash);
+    page.refused = result != BIND_DONE;
+    if (result == BIND_DONE) game->save_progress();
+}
+
+// Controls page; false when the page does not use the command.
+bool controls_page(brelion* game, int& o, const game_command& c) {
+    controls_page_state& page = game->interface->controls;
+    if (page.waiting >= 0) {
+        // only a key can be bound: anything else takes the wait back; the repeats of the
+        // confirm key still held from choosing the entry are no choice
+        if (c.device != DEVICE_KEYBOARD) page = controls_page_state();
+        else if (!c.repeat) offer_key(game, c.key);
+        return true;
+    }
+    if (c.kind == CMD_DOWN) o = controls_step(o, 1);
+    else if (c.kind == CMD_UP) o = controls_step(o, -1);
+    else if (c.kind == CMD_RIGHT && on_key_cell(o)) o = controls_column_step(o, 1);
+    else if (c.kind == CMD_LEFT && on_key_cell(o)) o = controls_column_step(o, -1);
+    else if (confirms(c)) game_commands::activate_menu_option(game, o);
+    else if (c.kind == CMD_BACK) game_commands::activate_menu_option(game, OPTION_CONTROLS_BACK);
+    else return false;
+    return true;
+}
+
 void menu_pages(brelion* game, const game_command& c, shell_input& shell) {
     stage_interface* ui = game->interface;
     assert(ui);
     const bool typed = c.device == DEVICE_KEYBOARD;
-    if (on_page(ui->actual_option, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) {
+    if (on_page(ui->actual_option, OPTION_CONTROLS_FIRST, OPTION_CONTROLS_LAST)) {
+        if (controls_page(game, ui->actual_option, c)) return;
+        if (typed) sequence_check(game, c.key, false, shell);
+    } else if (on_page(ui->actual_option, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) {
         // the actions may change the cursor themselves, so work on the field in place
         if (graphics_page(game, ui->actual_option, c)) return;
         if (typed) sequence_check(game, c.key, false, shell);
@@ -195,6 +259,20 @@ void press(brelion* game, const game_command& c, shell_input& shell) {
 // ---------------------------------------------------------------------------
 // Taps and clicks
 
+// A press on the controls page: the entry under it is chosen as confirm would choose it, the
+// wait for a key taken back if one waits.
+void press_controls_page(brelion* game, float x, float y, bool land_cursor) {
+    stage_interface* ui = game->interface;
+    if (ui->controls.waiting >= 0) {
+        ui->controls = controls_page_state();
+        return;
+    }
+    const int entry = controls_entry_at(x, y);
+    if (entry < 0) return;
+    if (land_cursor) ui->actual_option = OPTION_CONTROLS_FIRST + entry;
+    game_commands::activate_menu_option(game, OPTION_CONTROLS_FIRST + entry);
+}
+
 // A press on an options page: the row under it is chosen as confirm would choose it (on
 // the volume row the half picks down or up); outside the rows nothing happens. A click
 // also lands the cursor on the row, as the keys would; a tap leaves it where it was.
@@ -202,12 +280,22 @@ void press(brelion* game, const game_command& c, shell_input& shell) {
 bool press_option_page(brelion* game, float x, float y, bool land_cursor) {
     assert(game->interface);
     int& o = game->interface->actual_option;
-    int first;
-    if (on_page(o, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) first = OPTION_SETUP_FIRST;
-    else if (on_page(o, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) first = OPTION_GRAPHICS_FIRST;
-    else return false;
+    int first, last;
+    if (on_page(o, OPTION_SETUP_FIRST, OPTION_SETUP_LAST)) {
+        first = OPTION_SETUP_FIRST;
+        last = OPTION_SETUP_LAST;
+    } else if (on_page(o, OPTION_GRAPHICS_FIRST, OPTION_GRAPHICS_LAST)) {
+        first = OPTION_GRAPHICS_FIRST;
+        last = OPTION_GRAPHICS_LAST;
+    } else if (on_page(o, OPTION_CONTROLS_FIRST, OPTION_CONTROLS_LAST)) {
+        press_controls_page(game, x, y, land_cursor);
+        return true;
+    } else {
+        return false;
+    }
+    // the graphics page has a row fewer than the setup page the layout is made for
     int row = OPTION_PAGE_ROWS.row_at(x, y);
-    if (row < 0) return true;
+    if (row < 0 || row > last - first) return true;
     int chosen = first + row;
     if (land_cursor) o = chosen;
     if (chosen == VOLUME_ROW) game->execute_action(x < TURN_SPLIT_X ? ACTION_VOLUME_DOWN : ACTION_VOLUME_UP);
@@ -337,6 +425,11 @@ void skip_intro(brelion* game) {
 void activate_menu_option(brelion* game, int option) {
     stage_interface* ui = game->interface;
     assert(ui);
+    if (on_key_cell(option)) {
+        ui->controls = controls_page_state();
+        ui->controls.waiting = option - OPTION_CONTROLS_FIRST;
+        return;
+    }
     switch (option) {
     case 0: game->execute_action(ACTION_NEW_GAME); break;
     case 1: game->execute_action(ACTION_CONTINUE); break;
@@ -347,7 +440,11 @@ void activate_menu_option(brelion* game, int option) {
     case 10: ui->actual_option = OPTION_GRAPHICS_FIRST; break;
     case 11: game->execute_action(ACTION_CYCLE_COLOR); break;
     case 12: game->execute_action(ACTION_TOGGLE_DIFFICULTY); break;
-    case 13: ui->actual_option = OPTION_MAIN_FIRST; break;
+    case OPTION_SETUP_CONTROLS:
+        ui->actual_option = OPTION_CONTROLS_FIRST;
+        ui->controls = controls_page_state();
+        break;
+    case 14: ui->actual_option = OPTION_MAIN_FIRST; break;
     case 30: game->execute_action(ACTION_TOGGLE_SOUND); break;
     case 31: break; // the volume row changes with left and right only
     case 32:
@@ -356,6 +453,16 @@ void activate_menu_option(brelion* game, int option) {
         game->save_progress();
         break;
     case 33: ui->actual_option = OPTION_SETUP_FIRST; break;
+    case OPTION_CONTROLS_RESET:
+        game->keys.reset();
+        game->save_progress();
+        ui->controls = controls_page_state();
+        ui->controls.message = "EVERY KEY BACK TO ITS DEFAULT";
+        break;
+    case OPTION_CONTROLS_BACK:
+        ui->controls = controls_page_state();
+        ui->actual_option = OPTION_SETUP_CONTROLS;
+        break;
     default: game->request_status(STATUS_CREDITS); break; // row 6 and any stray cursor
     }
 }

@@ -29,9 +29,10 @@ namespace game_commands {
 
 // Leaves the intro for the main menu with its four buttons showing.
 void skip_intro(brelion* game);
-// Chooses a row of the menu pages by cursor value (0..6 main, 10..13 setup,
-// 30..33 graphics and sound); the volume row and unknown values of the
-// option pages do nothing, anything else off the pages opens the credits.
+// Chooses a row of the menu pages by cursor value (0..6 main, 10..14 setup,
+// 30..33 graphics and sound, 40..56 controls: a key cell waits for its key);
+// the volume row and unknown values of the option pages do nothing, anything
+// else off the pages opens the credits.
 void activate_menu_option(brelion* game, int option);
 // Pauses a running round and silences the engine.
 void pause_round(brelion* game);

@@ -1,6 +1,8 @@
 // game_command.cpp - the key and button tables.
 #include "game_command.h"
 
+#include "key_bindings.h"
+
 namespace {
 
 struct key_row {
@@ -9,13 +11,14 @@ struct key_row {
     int arg;
 };
 
+// The fixed keys; the one player's turn and view keys come from the bindings.
 const key_row KEY_TABLE[] = {
-    {SDLK_LEFT, CMD_LEFT, 0},        {SDLK_a, CMD_LEFT, 0},         {SDLK_q, CMD_STEER_LEFT, 0},
-    {SDLK_RIGHT, CMD_RIGHT, 0},      {SDLK_d, CMD_RIGHT, 0},        {SDLK_e, CMD_STEER_RIGHT, 0},
+    {SDLK_LEFT, CMD_LEFT, 0},        {SDLK_q, CMD_STEER_LEFT, 0},
+    {SDLK_RIGHT, CMD_RIGHT, 0},      {SDLK_e, CMD_STEER_RIGHT, 0},
     {SDLK_UP, CMD_UP, 0},            {SDLK_w, CMD_UP, 0},
     {SDLK_DOWN, CMD_DOWN, 0},        {SDLK_s, CMD_DOWN, 0},
     {SDLK_RETURN, CMD_CONFIRM, 0},   {SDLK_SPACE, CMD_CONFIRM, 0},  {SDLK_z, CMD_SELECT, 0},
-    {SDLK_ESCAPE, CMD_BACK, 0},      {SDLK_v, CMD_VIEW, 0},
+    {SDLK_ESCAPE, CMD_BACK, 0},
     // the main menu's shortcuts: the row numbers, and a letter for three of the rows
     {SDLK_1, CMD_ROW, 0},            {SDLK_KP_1, CMD_ROW, 0},
     {SDLK_2, CMD_ROW, 1},            {SDLK_KP_2, CMD_ROW, 1},
@@ -46,7 +49,7 @@ const button_row BUTTON_TABLE[] = {
 
 } // namespace
 
-game_command command_for_key(SDL_Keycode key) {
+game_command command_for_key(SDL_Keycode key, const key_bindings& keys) {
     game_command c;
     c.device = DEVICE_KEYBOARD;
     c.key = key;
@@ -54,10 +57,22 @@ game_command command_for_key(SDL_Keycode key) {
         if (row.key == key) {
             c.kind = row.kind;
             c.arg = row.arg;
-            break;
+            return c;
         }
     }
+    c.kind = keys.solo_command(key);
     return c;
+}
+
+game_command command_for_key(SDL_Keycode key) {
+    static const key_bindings defaults;
+    return command_for_key(key, defaults);
+}
+
+bool is_fixed_key(int key) {
+    for (const key_row& row : KEY_TABLE)
+        if (row.key == key) return true;
+    return false;
 }
 
 game_command command_for_button(int button) {

@@ -4,13 +4,15 @@
 
 #include <SDL.h>
 
+class key_bindings;
+
 // What the player asked for. Keys, controller buttons, the stick, taps and clicks all turn
 // into these; what a command does depends on the screen, and is decided in one place
 // (apply_command).
 enum command_kind : int {
     CMD_NONE = 0,      // a press that means nothing on its own (it still counts as input)
-    CMD_LEFT,          // left arrow, A; the pad's left: turns, browses, lowers the volume
-    CMD_RIGHT,         // right arrow, D; the pad's right
+    CMD_LEFT,          // left arrow, the one player's left key (A); the pad's left: turns, browses, lowers the volume
+    CMD_RIGHT,         // right arrow, the one player's right key (D); the pad's right
     CMD_STEER_LEFT,    // Q: turns left and nothing else
     CMD_STEER_RIGHT,   // E: turns right and nothing else
     CMD_UP,            // up arrow, W; the pad's up
@@ -18,7 +20,7 @@ enum command_kind : int {
     CMD_CONFIRM,       // Return, Space; the pad's A
     CMD_SELECT,        // Z: confirms like Return but does not leave the credits
     CMD_BACK,          // Escape; the pad's START
-    CMD_VIEW,          // V; the pad's B: chase view or overview
+    CMD_VIEW,          // the one player's view key (V); the pad's B: chase view or overview
     CMD_ROW,           // a main-menu row by its shortcut key; arg is the row 0..6
     CMD_POINT,         // a tap or a left click at x, y of the 480 x 272 screen
     CMD_PAUSE,         // the window went out of sight or lost the focus: a round in play pauses
@@ -41,12 +43,18 @@ struct game_command {
     int key = 0;       // the keyboard's key code: the typed sequence, the split-screen seats; 0 otherwise
     int pad = -1;      // DEVICE_CONTROLLER: the controller's slot 0..3
     bool primary = true; // DEVICE_CONTROLLER: the pad in the lowest slot, the one the single-player screens obey
+    bool repeat = false; // DEVICE_KEYBOARD: a held key's repeat rather than a new press
     float x = 0.0f;    // CMD_POINT: where, y growing upwards
     float y = 0.0f;
 };
 
-// The keyboard's table: every key becomes a command, CMD_NONE for keys with no meaning.
+// The keyboard's table: every key becomes a command, CMD_NONE for keys with no meaning. The
+// fixed keys mean the same whatever the bindings; the one player's turn and view keys are
+// the bindings' (the first form: the default ones).
+game_command command_for_key(SDL_Keycode key, const key_bindings& keys);
 game_command command_for_key(SDL_Keycode key);
+// Whether the key has a meaning of its own in the keyboard's table, whatever the bindings.
+bool is_fixed_key(int key);
 // The primary controller's table; CMD_NONE for buttons with no meaning.
 game_command command_for_button(int button);
 // A tap (touch) or a left click (mouse) at a point of the logical screen.

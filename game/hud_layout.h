@@ -27,7 +27,45 @@ struct hud_rows {
 };
 
 constexpr hud_rows MAIN_PAGE_ROWS = {190.0f, 19.0f, 7, 50.0f, 430.0f};
-constexpr hud_rows OPTION_PAGE_ROWS = {170.0f, 24.0f, 4, 50.0f, 430.0f};
+// The setup page's five rows; the graphics and sound page uses the first four.
+constexpr hud_rows OPTION_PAGE_ROWS = {170.0f, 24.0f, 5, 50.0f, 430.0f};
+
+// The controls page: a row of three key cells (left, right, and join or view) for each keyboard
+// seat and then for the one player, under a line of column names each; below them the rows
+// "RESET TO DEFAULTS" and "BACK". Row r's text hangs from CONTROLS_ROW_Y[r]; a press from
+// CONTROLS_HIT_BELOW under that line to CONTROLS_HIT_ABOVE over it picks the row, and on a key
+// row the cell whose span holds its x: from a cursor's width before the column's text on.
+constexpr int CONTROLS_PAGE_ROWS = 7;
+constexpr int CONTROLS_KEY_ROWS = 5;
+constexpr float CONTROLS_ROW_Y[CONTROLS_PAGE_ROWS] = {173.0f, 160.0f, 147.0f, 134.0f, 106.0f, 88.0f, 75.0f};
+constexpr float CONTROLS_HIT_ABOVE = 4.5f;
+constexpr float CONTROLS_HIT_BELOW = 8.5f;
+constexpr float CONTROLS_SEAT_HEADER_Y = 187.0f;
+constexpr float CONTROLS_SOLO_HEADER_Y = 120.0f;
+constexpr float CONTROLS_MESSAGE_Y = 61.0f;
+constexpr float CONTROLS_LABEL_X = 50.0f;
+constexpr float CONTROLS_COLUMN_X[3] = {140.0f, 245.0f, 350.0f};
+constexpr float CONTROLS_CURSOR_GAP = 12.0f;   // the cursor stands this far before a cell's text
+constexpr float CONTROLS_CELL_WIDTH = 105.0f;
+constexpr float CONTROLS_WORDS_X0 = 50.0f;     // the two rows of words take presses from here
+constexpr float CONTROLS_WORDS_X1 = 430.0f;    // to here
+constexpr float CONTROLS_SCALE = 1.2f;
+
+// The entry of the controls page under a point: 0..14 a key cell (row * 3 + column), 15 the
+// reset row, 16 the back row; -1 for none.
+constexpr int controls_entry_at(float x, float y) {
+    for (int r = 0; r < CONTROLS_PAGE_ROWS; ++r) {
+        if (y < CONTROLS_ROW_Y[r] - CONTROLS_HIT_BELOW || y > CONTROLS_ROW_Y[r] + CONTROLS_HIT_ABOVE) continue;
+        if (r >= CONTROLS_KEY_ROWS)
+            return x >= CONTROLS_WORDS_X0 && x <= CONTROLS_WORDS_X1 ? CONTROLS_KEY_ROWS * 3 + (r - CONTROLS_KEY_ROWS) : -1;
+        for (int c = 0; c < 3; ++c) {
+            const float x0 = CONTROLS_COLUMN_X[c] - CONTROLS_CURSOR_GAP;
+            if (x >= x0 && x < x0 + CONTROLS_CELL_WIDTH) return r * 3 + c;
+        }
+        return -1;
+    }
+    return -1;
+}
 
 // Taps of a round: the bottom line's "[ESC] MENU" pauses, and while paused the pause
 // screen's "[ESC] MENU" leaves for the menu. Training has its own bottom line.

@@ -242,7 +242,9 @@ void apply_now(brelion* game, shell_modes& modes, const game_command& command) {
 
 } // namespace
 
-void handle_key_down(brelion* game, shell_modes& modes, int k) { apply_now(game, modes, command_for_key(k)); }
+void handle_key_down(brelion* game, shell_modes& modes, int k) {
+    if (game) apply_now(game, modes, command_for_key(k, game->keys));
+}
 
 void handle_controller_button_down(brelion* game, shell_modes& modes, const SDL_ControllerButtonEvent& event) {
     apply_now(game, modes, pad_command(modes.pads, event));
@@ -300,7 +302,12 @@ void dispatch_event(brelion* game, shell_modes& modes, const SDL_Event& event) {
         // a held Escape is one press: its repeats would answer the quit question at once
         if (event.key.repeat && event.key.keysym.sym == SDLK_ESCAPE)
             break;
-        modes.queue(command_for_key(event.key.keysym.sym));
+        // the one player's keys are the game's; without a game nothing takes the press
+        if (game) {
+            game_command key = command_for_key(event.key.keysym.sym, game->keys);
+            key.repeat = event.key.repeat != 0;
+            modes.queue(key);
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (click_command(event.button, &c))

@@ -8,6 +8,7 @@
 
 #include "brelion.h"
 #include "button.h"
+#include "key_bindings.h"
 #include "shell_modes.h"
 #include "text_backdrop.h"
 
@@ -157,7 +158,7 @@ void replay_viewer::leave(brelion& game, shell_modes& modes) {
     game.execute_action(ACTION_MENU);
 }
 
-void replay_viewer::draw_overlay() const {
+void replay_viewer::draw_overlay(const key_bindings& bindings) const {
     if (!active_) return;
     begin_2d();
     // the round's own key hints along the bottom steer nothing here: the watcher's keys go over them
@@ -178,7 +179,8 @@ void replay_viewer::draw_overlay() const {
         screen.add(v, centred(v, 1.5f), 150, 1.5f, 255, alike_ ? 255 : 90, alike_ ? 255 : 90, 255);
         screen.add("[ESC] MENU", centred("[ESC] MENU", 1.3f), 14, 1.3f, 200, 200, 200, 230);
     } else {
-        const char* keys = "[SPACE] PAUSE   [F] x4   [V] VIEW   [ESC] LEAVE";
+        const std::string line = "[SPACE] PAUSE   [F] x4   " + bindings.view_hint() + "   [ESC] LEAVE";
+        const char* keys = line.c_str();
         screen.add(keys, centred(keys, 1.2f), 14, 1.2f, 200, 200, 200, 230);
     }
     screen.draw();

@@ -9,6 +9,7 @@
 #include "replay.h"
 
 class brelion;
+class key_bindings;
 class shell_modes;
 
 class replay_viewer {
@@ -42,8 +43,8 @@ public:
     void skip_to_end(brelion& game, shell_modes& modes);
     // Back to the main menu, everything the replay borrowed as it was.
     void leave(brelion& game, shell_modes& modes);
-    // "REPLAY" over the frame, with fast-forward, pause and the end.
-    void draw_overlay() const;
+    // "REPLAY" over the frame, with fast-forward, pause and the end; `keys` name the view key.
+    void draw_overlay(const key_bindings& keys) const;
 
 private:
     replay::record r_;

@@ -66,6 +66,8 @@ void apply_line(SaveData& data, const char* line)
         data.fullscreen = n != 0;
     else if (key.compare(0, std::strlen(SAVE_SCORE_PREFIX), SAVE_SCORE_PREFIX) == 0)
         data.scores[key.substr(std::strlen(SAVE_SCORE_PREFIX))] = n;
+    else
+        data.keys.read_setting(key, value);
 }
 
 } // namespace
@@ -150,6 +152,8 @@ SaveData load_save_data_file(const char* path)
     while (next_line_piece(text, &pos, line, sizeof line))
         apply_line(data, line);
 
+    // a hand-edited binding that clashes or names no key goes back to its default
+    data.keys.settle();
     if (data.user_stage <= 0)
         data.user_stage = 1;
     if (data.user_volume < 0)
@@ -192,6 +196,7 @@ std::string format_save_data(const SaveData& data)
         out += score.first;
         out += line;
     }
+    out += data.keys.save_lines();
     return out;
 }
 

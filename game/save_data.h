@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "key_bindings.h"
+
 // The file lives in the working directory; the game reads it once and rewrites it whole.
 constexpr const char* SAVE_FILE_NAME = "brelion_save.txt";
 constexpr const char* SAVE_FILE_HEADER = "# Brelion save data -- plain text, safe to hand-edit";
@@ -23,6 +25,7 @@ public:
     int user_stage = 1;       // highest stage reached, at least 1
     bool fullscreen = false;  // desktop fullscreen window
     std::map<std::string, int> scores; // stage key -> best score, listed in byte order of the keys
+    key_bindings keys;        // the players' keys, written after the scores as "key.seat1.left=LEFT" ...
 };
 
 // Reads SAVE_FILE_NAME; a missing file gives the defaults.

@@ -131,7 +131,7 @@ bool online_key(brelion& game, shell_modes& m, const game_command& c) {
             online.close(&game);
             return false; // the join screen goes back to the menu as always
         }
-        int seat = split_screen_menu::keyboard_seat_joined_by(key);
+        int seat = game.keys.seat_joined_by(key);
         if (online.role() == ROLE_HOST) {
             if (seat >= 0) online.room_for_host_seat(split_screen_menu::KEYBOARD_SEATS[seat].source);
             return false; // the host's seats join as on one machine
@@ -163,7 +163,7 @@ bool online_key(brelion& game, shell_modes& m, const game_command& c) {
             return true;
         }
         int dir = 0;
-        int slot = m.match.steering_for(c, dir);
+        int slot = m.match.steering_for(c, game.keys, dir);
         if (slot >= 0) online.local_turn(slot, dir);
         return true;
     }
@@ -207,7 +207,7 @@ bool online_pad(brelion& game, shell_modes& m, const game_command& c) {
     }
     if (status == STATUS_SPLIT_MATCH || status == STATUS_SPLIT_OVER) {
         int dir = 0;
-        int slot = status == STATUS_SPLIT_MATCH ? m.match.steering_for(c, dir) : -1;
+        int slot = status == STATUS_SPLIT_MATCH ? m.match.steering_for(c, game.keys, dir) : -1;
         if (slot >= 0) {
             online.local_turn(slot, dir);
         } else if (back) {
@@ -278,7 +278,7 @@ void split_draw(brelion& game, shell_modes& m) {
     } else if (game.actual_stage == STAGE_MENU && game.status == STATUS_SPLIT_JOIN) {
         game.print_stage();
         const bool guest = m.online.role() == ROLE_CLIENT && (!m.online.leads() || leader_on_map(m.online));
-        m.menu.print_join_screen(guest, guest_line(m.online));
+        m.menu.print_join_screen(guest, game.keys, guest_line(m.online));
         print_net_overlay(game, m.online, m.menu, m.match);
     } else if (game.actual_stage == STAGE_BROWSER && game.status == STATUS_SPLIT_MAP) {
         game.print_stage();
@@ -399,7 +399,7 @@ void animate_frame(brelion& game, shell_modes& modes, unsigned now_ms) {
 void draw_screen(brelion& game, shell_modes& modes) {
     handlers_for(game.status).draw(game, modes);
     if (modes.viewer.active()) {
-        modes.viewer.draw_overlay();
+        modes.viewer.draw_overlay(game.keys);
     } else if (watch_again_offered(game, modes)) {
         begin_2d();
         draw_hud_text(WATCH_AGAIN_TEXT, 190, 86, 1.2f, 255, 255, 0, 230);

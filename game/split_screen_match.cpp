@@ -15,6 +15,7 @@
 #include "controller_input.h"
 #include "game_data.h"
 #include "glinterface.h"
+#include "key_bindings.h"
 #include "main.h"
 #include "miniature.h"
 #include "piece.h"
@@ -175,21 +176,15 @@ int match::slot_of(int source) const {
 }
 
 // The slot a key steers and the turn it makes; -1 for a key that steers no
-// joined seat. The arrow seat alone in the match keeps every old steering key;
-// beside other keyboard seats each seat has its own pair.
-int match::keyboard_steering(int key, int& turn) const {
-    if (split_screen_menu::keyboard_seats_among(input_source_) == 1 && slot_of(SOURCE_KEYBOARD) >= 0) {
-        if (key == SDLK_a || key == SDLK_q || key == SDLK_LEFT) turn = TURN_LEFT;
-        else if (key == SDLK_d || key == SDLK_e || key == SDLK_RIGHT) turn = TURN_RIGHT;
-        else return -1;
-        return slot_of(SOURCE_KEYBOARD);
-    }
-    for (const split_screen_menu::keyboard_seat& seat : split_screen_menu::KEYBOARD_SEATS) {
-        if (key != seat.left && key != seat.right) continue;
-        turn = key == seat.left ? TURN_LEFT : TURN_RIGHT;
-        return slot_of(seat.source);
-    }
-    return -1;
+// joined seat. The arrow seat alone in the match keeps the one player's turn
+// keys and Q E as well; beside other keyboard seats each seat has its own pair.
+int match::keyboard_steering(const key_bindings& keys, int key, int& turn) const {
+    const bool alone = split_screen_menu::keyboard_seats_among(input_source_) == 1 && slot_of(SOURCE_KEYBOARD) >= 0;
+    key_column column = KEY_LEFT;
+    const int seat = keys.seat_steered_by(key, alone, &column);
+    if (seat < 0) return -1;
+    turn = column == KEY_LEFT ? TURN_LEFT : TURN_RIGHT;
+    return slot_of(split_screen_menu::KEYBOARD_SEATS[seat].source);
 }
 
 void match::draw_viewport(const brelion& game, int slot, const int rect[4]) const {
@@ -480,7 +475,7 @@ void match::apply(brelion* game, const game_command& c) {
     const bool leave = pad ? c.kind == CMD_BACK || c.kind == CMD_VIEW : c.key == SDLK_ESCAPE;
     if (game->status == STATUS_SPLIT_MATCH) {
         int turn = TURN_LEFT;
-        int slot = steering_for(c, turn);
+        int slot = steering_for(c, game->keys, turn);
         if (slot >= 0 && steerable_slot(slot)) turns_.push(slot, turn);
         else if (leave) return_to_menu(game);
     } else if (game->status == STATUS_SPLIT_OVER) {
@@ -494,9 +489,9 @@ void match::leave_to_menu(brelion* game) {
     if (game && (game->status == STATUS_SPLIT_MATCH || game->status == STATUS_SPLIT_OVER)) return_to_menu(game);
 }
 
-int match::steering_for(const game_command& c, int& turn) const {
+int match::steering_for(const game_command& c, const key_bindings& keys, int& turn) const {
     turn = TURN_LEFT;
-    if (c.device == DEVICE_KEYBOARD) return keyboard_steering(c.key, turn);
+    if (c.device == DEVICE_KEYBOARD) return keyboard_steering(keys, c.key, turn);
     if (c.device != DEVICE_CONTROLLER || c.pad < 0) return -1;
     if (c.kind == CMD_LEFT) turn = TURN_LEFT;
     else if (c.kind == CMD_RIGHT) turn = TURN_RIGHT;

@@ -11,6 +11,7 @@
 #include "split_screen_menu.h"
 
 class brelion;
+class key_bindings;
 class player;
 class plane;
 class terrain;
@@ -94,9 +95,9 @@ public:
     // The slot's light-cycle, null outside 0..3 or for an empty slot.
     player* player_at_slot(int slot) const;
 
-    // The slot a key or a controller's command steers and its turn (TURN_LEFT or
-    // TURN_RIGHT); -1 when it steers no slot of this machine.
-    int steering_for(const game_command& command, int& turn) const;
+    // The slot a key (by the bindings) or a controller's command steers and its turn
+    // (TURN_LEFT or TURN_RIGHT); -1 when it steers no slot of this machine.
+    int steering_for(const game_command& command, const key_bindings& keys, int& turn) const;
     // Turns pressed on this machine and waiting for the next tick.
     const turn_queue& waiting_turns() const { return turns_; }
     // Whether a computer player drives the slot's light-cycle.
@@ -154,7 +155,7 @@ private:
     void steer_computers(brelion* game);
     void return_to_menu(brelion* game);
     int slot_of(int source) const;
-    int keyboard_steering(int key, int& turn) const;
+    int keyboard_steering(const key_bindings& keys, int key, int& turn) const;
     void draw_viewport(const brelion& game, int slot, const int rect[4]) const;
     void draw_overlay(int w, int h, int k, const int listed[SLOT_COUNT], const int rects[4][4]) const;
     void draw_counts(int w, int h, int k, const int rects[4][4]) const;

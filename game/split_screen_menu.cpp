@@ -13,6 +13,7 @@
 #include "computer_player.h"
 #include "controller_input.h"
 #include "game_data.h"
+#include "key_bindings.h"
 #include "miniature.h"
 #include "text_backdrop.h"
 #include "split_screen_match.h"
@@ -27,10 +28,10 @@ const int SLOT_COLORS[SLOT_COUNT][3] = {
 };
 
 const keyboard_seat KEYBOARD_SEATS[KEYBOARD_SEAT_COUNT] = {
-    {SOURCE_KEYS_ARROWS, SDLK_RETURN, SDLK_LEFT, SDLK_RIGHT, "ENTER", "ARROWS"},
-    {SOURCE_KEYS_AD, SDLK_w, SDLK_a, SDLK_d, "W", "A D"},
-    {SOURCE_KEYS_JL, SDLK_i, SDLK_j, SDLK_l, "I", "J L"},
-    {SOURCE_KEYS_KEYPAD, SDLK_KP_8, SDLK_KP_4, SDLK_KP_6, "KEYPAD 8", "KEYPAD 4 6"},
+    {SOURCE_KEYS_ARROWS},  // seat 1: by default the arrows, joining with Return
+    {SOURCE_KEYS_AD},      // seat 2: A D, W
+    {SOURCE_KEYS_JL},      // seat 3: J L, I
+    {SOURCE_KEYS_KEYPAD},  // seat 4: keypad 4 6, keypad 8
 };
 
 } // namespace split_screen_menu
@@ -45,9 +46,7 @@ using split_screen_menu::KEYBOARD_SEAT_COUNT;
 
 constexpr int LAST_CATALOGUE_MAP = kCatalogueStages - 1; // 24
 constexpr int NAME_BUFFER = 48;
-constexpr int LEGEND_BUFFER = 64;
-// The arrow seat alone keeps every steering key the keyboard ever had.
-constexpr const char* ARROW_SEAT_ALONE_KEYS = "ARROWS A D Q E";
+constexpr int LEGEND_BUFFER = 80;
 
 // The split-screen captions read like every other caption of the game.
 void draw_text(const char* text, float x, float y, float scale, int r, int g, int b, int a) {
@@ -166,13 +165,6 @@ int keyboard_seat_of(int source) {
     return -1;
 }
 
-int keyboard_seat_joined_by(int key) {
-    if (key == SDLK_SPACE || key == SDLK_z) return 0;
-    for (int k = 0; k < KEYBOARD_SEAT_COUNT; ++k)
-        if (KEYBOARD_SEATS[k].join == key) return k;
-    return -1;
-}
-
 int keyboard_seats_among(const int sources[SLOT_COUNT]) {
     int n = 0;
     for (int i = 0; i < SLOT_COUNT; ++i)
@@ -180,7 +172,7 @@ int keyboard_seats_among(const int sources[SLOT_COUNT]) {
     return n;
 }
 
-void menu::slot_caption(int slot, char* out, int size) const {
+void menu::slot_caption(int slot, char* out, int size, const key_bindings& keys) const {
     if (!out || size <= 0) return;
     int source = slot_input_source(slot);
     int seat = keyboard_seat_of(source);
@@ -192,9 +184,10 @@ void menu::slot_caption(int slot, char* out, int size) const {
     } else if (remote_machine_of(source) >= 0) {
         std::snprintf(out, size, "SLOT %d: ONLINE - MACHINE %d", slot + 1, remote_machine_of(source) + 1);
     } else if (seat >= 0) {
+        // the arrow seat alone keeps the one player's turn keys and Q E as well
         bool alone = source == SOURCE_KEYS_ARROWS && keyboard_seats_among(slot_source_) == 1;
         std::snprintf(out, size, "SLOT %d: KEYBOARD - %s", slot + 1,
-                      alone ? ARROW_SEAT_ALONE_KEYS : KEYBOARD_SEATS[seat].keys_name);
+                      (alone ? keys.lone_seat_keys() : keys.seat_turn_keys(seat)).c_str());
     } else {
         std::snprintf(out, size, "SLOT %d: CONTROLLER %d", slot + 1, source + 1);
     }
@@ -226,7 +219,7 @@ void menu::apply(brelion* game, split_screen_match::match& match, const game_com
 void menu::press_key(brelion* game, split_screen_match::match& match, int key) {
     bool confirm = key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_z;
     if (game->status == STATUS_SPLIT_JOIN) {
-        int seat = keyboard_seat_joined_by(key);
+        int seat = game->keys.seat_joined_by(key);
         if (seat >= 0) toggle_join(KEYBOARD_SEATS[seat].source);
         else if (key == SDLK_s) try_start_match(game, joined_keyboard_source());
         else if (key == KEY_ADD_EASY) add_computer(SOURCE_COMPUTER_EASY);
@@ -274,7 +267,7 @@ void update_map_select(brelion* game) {
     game->on_miniature_change();
 }
 
-void menu::print_join_screen(bool guest, const char* begins) const {
+void menu::print_join_screen(bool guest, const key_bindings& keys, const char* begins) const {
     begin_2d();
     // the menu battle runs behind the join screen: every line stands on a dark backdrop
     backed_text screen;
@@ -284,7 +277,7 @@ void menu::print_join_screen(bool guest, const char* begins) const {
     char line[NAME_BUFFER];
     for (int i = 0; i < SLOT_COUNT; ++i) {
         float y = 185.0f - 30.0f * i;
-        slot_caption(i, line, sizeof line);
+        slot_caption(i, line, sizeof line, keys);
         if (slot_source_[i] == SOURCE_EMPTY) screen.add(line, 90, y, 1.5f, 140, 140, 140, 200);
         else screen.add(line, 90, y, 1.5f, SLOT_COLORS[i][0], SLOT_COLORS[i][1], SLOT_COLORS[i][2], 255);
     }
@@ -292,9 +285,12 @@ void menu::print_join_screen(bool guest, const char* begins) const {
     // Each keyboard seat's join key, two seats to a line.
     char legend[LEGEND_BUFFER];
     for (int k = 0; k < KEYBOARD_SEAT_COUNT; k += 2) {
-        std::snprintf(legend, sizeof legend, "[%s] JOIN/LEAVE %s   [%s] JOIN/LEAVE %s", KEYBOARD_SEATS[k].join_name,
-                      KEYBOARD_SEATS[k].keys_name, KEYBOARD_SEATS[k + 1].join_name, KEYBOARD_SEATS[k + 1].keys_name);
-        screen.add(legend, 60, 76.0f - 6.0f * k, 1.2f, 255, 255, 0, 220);
+        std::snprintf(legend, sizeof legend, "[%s] JOIN/LEAVE %s   [%s] JOIN/LEAVE %s",
+                      key_name(keys.key(seat_binding(k, KEY_JOIN))), keys.seat_turn_keys(k).c_str(),
+                      key_name(keys.key(seat_binding(k + 1, KEY_JOIN))), keys.seat_turn_keys(k + 1).c_str());
+        // long key names write the line smaller rather than off the screen
+        const float room = 415.0f / (5.5f * (float)std::strlen(legend));
+        screen.add(legend, 60, 76.0f - 6.0f * k, room < 1.2f ? room : 1.2f, 255, 255, 0, 220);
     }
     // computer players are the host's to add: a guest's keys for them do nothing
     if (!guest) screen.add("[C] ADD EASY   [V] ADD HARD   [X] REMOVE COMPUTER", 60, 52, 1.2f, 255, 255, 0, 220);

@@ -7,6 +7,7 @@
 #include "net_packet.h"
 
 class brelion;
+class key_bindings;
 struct SDL_ControllerButtonEvent;
 struct custom_stage_slot;
 
@@ -29,24 +30,17 @@ constexpr int SOURCE_KEYS_JL = -4;
 constexpr int SOURCE_KEYS_KEYPAD = -5;
 
 // Keyboard seats: up to four players share one keyboard, each with a pair of
-// steering keys and a key that joins and leaves. No join key is one the join
-// or map screen uses for anything else. Keys are SDL key codes.
+// steering keys and a key that joins and leaves: the seat's bindings in
+// key_bindings, which also tell what a key does on the join screen and in the match.
 constexpr int KEYBOARD_SEAT_COUNT = 4;
 struct keyboard_seat {
     int source;             // SOURCE_KEYS_*
-    int join;               // joins and leaves on the join screen
-    int left;               // turns left in a match shared with other keyboard seats
-    int right;              // turns right likewise
-    const char* join_name;  // the join key as the join screen names it
-    const char* keys_name;  // the steering keys as the join screen names them
 };
-// Arrows, A D, J L, keypad 4 6, in this order.
+// The arrow seat, the A D seat, the J L seat and the keypad seat by their
+// default keys, in binding order.
 extern const keyboard_seat KEYBOARD_SEATS[KEYBOARD_SEAT_COUNT];
 // The seat (0..3) of a keyboard source; -1 for the empty slot and controllers.
 int keyboard_seat_of(int source);
-// The seat a key joins and leaves on the join screen, -1 for none. Return,
-// Space and Z all join the arrow seat.
-int keyboard_seat_joined_by(int key);
 // How many of the four sources are keyboard seats.
 int keyboard_seats_among(const int sources[SLOT_COUNT]);
 // A slot held by a seat on another machine of an online game: one code per machine
@@ -106,18 +100,18 @@ public:
     // The computer player in the highest slot leaves it; false when there is none.
     bool remove_computer();
     // The join screen's line for a slot: who holds it and, for a keyboard seat,
-    // the keys it steers with (all of the old keyboard keys while the arrow seat
-    // is the only keyboard seat).
-    void slot_caption(int slot, char* out, int size) const;
+    // the keys it steers with (the one player's turn keys and Q E as well while
+    // the arrow seat is the only keyboard seat).
+    void slot_caption(int slot, char* out, int size, const key_bindings& keys) const;
 
     // A command of the join screen (status 20) or the map screen (status 21): the keyboard's
     // by its key, for each seat has keys of its own; a controller's by its slot. A map
     // confirmed starts `match` with these slots.
     void apply(brelion* game, split_screen_match::match& match, const game_command& command);
 
-    // The join screen over the menu battle; a guest of an online game hears that its host
-    // begins, or `begins` when it says who else does.
-    void print_join_screen(bool guest, const char* begins = nullptr) const;
+    // The join screen over the menu battle, naming the keys as chosen; a guest of an online
+    // game hears that its host begins, or `begins` when it says who else does.
+    void print_join_screen(bool guest, const key_bindings& keys, const char* begins = nullptr) const;
 
 private:
     int slot_source_[SLOT_COUNT] = {SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY, SOURCE_EMPTY};

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <GL/gl.h>
 
@@ -164,6 +165,72 @@ void add_menu_row(backed_text& page, const char* text, float y, float scale, flo
     }
 }
 
+// A line whose own keys make it longer than the default keys did keeps its x while it fits,
+// else it moves left until it ends at the right margin.
+float fitted_x(const std::string& text, float x, float scale) {
+    const float right = 475.0f;
+    const float width = 5.5f * scale * (float)text.size();
+    if (x + width <= right) return x;
+    return right - width < 5.0f ? 5.0f : right - width;
+}
+
+// The one player's keys line: "[A:D] STEER   [V] VIEW   [ESC] MENU" with the default keys.
+std::string steer_view_menu(const key_bindings& keys) {
+    return keys.steer_hint() + "   " + keys.view_hint() + "   [ESC] MENU";
+}
+
+// The controls page's cell: its key, or the wait for one.
+const char* controls_cell_text(const key_bindings& keys, const controls_page_state& state, int id) {
+    if (state.waiting == id) return "PRESS A KEY";
+    const char* name = key_name(keys.key(id));
+    return name ? name : "?";
+}
+
+// The controls page: column names, a row of cells for each seat and for the one player, the
+// two rows of words, and under them what the last key did or what to do now.
+void add_controls_page(backed_text& page, const key_bindings& keys, const controls_page_state& state, int option) {
+    const float s = CONTROLS_SCALE;
+    page.add("CONTROLS", 195, 205, 1.6f, 255, 255, 255, 255);
+    page.next_panel();
+    const char* const seat_columns[3] = {"LEFT", "RIGHT", "JOIN"};
+    const char* const solo_columns[3] = {"LEFT", "RIGHT", "VIEW"};
+    for (int c = 0; c < KEY_COLUMNS; ++c) {
+        page.add(seat_columns[c], CONTROLS_COLUMN_X[c], CONTROLS_SEAT_HEADER_Y, 1.1f, 0, 255, 255, 220);
+        page.add(solo_columns[c], CONTROLS_COLUMN_X[c], CONTROLS_SOLO_HEADER_Y, 1.1f, 0, 255, 255, 220);
+    }
+    const char* const labels[KEY_ROWS] = {"SEAT 1", "SEAT 2", "SEAT 3", "SEAT 4", "1 PLAYER"};
+    const int cursor = option - OPTION_CONTROLS_FIRST;
+    for (int r = 0; r < KEY_ROWS; ++r) {
+        const float y = CONTROLS_ROW_Y[r];
+        page.add(labels[r], CONTROLS_LABEL_X, y, s, 255, 255, 255, 220);
+        for (int c = 0; c < KEY_COLUMNS; ++c) {
+            const int id = binding_id(r, c);
+            const float x = CONTROLS_COLUMN_X[c];
+            const char* text = controls_cell_text(keys, state, id);
+            if (state.waiting == id) page.add(text, x, y, s, 255, 140, 0, 255);
+            else if (cursor == id) page.add(text, x, y, s, 255, 255, 0, 255);
+            else page.add(text, x, y, s, 255, 255, 255, 220);
+            if (cursor == id) page.add(">", x - CONTROLS_CURSOR_GAP, y, s, 255, 255, 0, 255);
+        }
+    }
+    const char* const words[2] = {"RESET TO DEFAULTS", "BACK"};
+    for (int w = 0; w < 2; ++w) {
+        const float y = CONTROLS_ROW_Y[CONTROLS_KEY_ROWS + w];
+        const bool chosen = option == OPTION_CONTROLS_RESET + w;
+        if (chosen) page.add(">", CONTROLS_COLUMN_X[0] - CONTROLS_CURSOR_GAP, y, s, 255, 255, 0, 255);
+        if (chosen) page.add(words[w], CONTROLS_COLUMN_X[0], y, s, 255, 255, 0, 255);
+        else page.add(words[w], CONTROLS_COLUMN_X[0], y, s, 255, 255, 255, 220);
+    }
+    page.next_panel();
+    std::string line = state.message;
+    if (state.waiting >= 0) line = "PRESS A KEY FOR " + binding_label(state.waiting) + "   [ESC] CANCEL";
+    if (line.empty()) return;
+    const float x = 240.0f - 0.5f * 5.5f * 1.1f * (float)line.size();
+    if (state.waiting >= 0) page.add(line.c_str(), x, CONTROLS_MESSAGE_Y, 1.1f, 255, 140, 0, 255);
+    else if (state.refused) page.add(line.c_str(), x, CONTROLS_MESSAGE_Y, 1.1f, 255, 110, 110, 255);
+    else page.add(line.c_str(), x, CONTROLS_MESSAGE_Y, 1.1f, 120, 255, 120, 255);
+}
+
 void print_button(const button* b, float size, float x, float y) {
     assert(b);
     b->print_2D(x, y, 0.0f, size);
@@ -282,15 +349,18 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
     page.add("3D LIGHTCYCLE COMBAT", 125, 230, 1.4f, 255, 255, 255, 220);
 
     const int option = actual_option;
+    const bool controls_page = option >= OPTION_CONTROLS_FIRST && option <= OPTION_CONTROLS_LAST;
     if (option >= OPTION_SETUP_FIRST && option <= OPTION_SETUP_LAST) {
-        char rows[4][32];
+        constexpr int rows_n = OPTION_SETUP_LAST - OPTION_SETUP_FIRST + 1;
+        char rows[rows_n][32];
         std::snprintf(rows[0], sizeof rows[0], "1. GRAPHICS,SOUND");
         std::snprintf(rows[1], sizeof rows[1], "2. PLAYER COLOR: %s", color_name(color));
         std::snprintf(rows[2], sizeof rows[2], "3. DIFFICULTY: %s", difficulty ? "HARD" : "EASY");
-        std::snprintf(rows[3], sizeof rows[3], "4. BACK TO MAIN MENU");
+        std::snprintf(rows[3], sizeof rows[3], "4. CONTROLS");
+        std::snprintf(rows[4], sizeof rows[4], "5. BACK TO MAIN MENU");
         page.add("SETUP & OPTIONS", 155, 205, 1.6f, 255, 255, 255, 255);
         page.next_panel();
-        for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], OPTION_PAGE_ROWS.line(i), 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
+        for (int i = 0; i < rows_n; i++) add_menu_row(page, rows[i], OPTION_PAGE_ROWS.line(i), 1.5f, 1.8f, option - OPTION_SETUP_FIRST == i);
     } else if (option >= OPTION_GRAPHICS_FIRST && option <= OPTION_GRAPHICS_LAST) {
         char rows[4][32];
         std::snprintf(rows[0], sizeof rows[0], "1. SOUND: %s", on_off(sound));
@@ -302,6 +372,8 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
         for (int i = 0; i < 4; i++) add_menu_row(page, rows[i], OPTION_PAGE_ROWS.line(i), 1.5f, 1.8f, option - OPTION_GRAPHICS_FIRST == i);
         page.next_panel();
         page.add("[LEFT:RIGHT] ADJUST VOLUME", 110, 65, 1.3f, 200, 200, 200, 200);
+    } else if (controls_page) {
+        add_controls_page(page, bindings(), controls, option);
     } else {
         page.next_panel();
         for (int i = 0; i < MAIN_PAGE_ROWS.count; i++) add_menu_row(page, MAIN_ROWS[i], MAIN_PAGE_ROWS.line(i), 1.6f, 1.6f, option == i);
@@ -311,9 +383,12 @@ void stage_interface::print_menu_interface(int stage, int difficulty, bool sound
     // the first Escape on the main page asks before the game closes
     if (quit_prompt)
         page.add(QUIT_PROMPT_TEXT, QUIT_PROMPT_X, 48, QUIT_PROMPT_SCALE, 255, 80, 80, 255);
+    else if (controls_page)
+        page.add("[ENTER] CHANGE KEY   [ARROWS] CHOOSE   [ESC] BACK", 70, 48, 1.3f, 255, 255, 255, 220);
     else
         page.add("[ENTER : SPACE] SELECT   [UP:DOWN] NAVIGATE", 55, 48, 1.3f, 255, 255, 255, 220);
-    page.add("IN GAME: [A:D] STEER   [V] VIEW   [ESC] MENU", 40, 25, 1.2f, 200, 200, 200, 200);
+    const std::string in_game = "IN GAME: " + steer_view_menu(bindings());
+    page.add(in_game.c_str(), fitted_x(in_game, 40, 1.2f), 25, 1.2f, 200, 200, 200, 200);
     page.draw();
     end_2d();
 }
@@ -353,7 +428,8 @@ void stage_interface::print_game_interface(int stage, const custom_stage_slot& c
     } else {
         draw_countdown(status, countdown);
     }
-    draw_hud_text("[A:D] STEER   [V] VIEW   [ESC] MENU", 85, 18, 1.2f, 140, 180, 200, 180);
+    const std::string keys_line = steer_view_menu(bindings());
+    draw_hud_text(keys_line.c_str(), fitted_x(keys_line, 85, 1.2f), 18, 1.2f, 140, 180, 200, 180);
     end_2d();
 }
 
@@ -364,7 +440,8 @@ void stage_interface::print_train_interface(int stage, bool paused, game_status 
     print_message_line(buttons[BUTTON_MESSAGE]);
     if (paused) draw_pause_lines();
     else draw_countdown(status, countdown);
-    draw_hud_text("[ENTER] SPAWN ENEMY   [A:D] STEER   [ESC] MENU", 40, 25, 1.3f, 255, 255, 0, 220);
+    const std::string keys_line = "[ENTER] SPAWN ENEMY   " + bindings().steer_hint() + "   [ESC] MENU";
+    draw_hud_text(keys_line.c_str(), fitted_x(keys_line, 40, 1.3f), 25, 1.3f, 255, 255, 0, 220);
     end_2d();
 }
 
@@ -378,7 +455,9 @@ void stage_interface::print_tutorial_interface(int stage, bool tutorial_active, 
     print_button_centred(buttons[BUTTON_MESSAGE], TUTORIAL_LINE_SCALE, 240, TUTORIAL_LINE_Y);
     // the steps that wait for the player to act say nothing about Enter
     if (takes_next) draw_hud_text(TUTORIAL_NEXT_TEXT, TUTORIAL_NEXT_X, TUTORIAL_NEXT_Y, TUTORIAL_NEXT_SCALE, 255, 255, 0, 255);
-    draw_hud_text(TUTORIAL_KEYS_TEXT, TUTORIAL_KEYS_X, 25, 1.3f, 200, 200, 200, 220);
+    const std::string keys_line = steer_view_menu(bindings());
+    const float x = 240.0f - 0.5f * 5.5f * TUTORIAL_KEYS_SCALE * (float)keys_line.size();
+    draw_hud_text(keys_line.c_str(), x < 5.0f ? 5.0f : x, 25, TUTORIAL_KEYS_SCALE, 200, 200, 200, 220);
     end_2d();
 }
 
@@ -418,6 +497,11 @@ void stage_interface::print_staff(int stage) const {
     lines.add("PRESS [ESC] OR [ENTER] FOR MENU", 100, 30, 1.3f, 200, 200, 200, 220);
     lines.draw();
     end_2d();
+}
+
+const key_bindings& stage_interface::bindings() const {
+    static const key_bindings defaults;
+    return keys ? *keys : defaults;
 }
 
 void stage_interface::print_intro(int counter) const {

@@ -5,6 +5,7 @@
 
 #include "game_codes.h"
 #include "hud_layout.h"
+#include "key_bindings.h"
 
 class glinterface;
 class button;
@@ -32,9 +33,15 @@ constexpr int BUTTON_CREDIT_NAME = 39;
 constexpr int OPTION_MAIN_FIRST = 0;
 constexpr int OPTION_MAIN_LAST = 6;
 constexpr int OPTION_SETUP_FIRST = 10;
-constexpr int OPTION_SETUP_LAST = 13;
+constexpr int OPTION_SETUP_CONTROLS = 13;  // the setup page's row that opens the controls page
+constexpr int OPTION_SETUP_LAST = 14;
 constexpr int OPTION_GRAPHICS_FIRST = 30;
 constexpr int OPTION_GRAPHICS_LAST = 33;
+// The controls page: its fifteen key cells in binding-id order, then reset and back.
+constexpr int OPTION_CONTROLS_FIRST = 40;
+constexpr int OPTION_CONTROLS_RESET = OPTION_CONTROLS_FIRST + BIND_COUNT;
+constexpr int OPTION_CONTROLS_BACK = OPTION_CONTROLS_RESET + 1;
+constexpr int OPTION_CONTROLS_LAST = OPTION_CONTROLS_BACK;
 
 // The intro title: x 0..22, y 0..10, then two unused values; in writing order.
 extern const int INTRO_DATA[INTRO_POINTS][4];
@@ -75,8 +82,10 @@ constexpr float TUTORIAL_NEXT_X = hud_centred_x(TUTORIAL_NEXT_TEXT, TUTORIAL_NEX
 // A tap on the "next" line, with a margin round it for a finger.
 constexpr hud_rect TUTORIAL_NEXT_AREA = {TUTORIAL_NEXT_X - 10.0f, 480.0f - TUTORIAL_NEXT_X + 10.0f,
                                          TUTORIAL_NEXT_Y - 12.0f, TUTORIAL_NEXT_Y + 16.0f};
+// The keys line with the default keys; the screen names the player's own, centred alike.
 constexpr const char* TUTORIAL_KEYS_TEXT = "[A:D] STEER   [V] VIEW   [ESC] MENU";
-constexpr float TUTORIAL_KEYS_X = hud_centred_x(TUTORIAL_KEYS_TEXT, 1.3f);
+constexpr float TUTORIAL_KEYS_SCALE = 1.3f;
+constexpr float TUTORIAL_KEYS_X = hud_centred_x(TUTORIAL_KEYS_TEXT, TUTORIAL_KEYS_SCALE);
 
 // The lost round's keys, centred under its "try again" button.
 constexpr const char* LOSS_KEYS_TEXT = "[ENTER] TRY AGAIN   [ESC] MENU";
@@ -108,6 +117,8 @@ public:
     int stage_total = 25;                       // shown by the browser; 26 with a custom stage
     const char* credit_lines[CREDIT_LINES];     // role captions 0..6, name lines 7..13
     int credits_page = 0;                       // advanced by the credits screen's tick
+    const key_bindings* keys = nullptr;         // the game's, which the screens name; null: the default keys
+    controls_page_state controls;               // the controls page's wait and word; written by the input code
 
     // Only the difficulty and sound flags are used: they pick two button texts.
     stage_interface(int color, int difficulty, int highest_stage, bool sound);
@@ -132,4 +143,7 @@ public:
     void print_solo_interface(int stage, int best_score) const;
     void print_staff(int stage) const;
     void print_intro(int counter) const;
+
+    // The keys the screens name: the game's, or the defaults without a game.
+    const key_bindings& bindings() const;
 };

@@ -7,7 +7,7 @@ constexpr int BACKDROP_ALPHA = 185;
 // Space kept around the text, in units of the 480 x 272 logical screen.
 constexpr float BACKDROP_PAD_X = 5.0f;
 constexpr float BACKDROP_PAD_Y = 3.0f;
-constexpr int BACKDROP_MAX_LINES = 16;
+constexpr int BACKDROP_MAX_LINES = 48;  // the controls page's table takes the most
 constexpr int BACKDROP_TEXT_MAX = 96;
 
 // The box a draw_hud_text call covers with its lit cells: left, bottom, right,

@@ -17,7 +17,8 @@ game_command command_for_finger(const SDL_TouchFingerEvent& event);
 // Row 0..6 of the seven-row main menu page under the logical point, or -1.
 // A point on the border of two rows belongs to the upper row.
 int main_page_row(float x, float y);
-// Row 0..3 of a four-row options page under the logical point, or -1.
+// Row 0..4 of the options pages' rows under the logical point, or -1; the graphics and
+// sound page has only rows 0..3.
 int option_page_row(float x, float y);
 
 } // namespace touch_input

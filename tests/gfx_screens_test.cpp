@@ -127,7 +127,7 @@ using screens_gl = gl_test;
 
 TEST_F(screens_gl, main_menu_highlights_the_cursor_row) {
     stage_interface si(0, 0, 1, true);
-    for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 14, 34}) {
+    for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 15, 34, 57}) {
         SCOPED_TRACE(option);
         clear();
         si.actual_option = option;
@@ -187,6 +187,67 @@ TEST_F(screens_gl, option_pages_show_their_settings) {
         EXPECT_GT(count_color(130, 170.0f - 24.0f * highlighted - 9, 300, 170.0f - 24.0f * highlighted + 1, YELLOW), 0);
     }
     EXPECT_EQ(read_text(150, 205, 1.6f, 14), "GRAPHICS,SOUND");
+    clear();
+    si.actual_option = OPTION_SETUP_CONTROLS;
+    si.print_menu_interface(1000, 0, true, 0, 50, false);
+    EXPECT_EQ(read_text(135, OPTION_PAGE_ROWS.line(3), 1.5f, 12), "4. CONTROLS");
+    EXPECT_EQ(read_text(135, OPTION_PAGE_ROWS.line(4), 1.5f, 22), "5. BACK TO MAIN MENU");
+    EXPECT_GT(count_color(130, OPTION_PAGE_ROWS.line(3) - 9, 300, OPTION_PAGE_ROWS.line(3) + 1, YELLOW), 0);
+}
+
+// The controls page names every binding's key where the taps find it, shows the wait and the
+// last word; the other screens name the keys chosen.
+TEST_F(screens_gl, controls_page_and_the_keys_chosen) {
+    key_bindings keys;
+    ASSERT_EQ(keys.bind(BIND_SEAT2_LEFT, SDLK_k), BIND_DONE);
+    ASSERT_EQ(keys.bind(BIND_SOLO_LEFT, SDLK_LSHIFT), BIND_DONE);
+    ASSERT_EQ(keys.bind(BIND_SOLO_RIGHT, SDLK_RSHIFT), BIND_DONE);
+    ASSERT_EQ(keys.bind(BIND_SOLO_VIEW, SDLK_b), BIND_DONE);
+    stage_interface si(0, 0, 1, true);
+    si.keys = &keys;
+    si.actual_option = OPTION_CONTROLS_FIRST + BIND_SEAT3_RIGHT;
+    si.print_menu_interface(1000, 0, true, 0, 50, false);
+    const float s = CONTROLS_SCALE;
+    EXPECT_EQ(read_text(195, 205, 1.6f, 8), "CONTROLS");
+    for (int id = 0; id < BIND_COUNT; ++id) {
+        const char* name = key_name(keys.key(id));
+        const float x = CONTROLS_COLUMN_X[id % KEY_COLUMNS], y = CONTROLS_ROW_Y[id / KEY_COLUMNS];
+        EXPECT_EQ(read_text(x, y, s, (int)std::strlen(name)), name) << binding_label(id);
+        EXPECT_EQ(controls_entry_at(x + 2, y - 2.5f * s), id) << binding_label(id);
+    }
+    const float cursor_y = CONTROLS_ROW_Y[2];
+    EXPECT_EQ(read_text(CONTROLS_COLUMN_X[1] - CONTROLS_CURSOR_GAP, cursor_y, s, 1), ">");
+    EXPECT_GT(count_color(CONTROLS_COLUMN_X[1], cursor_y - 6, CONTROLS_COLUMN_X[1] + 10, cursor_y + 1, YELLOW), 0);
+    EXPECT_EQ(read_text(CONTROLS_COLUMN_X[0], CONTROLS_ROW_Y[5], s, 17), "RESET TO DEFAULTS");
+    EXPECT_EQ(read_text(CONTROLS_COLUMN_X[0], CONTROLS_ROW_Y[6], s, 4), "BACK");
+    EXPECT_EQ(read_text(40, 25, 1.2f, 66), "IN GAME: <LEFT SHIFT:RIGHT SHIFT> STEER   <B> VIEW   <ESC> MENU");
+
+    const std::string refusal = "KEY IN USE: SEAT 3 LEFT";
+    si.controls.message = refusal;
+    si.controls.refused = true;
+    si.controls.waiting = BIND_SEAT4_JOIN;
+    clear();
+    si.print_menu_interface(1000, 0, true, 0, 50, false);
+    EXPECT_EQ(read_text(CONTROLS_COLUMN_X[2], CONTROLS_ROW_Y[3], s, 11), "PRESS A KEY");
+    const std::string wait = "PRESS A KEY FOR SEAT 4 JOIN   [ESC] CANCEL";
+    EXPECT_EQ(read_text(240 - 0.5f * 5.5f * 1.1f * wait.size(), CONTROLS_MESSAGE_Y, 1.1f, 44), as_read(wait));
+    si.controls.waiting = -1;
+    clear();
+    si.print_menu_interface(1000, 0, true, 0, 50, false);
+    EXPECT_EQ(read_text(240 - 0.5f * 5.5f * 1.1f * refusal.size(), CONTROLS_MESSAGE_Y, 1.1f, 24), refusal);
+
+    clear();
+    si.print_game_interface(1, NO_CUSTOM_STAGE, STATUS_PLAYING, 0, false, false);
+    EXPECT_EQ(read_text(85, 18, 1.2f, 56), "<LEFT SHIFT:RIGHT SHIFT> STEER   <B> VIEW   <ESC> MENU");
+    clear();
+    si.print_train_interface(2000, false);
+    // too long for its place, the line moves left to end at the margin
+    const std::string train = "[ENTER] SPAWN ENEMY   [LEFT SHIFT:RIGHT SHIFT] STEER   [ESC] MENU";
+    EXPECT_EQ(read_text(475 - 5.5f * 1.3f * train.size(), 25, 1.3f, 66), as_read(train));
+    clear();
+    si.print_tutorial_interface(1, true, 5, true);
+    const std::string tutorial = "[LEFT SHIFT:RIGHT SHIFT] STEER   [B] VIEW   [ESC] MENU";
+    EXPECT_EQ(read_text(240 - 0.5f * 5.5f * 1.3f * tutorial.size(), 25, 1.3f, 56), as_read(tutorial));
 }
 
 TEST_F(screens_gl, hud_shows_stage_score_and_enemies) {
@@ -420,7 +481,7 @@ TEST_F(screens_gl, menu_text_reads_over_a_trail_behind_it) {
             end_2d();
             si.actual_option = s.option < 0 ? 0 : s.option;
             if (s.option < 0)
-                join.print_join_screen(false);
+                join.print_join_screen(false, key_bindings());
             else
                 si.print_menu_interface(1000, 0, true, 0, 100, false, s.quit_prompt);
             for (const auto& row : s.rows) {

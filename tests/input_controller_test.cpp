@@ -110,7 +110,7 @@ TEST_F(input_controller, menu_cursor_runs_round_each_page) {
     const row rows[] = {
         {0, SDL_CONTROLLER_BUTTON_DPAD_UP, 6},     {6, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0},
         {3, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 4},   {0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0},
-        {10, SDL_CONTROLLER_BUTTON_DPAD_UP, 13},   {13, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 10},
+        {10, SDL_CONTROLLER_BUTTON_DPAD_UP, 14},   {14, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 10},
         {11, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 11}, {30, SDL_CONTROLLER_BUTTON_DPAD_UP, 33},
         {33, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 30}, {32, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 32},
         // START: nothing on the main page, one page back on the others
@@ -118,8 +118,13 @@ TEST_F(input_controller, menu_cursor_runs_round_each_page) {
         {31, SDL_CONTROLLER_BUTTON_START, 10},
         // A on the rows that only move the cursor
         {5, SDL_CONTROLLER_BUTTON_A, 10},          {10, SDL_CONTROLLER_BUTTON_A, 30},
-        {13, SDL_CONTROLLER_BUTTON_A, 0},          {33, SDL_CONTROLLER_BUTTON_A, 10},
-        {31, SDL_CONTROLLER_BUTTON_A, 31},
+        {14, SDL_CONTROLLER_BUTTON_A, 0},          {33, SDL_CONTROLLER_BUTTON_A, 10},
+        {31, SDL_CONTROLLER_BUTTON_A, 31},         {13, SDL_CONTROLLER_BUTTON_A, 40},
+        // the controls page: the d-pad walks the cells, START goes back to its setup row
+        {40, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 43}, {41, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 42},
+        {40, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 42}, {52, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 55},
+        {56, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 40}, {40, SDL_CONTROLLER_BUTTON_DPAD_UP, 56},
+        {47, SDL_CONTROLLER_BUTTON_START, 13},     {56, SDL_CONTROLLER_BUTTON_A, 13},
     };
     for (const row& r : rows) {
         option() = r.from;

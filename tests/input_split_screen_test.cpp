@@ -517,12 +517,13 @@ TEST_F(input_split_screen, seat_keys_clash_with_no_screen_key) {
         EXPECT_EQ(sources_text(modes.menu), "-2 -2 -2 -2 ") << "key " << SDL_GetKeyName(k);
         EXPECT_EQ(game->status, STATUS_SPLIT_JOIN) << "key " << SDL_GetKeyName(k);
     }
-    for (const split_screen_menu::keyboard_seat& seat : split_screen_menu::KEYBOARD_SEATS) {
-        key(seat.join);
-        EXPECT_EQ(source(0), seat.source) << seat.join_name;
-        EXPECT_EQ(game->status, STATUS_SPLIT_JOIN) << seat.join_name;
-        key(seat.join);
-        EXPECT_EQ(source(0), SOURCE_EMPTY) << seat.join_name;
+    for (int k = 0; k < split_screen_menu::KEYBOARD_SEAT_COUNT; ++k) {
+        const int join = game->keys.key(seat_binding(k, KEY_JOIN));
+        key(join);
+        EXPECT_EQ(source(0), split_screen_menu::KEYBOARD_SEATS[k].source) << key_name(join);
+        EXPECT_EQ(game->status, STATUS_SPLIT_JOIN) << key_name(join);
+        key(join);
+        EXPECT_EQ(source(0), SOURCE_EMPTY) << key_name(join);
     }
 
     // on the map screen the join keys other than Return do nothing at all
@@ -622,7 +623,7 @@ TEST_F(input_split_screen, join_screen_names_each_seats_keys) {
         press_all(r.inputs);
         for (int slot = 0; slot < 4; ++slot) {
             char line[48];
-            modes.menu.slot_caption(slot, line, sizeof line);
+            modes.menu.slot_caption(slot, line, sizeof line, game->keys);
             EXPECT_STREQ(line, r.captions[slot]) << "row " << n;
         }
         ++n;

@@ -51,8 +51,9 @@ TEST(input_touch_rows, borders_belong_to_the_upper_row) {
     const row rows[] = {
         {200, 199.5f, 0, -1}, {200, 199.6f, -1, -1}, {200, 180.5f, 0, 0},  {200, 180.4f, 1, 0},
         {200, 161.5f, 1, 0},  {200, 158.0f, 2, 0},   {200, 157.9f, 2, 1},  {200, 134.0f, 3, 1},
-        {200, 110.0f, 4, 2},  {200, 86.0f, 5, 3},    {200, 85.9f, 5, -1},  {200, 66.5f, 6, -1},
-        {200, 66.4f, -1, -1}, {50, 190, 0, -1},      {49.9f, 190, -1, -1}, {430, 170, 1, 0},
+        {200, 110.0f, 4, 2},  {200, 86.0f, 5, 3},    {200, 85.9f, 5, 4},   {200, 66.5f, 6, 4},
+        {200, 62.0f, -1, 4},  {200, 61.9f, -1, -1},  {200, 66.4f, -1, 4},  {50, 190, 0, -1},
+        {49.9f, 190, -1, -1}, {430, 170, 1, 0},
         {430.1f, 170, -1, -1},
     };
     for (const row& r : rows) {
@@ -74,8 +75,10 @@ TEST_F(input_touch, menu_rows_act_directly_on_each_page) {
         {0, 200, 40, 0, STATUS_MENU},        // below every row
         {0, 20, 190, 0, STATUS_MENU},        // left of the rows
         {13, 200, 170, 30, STATUS_MENU},     // setup row 0: graphics and sound
-        {10, 200, 98, 0, STATUS_MENU},       // setup row 3: back
+        {10, 200, 98, 40, STATUS_MENU},      // setup row 3: controls
+        {10, 200, 74, 0, STATUS_MENU},       // setup row 4: back
         {31, 200, 98, 10, STATUS_MENU},      // graphics row 3: back
+        {30, 200, 74, 30, STATUS_MENU},      // graphics has no row 4
         {30, 200, 40, 30, STATUS_MENU},      // below the four rows
     };
     for (const row& r : rows) {

@@ -36,7 +36,7 @@ protected:
     void key(SDL_Keycode k) { handle_key_down(game, modes, k); }
     std::string caption(int slot) const {
         char line[64];
-        modes.menu.slot_caption(slot, line, sizeof line);
+        modes.menu.slot_caption(slot, line, sizeof line, game->keys);
         return line;
     }
 };

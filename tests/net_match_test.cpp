@@ -367,7 +367,7 @@ TEST_F(net_host_checks, seats_join_and_leave_like_local_ones) {
     EXPECT_EQ(modes.online.slot_owner(1), 1);
     EXPECT_EQ(modes.online.slot_owner(2), 2);
     char line[48];
-    modes.menu.slot_caption(1, line, sizeof line);
+    modes.menu.slot_caption(1, line, sizeof line, key_bindings());
     EXPECT_STREQ(line, "SLOT 2: ONLINE - MACHINE 2");
     // the same seat again leaves; a packet from a machine never welcomed counts as dropped
     net_packet::packet seat = net_packet::make(net_packet::SEAT);

@@ -70,6 +70,7 @@ void expect_same(const SaveData& want, const SaveData& got, const std::string& l
     EXPECT_EQ(want.user_stage, got.user_stage);
     EXPECT_EQ(want.fullscreen, got.fullscreen);
     EXPECT_EQ(want.scores, got.scores);
+    EXPECT_EQ(want.keys.save_lines(), got.keys.save_lines());
 }
 
 TEST_F(SaveFileTest, ReadsHandEditedLines)
@@ -134,7 +135,6 @@ TEST_F(SaveFileTest, WritesTheCatalogueFileInKeyOrder)
     data.fullscreen = true;
     for (int i = 0; i < kCatalogueStages; i++)
         data.scores[save_key_for_stage_name(LEVEL_TABLE[i].name)] = 1000 + i;
-    ASSERT_TRUE(write_save_data_file(data, path.c_str()));
 
     std::string want =
         "# Brelion save data -- plain text, safe to hand-edit\n"
@@ -145,12 +145,82 @@ TEST_F(SaveFileTest, WritesTheCatalogueFileInKeyOrder)
                            "tomb", "tripod", "v"};
     for (const char* key : order)
         want += std::string("score.") + key + "=" + std::to_string(data.scores[key]) + "\n";
+    // then every binding in a fixed order, a changed one among them
+    ASSERT_EQ(BIND_DONE, data.keys.bind(BIND_SEAT3_JOIN, SDLK_RSHIFT));
+    want += "key.seat1.left=LEFT\nkey.seat1.right=RIGHT\nkey.seat1.join=ENTER\n"
+            "key.seat2.left=A\nkey.seat2.right=D\nkey.seat2.join=W\n"
+            "key.seat3.left=J\nkey.seat3.right=L\nkey.seat3.join=RIGHT SHIFT\n"
+            "key.seat4.left=KEYPAD 4\nkey.seat4.right=KEYPAD 6\nkey.seat4.join=KEYPAD 8\n"
+            "key.solo.left=A\nkey.solo.right=D\nkey.solo.view=V\n";
+    ASSERT_TRUE(write_save_data_file(data, path.c_str()));
     std::string got = read_text(path);
     EXPECT_EQ(want, got);
-    EXPECT_EQ(33, std::count(got.begin(), got.end(), '\n'));
+    EXPECT_EQ(48, std::count(got.begin(), got.end(), '\n'));
     EXPECT_EQ(std::vector<std::string>{SAVE_FILE_NAME}, entries()) << "temporary file left behind";
 
     expect_same(data, load_save_data_file(path.c_str()), "read back");
+}
+
+// A file from before the keys could be chosen: everything reads as before, the keys are the
+// defaults, and the next save writes the same lines with the bindings after them.
+TEST_F(SaveFileTest, FileWithoutKeyLinesReadsAsBefore)
+{
+    const std::string old_file = "# Brelion save data -- plain text, safe to hand-edit\n"
+                                 "version=1\nuser_color=1\nuser_difficulty=1\nuser_sound=1\nuser_volume=60\n"
+                                 "user_stage=7\nfullscreen=0\nscore.cube=420\nscore.v=111111\n";
+    SaveData got = load(old_file);
+    EXPECT_TRUE(got.keys == key_bindings());
+    EXPECT_EQ(1, got.user_color);
+    EXPECT_EQ(7, got.user_stage);
+    EXPECT_EQ(420, got.scores["cube"]);
+    EXPECT_EQ(old_file + key_bindings().save_lines(), format_save_data(got));
+}
+
+// Hand-edited key lines: names in any case and with blanks are read; a name that is no key, a
+// key the screens keep, or a key two live bindings would share puts the binding back to its
+// default, and the file never leaves two bindings read side by side on one key.
+TEST_F(SaveFileTest, HandEditedKeyLinesFallBackToTheDefaults)
+{
+    struct key_case {
+        const char* text;
+        std::vector<std::pair<int, int>> want; // bindings that differ from the defaults
+    };
+    const key_case cases[] = {
+        {"key.seat2.left=K\n", {{BIND_SEAT2_LEFT, SDLK_k}}},
+        {"key.seat2.left =  keypad 0 \r\nkey.solo.view=right shift\n",
+         {{BIND_SEAT2_LEFT, SDLK_KP_0}, {BIND_SOLO_VIEW, SDLK_RSHIFT}}},
+        {"key.seat2.left=K\nkey.seat2.left=M\n", {{BIND_SEAT2_LEFT, SDLK_m}}},  // the later line wins
+        {"key.seat2.left=NOSUCHKEY\n", {}},
+        {"key.seat2.left=\x01\xff garbage\n", {}},
+        {"key.seat2.left=KK\nkey.seat1.join=A B\n", {}},
+        {"key.seat9.left=K\nkey.seat1=K\nkey.=K\nKEY.SEAT2.LEFT=K\n", {}},   // no such binding
+        {"key.seat2.left=ESC\nkey.seat3.join=S\nkey.solo.left=W\nkey.solo.right=1\n", {}}, // kept by the screens
+        {"key.seat2.join=ENTER\nkey.seat3.left=LEFT\n", {}},  // the first seat's defaults are its own
+        // the default J of seat 3 stays, the stranger goes back
+        {"key.seat2.left=J\n", {}},
+        // two changed bindings on one key: the later goes back, the earlier keeps it
+        {"key.seat2.left=K\nkey.seat4.join=K\n", {{BIND_SEAT2_LEFT, SDLK_k}}},
+        // A moves from seat 2 to seat 3 once seat 2 has another key; while seat 2 keeps its
+        // default A, seat 3 goes back to J, also when seat 2's line is bad
+        {"key.seat3.left=A\nkey.seat2.left=K\n", {{BIND_SEAT2_LEFT, SDLK_k}, {BIND_SEAT3_LEFT, SDLK_a}}},
+        {"key.seat3.left=A\nkey.seat2.left=NOSUCHKEY\n", {}},
+        // swapped on purpose, both away from their defaults: nothing clashes
+        {"key.seat2.left=D\nkey.seat2.right=A\n", {{BIND_SEAT2_LEFT, SDLK_d}, {BIND_SEAT2_RIGHT, SDLK_a}}},
+        {"key.solo.view=D\n", {}},  // the one player's right key already
+        // the one player's keys may be another seat's, but not the first seat's turns
+        {"key.solo.left=J\nkey.solo.right=L\n", {{BIND_SOLO_LEFT, SDLK_j}, {BIND_SOLO_RIGHT, SDLK_l}}},
+        {"key.seat1.left=K\nkey.solo.right=K\n", {{BIND_SEAT1_LEFT, SDLK_k}}},
+    };
+    for (const key_case& c : cases) {
+        int want[BIND_COUNT];
+        for (int id = 0; id < BIND_COUNT; ++id) want[id] = key_bindings::default_key(id);
+        for (const auto& b : c.want) want[b.first] = b.second;
+        SaveData got = load(c.text);
+        for (int id = 0; id < BIND_COUNT; ++id)
+            EXPECT_EQ(key_name(got.keys.key(id)), std::string(key_name(want[id]))) << c.text << binding_label(id);
+        EXPECT_TRUE(got.keys.valid()) << c.text;
+        EXPECT_EQ(1, got.user_stage) << c.text; // the other settings are untouched
+    }
 }
 
 TEST_F(SaveFileTest, BooleansAreWrittenAsZeroOrOne)

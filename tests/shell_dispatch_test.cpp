@@ -147,9 +147,14 @@ TEST_F(shell_dispatch, MenuCursor)
         {3, SDLK_w, 2},         {2, SDLK_6, 10},        {0, SDLK_o, 10},         {4, SDLK_KP_6, 10},
         {5, SDLK_RETURN, 10},   {5, SDLK_z, 10},        {20, SDLK_DOWN, 0},      {0, SDLK_LEFT, 0},
         // setup page
-        {10, SDLK_UP, 13},      {13, SDLK_DOWN, 10},    {11, SDLK_w, 10},        {12, SDLK_s, 13},
-        {10, SDLK_RETURN, 30},  {13, SDLK_SPACE, 0},    {12, SDLK_ESCAPE, 0},    {11, SDLK_o, 10},
-        {12, SDLK_LEFT, 12},
+        {10, SDLK_UP, 14},      {14, SDLK_DOWN, 10},    {11, SDLK_w, 10},        {12, SDLK_s, 13},
+        {10, SDLK_RETURN, 30},  {14, SDLK_SPACE, 0},    {12, SDLK_ESCAPE, 0},    {11, SDLK_o, 10},
+        {12, SDLK_LEFT, 12},    {13, SDLK_RETURN, 40},
+        // controls page: the arrows walk the cells and the two rows of words, Escape goes back
+        {40, SDLK_DOWN, 43},    {52, SDLK_DOWN, 55},    {55, SDLK_DOWN, 56},     {56, SDLK_DOWN, 40},
+        {40, SDLK_UP, 56},      {55, SDLK_UP, 52},      {44, SDLK_RIGHT, 45},    {44, SDLK_LEFT, 43},
+        {45, SDLK_RIGHT, 43},   {43, SDLK_a, 45},       {55, SDLK_LEFT, 55},     {48, SDLK_ESCAPE, 13},
+        {56, SDLK_RETURN, 13},  {50, SDLK_6, 10},
         // graphics and sound page
         {30, SDLK_UP, 33},      {33, SDLK_DOWN, 30},    {31, SDLK_s, 32},        {32, SDLK_w, 31},
         {33, SDLK_RETURN, 10},  {31, SDLK_RETURN, 31},  {31, SDLK_ESCAPE, 10},   {30, SDLK_LEFT, 30},
@@ -488,7 +493,7 @@ static void click_at(brelion* game, shell_modes& modes, float x, float y)
 
 TEST_F(shell_dispatch, ClicksOnOptionPagesChooseTheRowUnderThePointer)
 {
-    // rows of both pages sit at y 170, 146, 122, 98
+    // rows of both pages sit at y 170, 146, 122, 98 and, on the setup page, 74
     struct {
         const char* what;
         int option;
@@ -500,13 +505,15 @@ TEST_F(shell_dispatch, ClicksOnOptionPagesChooseTheRowUnderThePointer)
     } cases[] = {
         {"setup: player colour", 10, 240, 146, 11, 1, false, 0},
         {"setup: to graphics and sound", 12, 240, 170, 30, 0, false, 0},
-        {"setup: back to the main page", 11, 240, 98, 0, 0, false, 0},
+        {"setup: to the controls", 11, 240, 98, 40, 0, false, 0},
+        {"setup: back to the main page", 11, 240, 74, 0, 0, false, 0},
         {"setup: below the rows", 10, 240, 40, 10, 0, false, 0},
         {"setup: beside the rows", 13, 20, 146, 13, 0, false, 0},
         {"graphics: sound", 33, 240, 170, 30, 0, true, 0},
         {"graphics: volume down on the left half", 30, 100, 146, 31, 0, false, -1},
         {"graphics: volume up on the right half", 32, 400, 146, 31, 0, false, 1},
         {"graphics: back", 30, 240, 98, 10, 0, false, 0},
+        {"graphics: where the setup page has a fifth row", 30, 240, 74, 30, 0, false, 0},
         {"graphics: title", 31, 240, 230, 31, 0, false, 0},
     };
     for (const auto& c : cases) {

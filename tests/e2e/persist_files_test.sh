@@ -47,7 +47,8 @@ run_and_quit() {
 
 dir=$(e2e_workdir)
 printf 'name=Cube\ncube=0,0,0\ncube=0,2,0\n' >"$dir/map.txt"
-printf '# mine\nuser_volume = 40  \nUSER_COLOR=2\nuser_difficulty=1\nscore.cube=321\nscore.gone=5\n' \
+# a hand-chosen view key is kept; seat 2 given seat 3's J goes back to its own A
+printf '# mine\nuser_volume = 40  \nUSER_COLOR=2\nuser_difficulty=1\nscore.cube=321\nscore.gone=5\nkey.solo.view = b\nkey.seat2.left=J\n' \
   >"$dir/brelion_save.txt"
 run_and_quit "$dir"
 
@@ -59,6 +60,9 @@ run_and_quit "$dir"
     if [ "$key" = cube ]; then echo "score.cube=321"; else echo "score.$key=111111"; fi
     [ "$key" = curve ] && echo "score.custom:Cube=111111"
   done
+  printf 'key.seat1.left=LEFT\nkey.seat1.right=RIGHT\nkey.seat1.join=ENTER\nkey.seat2.left=A\nkey.seat2.right=D\n'
+  printf 'key.seat2.join=W\nkey.seat3.left=J\nkey.seat3.right=L\nkey.seat3.join=I\nkey.seat4.left=KEYPAD 4\n'
+  printf 'key.seat4.right=KEYPAD 6\nkey.seat4.join=KEYPAD 8\nkey.solo.left=A\nkey.solo.right=D\nkey.solo.view=B\n'
 } >"$dir/expected.txt"
 if ! cmp -s "$dir/expected.txt" "$dir/brelion_save.txt"; then
   fail "saved file differs from the expected one"

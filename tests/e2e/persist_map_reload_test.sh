@@ -36,7 +36,7 @@ keys 4 Escape
 quit_and_check
 grep -qx 'score.custom:Late%20Arrival=111111' "$dir/brelion_save.txt" ||
   { fail "the map saved while the game ran was not read"; cat "$dir/brelion_save.txt" >&2; }
-[ "$(wc -l <"$dir/brelion_save.txt")" -eq 34 ] || fail "the save should hold 34 lines"
+[ "$(grep -c '^score\.' "$dir/brelion_save.txt")" -eq 26 ] || fail "the save should hold 26 records"
 
 # Started with it: removed while the game runs, it is gone from the next browser.
 e2e_start_game "$dir" "$dir/out.txt" || { fail "no game window on the second run"; exit 1; }
@@ -45,7 +45,7 @@ rm "$dir/map.txt"
 keys 4 Escape
 quit_and_check
 grep -q '^score.custom:' "$dir/brelion_save.txt" && fail "the removed map's stage is still saved"
-[ "$(wc -l <"$dir/brelion_save.txt")" -eq 33 ] || fail "the save should hold 33 lines again"
+[ "$(grep -c '^score\.' "$dir/brelion_save.txt")" -eq 25 ] || fail "the save should hold 25 records again"
 rm -rf "$dir"
 
 exit $((failures > 0))

@@ -61,6 +61,7 @@ inline std::string save_file(const uint8_t* data, size_t size) {
     SaveData read = load_save_data_file(path.c_str());
     if (read.user_stage < 1) return "user_stage below 1 after reading";
     if (read.user_volume < 0 || read.user_volume > 100) return "user_volume outside 0..100 after reading";
+    if (!read.keys.valid()) return "key bindings that clash or name no key after reading";
 
     // Keys of more than a line buffer come back in pieces; no stage name is that long.
     bool short_keys = true;
