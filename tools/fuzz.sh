@@ -6,7 +6,7 @@
 #   tools/fuzz.sh custom_stage 60      # one target, 60 s
 #   tools/fuzz.sh build                # build only
 #
-# Targets: save_file, custom_stage, editor_map, net_packets. Their seed inputs are tests/fuzz/corpus/<target>;
+# Targets: save_file, custom_stage, editor_map, net_packets, replay_file. Their seed inputs are tests/fuzz/corpus/<target>;
 # the growing corpus lives in build-fuzz/corpus/<target>. A crash, hang or sanitizer report
 # stops the run and leaves its input in build-fuzz/artifacts/<target>/: copy it into
 # tests/fuzz/regressions/<target>/, where the normal suite replays it.
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 src=$PWD
 out=${BRELION_FUZZ_DIR:-$src/build-fuzz}
-targets=(save_file custom_stage editor_map net_packets)
+targets=(save_file custom_stage editor_map net_packets replay_file)
 what=${1:-all}
 seconds=${2:-600}
 
@@ -55,8 +55,8 @@ done
 
 case "$what" in
   all) run=("${targets[@]}") ;;
-  save_file|custom_stage|editor_map|net_packets) run=("$what") ;;
-  *) echo "fuzz.sh: unknown target $what (save_file, custom_stage, editor_map, net_packets, all, build)" >&2; exit 2 ;;
+  save_file|custom_stage|editor_map|net_packets|replay_file) run=("$what") ;;
+  *) echo "fuzz.sh: unknown target $what (save_file, custom_stage, editor_map, net_packets, replay_file, all, build)" >&2; exit 2 ;;
 esac
 
 export SDL_AUDIODRIVER=dummy
@@ -65,6 +65,7 @@ for t in "${run[@]}"; do
   dict=$src/tests/fuzz/map.dict
   [ "$t" = save_file ] && dict=$src/tests/fuzz/save_file.dict
   [ "$t" = net_packets ] && dict=$src/tests/fuzz/net_packets.dict
+  [ "$t" = replay_file ] && dict=$src/tests/fuzz/replay.dict
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
   echo "== $t: $seconds s"
   # libFuzzer stops at a corpus folder that is not there; a target without regressions yet has none

@@ -2,7 +2,7 @@
 #include "harness.h"
 
 #ifndef FUZZ_TARGET
-#error "build with -DFUZZ_TARGET=save_file, custom_stage, editor_map or net_packets"
+#error "build with -DFUZZ_TARGET=save_file, custom_stage, editor_map, net_packets or replay_file"
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
