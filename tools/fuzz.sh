@@ -26,8 +26,10 @@ if [ -z "${CXX_FUZZ:-}" ]; then
 fi
 CXX=${CXX_FUZZ:-clang++}
 command -v "$CXX" >/dev/null || { echo "fuzz.sh: $CXX not found" >&2; exit 1; }
+# the version CMake hands the game: a replay names the version that recorded it, and another is refused
+version=$(sed -n 's/^project(Brelion VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
-  -I"$src/game" -I"$src/editor" $(pkg-config --cflags sdl2 SDL2_mixer libenet))
+  -DBRELION_VERSION="\"$version\"" -I"$src/game" -I"$src/editor" $(pkg-config --cflags sdl2 SDL2_mixer libenet))
 libs=($(pkg-config --libs sdl2 SDL2_mixer libenet) -lGL -lGLU -lm)
 
 # The game and editor model, instrumented for coverage; rebuilt only when a source is newer.
@@ -37,7 +39,7 @@ for f in "$src"/game/*.cpp "$src/editor/editor.cpp"; do
   [ "$(basename "$f")" = entry.cpp ] && continue
   o="$out/obj/$(basename "$(dirname "$f")")_$(basename "${f%.cpp}").o"
   newest=$(ls -t "$f" "$src"/game/*.h "$src"/editor/*.h | head -n 1)
-  if [ ! -e "$o" ] || [ "$newest" -nt "$o" ]; then
+  if [ ! -e "$o" ] || [ "$newest" -nt "$o" ] || [ "$src/tools/fuzz.sh" -nt "$o" ]; then
     echo "compiling ${f#$src/}"
     "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$f" -o "$o"
   fi

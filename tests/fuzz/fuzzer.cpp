@@ -1,4 +1,8 @@
 // fuzzer.cpp - the libFuzzer entry point; tools/fuzz.sh builds it once per target with -DFUZZ_TARGET=<target>.
+#ifndef BRELION_VERSION
+#error "build with -DBRELION_VERSION as tools/fuzz.sh does: a replay of another version is refused unread"
+#endif
+
 #include "harness.h"
 
 #ifndef FUZZ_TARGET

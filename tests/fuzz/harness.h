@@ -219,8 +219,11 @@ inline std::string net_packets(const uint8_t* data, size_t size) {
     return bad;
 }
 
+constexpr uint32_t REPLAY_TICKS_SHOWN = 120; // of a replay taken, shown through the rules
+
 // The replay reader on any bytes: whatever it takes must be a record the writer writes back
-// to text that reads back to the same record, and that text must be the writer's own again.
+// to text that reads back to the same record, and that text must be the writer's own again;
+// then its first ticks are shown in a game, whose invariants hold after them.
 inline std::string replay_file(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     replay::record r;
@@ -241,7 +244,25 @@ inline std::string replay_file(const uint8_t* data, size_t size) {
     replay::record again;
     if (!replay::from_text(written, again, &why)) return "what the writer wrote is refused: " + why;
     if (replay::to_text(again) != written) return "the written replay reads back differently";
-    return "";
+
+    std::string bad;
+    {
+        brelion game(0, 0, 1, false, 100, false, true, GAME_SEED);
+        shell_modes modes(GAME_SEED);
+        game.actual_stage = STAGE_MENU;
+        game.enter_status(STATUS_MENU);
+        replay::record shown = r;
+        if (shown.ticks > REPLAY_TICKS_SHOWN) shown.ticks = REPLAY_TICKS_SHOWN;
+        if (modes.viewer.start(game, modes, shown, false, &why)) {
+            modes.viewer.skip_to_end(game, modes);
+            if (!modes.viewer.ended()) bad = "the replay shown did not end";
+            if (bad.empty()) bad = reliability::check_game(game, &modes.match);
+            modes.viewer.leave(game, modes);
+            if (bad.empty() && game.actual_stage != STAGE_MENU) bad = "leaving the replay did not reach the menu";
+        }
+        modes.match.clear();
+    }
+    return bad;
 }
 
 } // namespace fuzz
