@@ -59,11 +59,12 @@ inline bool fail(std::string* why, const std::string& text) {
     return false;
 }
 
-// The replay that ended last, once it is of the kind asked for.
+// The replay that ended last, once it is of the kind asked for and was written to its folder.
 inline bool last_replay(const shell_modes& modes, int kind, replay::record& out, std::string* why) {
     const replay::record* r = modes.recorder.last();
     if (!r) return fail(why, "nothing was recorded");
     if (r->kind != kind) return fail(why, "the replay recorded is of another kind");
+    if (modes.recorder.last_path().empty()) return fail(why, "the replay was not written to its folder");
     out = *r;
     return true;
 }
