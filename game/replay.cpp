@@ -81,6 +81,9 @@ struct line_reader {
 // A whole word as a decimal integer in [lo, hi]; nothing else passes.
 bool integer(const std::string& w, long long lo, long long hi, long long& out) {
     if (w.empty() || w.size() > 20) return false;
+    // strtoll alone would also take blanks of any kind and a plus sign before the digits
+    for (size_t i = 0; i < w.size(); ++i)
+        if (!((w[i] >= '0' && w[i] <= '9') || (i == 0 && w[i] == '-' && w.size() > 1))) return false;
     const char* s = w.c_str();
     char* end = nullptr;
     errno = 0;
@@ -118,8 +121,13 @@ bool hex32(const std::string& w, uint32_t& out) {
     return true;
 }
 
+// A decimal number as the writer writes one (%.9g of at most MAX_POINT: digits, a point, a minus
+// sign, an exponent below one); strtof alone would also take blanks, a plus sign, hexadecimal and
+// the names of infinity.
 bool real(const std::string& w, float& out) {
     if (w.empty() || w.size() > 32) return false;
+    for (char c : w)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e')) return false;
     const char* s = w.c_str();
     char* end = nullptr;
     const float v = std::strtof(s, &end);

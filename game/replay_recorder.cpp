@@ -67,10 +67,11 @@ void replay_recorder::notice_round(brelion& game) {
 }
 
 void replay_recorder::notice_match(const brelion& game, const split_screen_match::match& match, bool online) {
+    if (online && match.serial() != 0) match_online_ = match.serial();
     if (game.status != STATUS_SPLIT_OVER || match.serial() == 0 || match.serial() == match_saved_) return;
     match_saved_ = match.serial();
     replay::record r = match.recording(game);
-    r.kind = online ? replay::KIND_ONLINE : replay::KIND_MATCH;
+    r.kind = match.serial() == match_online_ ? replay::KIND_ONLINE : replay::KIND_MATCH;
     r.game_version = BRELION_VERSION;
     keep(r, r.kind, match.serial());
 }

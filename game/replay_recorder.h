@@ -46,6 +46,8 @@ private:
     uint32_t sum_tick_ = UINT32_MAX;
     int sum_result_ = 0;          // the round's result then
     unsigned match_saved_ = 0;    // the match whose result was recorded last
+    unsigned match_online_ = 0;   // the match last seen running online: the tick that ends one
+                                  // ends the session's match too, so its end alone cannot tell
     bool have_last_ = false;
     replay::record last_;
     int last_kind_ = replay::KIND_ROUND;

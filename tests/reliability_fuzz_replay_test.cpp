@@ -24,6 +24,7 @@ const target TARGETS[] = {
     {"custom_stage", fuzz::custom_stage},
     {"editor_map", fuzz::editor_map},
     {"net_packets", fuzz::net_packets},
+    {"replay_file", fuzz::replay_file},
 };
 
 std::vector<std::string> inputs_of(const std::string& dir) {

@@ -6,7 +6,7 @@
 #   tools/fuzz.sh custom_stage 60      # one target, 60 s
 #   tools/fuzz.sh build                # build only
 #
-# Targets: save_file, custom_stage, editor_map, net_packets. Their seed inputs are tests/fuzz/corpus/<target>;
+# Targets: save_file, custom_stage, editor_map, net_packets, replay_file. Their seed inputs are tests/fuzz/corpus/<target>;
 # the growing corpus lives in build-fuzz/corpus/<target>. A crash, hang or sanitizer report
 # stops the run and leaves its input in build-fuzz/artifacts/<target>/: copy it into
 # tests/fuzz/regressions/<target>/, where the normal suite replays it.
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 src=$PWD
 out=${BRELION_FUZZ_DIR:-$src/build-fuzz}
-targets=(save_file custom_stage editor_map net_packets)
+targets=(save_file custom_stage editor_map net_packets replay_file)
 what=${1:-all}
 seconds=${2:-600}
 
@@ -26,8 +26,10 @@ if [ -z "${CXX_FUZZ:-}" ]; then
 fi
 CXX=${CXX_FUZZ:-clang++}
 command -v "$CXX" >/dev/null || { echo "fuzz.sh: $CXX not found" >&2; exit 1; }
+# the version CMake hands the game: a replay names the version that recorded it, and another is refused
+version=$(sed -n 's/^project(Brelion VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
-  -I"$src/game" -I"$src/editor" $(pkg-config --cflags sdl2 SDL2_mixer libenet))
+  -DBRELION_VERSION="\"$version\"" -I"$src/game" -I"$src/editor" $(pkg-config --cflags sdl2 SDL2_mixer libenet))
 libs=($(pkg-config --libs sdl2 SDL2_mixer libenet) -lGL -lGLU -lm)
 
 # The game and editor model, instrumented for coverage; rebuilt only when a source is newer.
@@ -37,7 +39,7 @@ for f in "$src"/game/*.cpp "$src/editor/editor.cpp"; do
   [ "$(basename "$f")" = entry.cpp ] && continue
   o="$out/obj/$(basename "$(dirname "$f")")_$(basename "${f%.cpp}").o"
   newest=$(ls -t "$f" "$src"/game/*.h "$src"/editor/*.h | head -n 1)
-  if [ ! -e "$o" ] || [ "$newest" -nt "$o" ]; then
+  if [ ! -e "$o" ] || [ "$newest" -nt "$o" ] || [ "$src/tools/fuzz.sh" -nt "$o" ]; then
     echo "compiling ${f#$src/}"
     "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$f" -o "$o"
   fi
@@ -55,8 +57,8 @@ done
 
 case "$what" in
   all) run=("${targets[@]}") ;;
-  save_file|custom_stage|editor_map|net_packets) run=("$what") ;;
-  *) echo "fuzz.sh: unknown target $what (save_file, custom_stage, editor_map, net_packets, all, build)" >&2; exit 2 ;;
+  save_file|custom_stage|editor_map|net_packets|replay_file) run=("$what") ;;
+  *) echo "fuzz.sh: unknown target $what (save_file, custom_stage, editor_map, net_packets, replay_file, all, build)" >&2; exit 2 ;;
 esac
 
 export SDL_AUDIODRIVER=dummy
@@ -65,6 +67,7 @@ for t in "${run[@]}"; do
   dict=$src/tests/fuzz/map.dict
   [ "$t" = save_file ] && dict=$src/tests/fuzz/save_file.dict
   [ "$t" = net_packets ] && dict=$src/tests/fuzz/net_packets.dict
+  [ "$t" = replay_file ] && dict=$src/tests/fuzz/replay.dict
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
   echo "== $t: $seconds s"
   # libFuzzer stops at a corpus folder that is not there; a target without regressions yet has none

@@ -17,6 +17,7 @@
 #include "main.h"
 #include "net_packet.h"
 #include "player.h"
+#include "replay.h"
 #include "save_data.h"
 #include "shell_modes.h"
 #include "terrain.h"
@@ -218,6 +219,52 @@ inline std::string net_packets(const uint8_t* data, size_t size) {
             }
         }
         modes.online.close(&game);
+        modes.match.clear();
+    }
+    return bad;
+}
+
+constexpr uint32_t REPLAY_TICKS_SHOWN = 120; // of a replay taken, shown through the rules
+
+// The replay reader on any bytes: whatever it takes must be a record the writer writes back
+// to text that reads back to the same record, and that text must be the writer's own again;
+// then its first ticks are shown in a game, whose invariants hold after them.
+inline std::string replay_file(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    replay::record r;
+    std::string why;
+    if (!replay::from_text(text, r, &why)) {
+        if (why.empty()) return "refused without saying why";
+        return "";
+    }
+    if (!why.empty()) return "taken, yet with a reason to refuse: " + why;
+    if (r.kind < 0 || r.kind >= replay::KIND_COUNT) return "taken with an unknown kind";
+    if (r.ticks > replay::MAX_TICKS) return "taken with more ticks than a replay holds";
+    if (r.commands.size() + r.sets.size() > replay::MAX_ENTRIES) return "taken with more entries than a replay holds";
+    for (size_t i = 1; i < r.commands.size(); ++i)
+        if (r.commands[i].tick < r.commands[i - 1].tick) return "taken with commands out of order";
+    for (size_t i = 1; i < r.sets.size(); ++i)
+        if (r.sets[i].tick <= r.sets[i - 1].tick) return "taken with tick sets out of order";
+    const std::string written = replay::to_text(r);
+    replay::record again;
+    if (!replay::from_text(written, again, &why)) return "what the writer wrote is refused: " + why;
+    if (replay::to_text(again) != written) return "the written replay reads back differently";
+
+    std::string bad;
+    {
+        brelion game(0, 0, 1, false, 100, false, true, GAME_SEED);
+        shell_modes modes(GAME_SEED);
+        game.actual_stage = STAGE_MENU;
+        game.enter_status(STATUS_MENU);
+        replay::record shown = r;
+        if (shown.ticks > REPLAY_TICKS_SHOWN) shown.ticks = REPLAY_TICKS_SHOWN;
+        if (modes.viewer.start(game, modes, shown, false, &why)) {
+            modes.viewer.skip_to_end(game, modes);
+            if (!modes.viewer.ended()) bad = "the replay shown did not end";
+            if (bad.empty()) bad = reliability::check_game(game, &modes.match);
+            modes.viewer.leave(game, modes);
+            if (bad.empty() && game.actual_stage != STAGE_MENU) bad = "leaving the replay did not reach the menu";
+        }
         modes.match.clear();
     }
     return bad;
