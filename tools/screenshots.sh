@@ -1,7 +1,8 @@
 #!/bin/bash
 # Takes screenshots of the running game under a private Xvfb: the main menu,
-# the stage browser, a stage in chase and overview view, the loss and clear
-# screens and the credits. The game is driven with synthetic key presses.
+# the map editor, a split-screen match, the stage browser, a stage in chase
+# and overview view, the loss and clear screens and the credits. The game is
+# driven with synthetic key presses.
 #
 #   tools/screenshots.sh [BIN_DIR] [OUT_DIR]
 #
@@ -14,6 +15,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN_DIR=$(cd "${1:-$ROOT/build/bin}" && pwd) || { echo "no such folder: ${1:-$ROOT/build/bin}" >&2; exit 1; }
 OUT_DIR=${2:-$PWD/screenshots}
 GAME="$BIN_DIR/brelion"
+EDITOR="$BIN_DIR/Brelion-CustomMaps"
 TITLE="Brelion - 3D Lightcycle Grid"
 [ -x "$GAME" ] || { echo "no game at $GAME; build it first" >&2; exit 1; }
 for tool in Xvfb xdotool xdpyinfo import convert; do
@@ -27,9 +29,11 @@ export BRELION_BIN_DIR="$BIN_DIR"
 . "$ROOT/tests/e2e/lib.sh"
 
 GAME_PID=
+EDITOR_PID=
 WORK=
 cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null && wait "$GAME_PID" 2>/dev/null
+  [ -n "$EDITOR_PID" ] && kill "$EDITOR_PID" 2>/dev/null && wait "$EDITOR_PID" 2>/dev/null
   e2e_stop_x
   [ -n "$WORK" ] && rm -rf "$WORK"
 }
@@ -64,6 +68,51 @@ round_state() {
 
 sleep 2
 shot 01-main-menu
+
+# The editor beside the game, closed again before the game's next shot so
+# that it covers nothing; it is killed, so it saves nothing.
+if [ -x "$EDITOR" ]; then
+  "$EDITOR" >"$WORK/editor.log" 2>&1 &
+  EDITOR_PID=$!
+  if EWIN=$(e2e_wait_window "Brelion Custom Map Editor"); then
+    sleep 2
+    # a small T of cubes around the middle of the layer grid, so that the
+    # 3D view has something to show
+    for cell in "480 250" "506 250" "454 250" "532 250" "480 276"; do
+      xdotool mousemove --window "$EWIN" $cell click 1
+      sleep 0.3
+    done
+    xdotool mousemove --window "$EWIN" 900 400
+    sleep 1
+    timeout 20 import -window "$EWIN" "$OUT_DIR/08-editor.png" && echo "$OUT_DIR/08-editor.png"
+  else
+    echo "the editor window did not appear" >&2
+  fi
+  kill "$EDITOR_PID" 2>/dev/null
+  wait "$EDITOR_PID" 2>/dev/null
+  EDITOR_PID=
+  sleep 1
+fi
+
+key 5          # split screen: join the arrow and the A / D seat, add an easy
+sleep 2        # and a hard computer player, start and race on the next map
+key Return
+sleep 0.5
+key w
+sleep 0.5
+key c
+sleep 0.5
+key v
+sleep 0.5
+key s
+sleep 1
+key Right
+sleep 0.5
+key Return
+sleep 4
+shot 09-split-screen
+key Escape     # back to the menu
+sleep 2
 
 key 4          # the stage browser
 sleep 3
