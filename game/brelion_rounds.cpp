@@ -24,6 +24,7 @@
 #include "player.h"
 #include "save_data.h"
 #include "sound_mixer.h"
+#include "state_hash.h"
 #include "stage_interface.h"
 #include "terrain.h"
 #include "text_backdrop.h"
@@ -365,55 +366,33 @@ void brelion::stage_over() {
 
 namespace {
 
-// FNV-1a, one 32-bit word at a time.
-void mix_word(uint32_t& h, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        h ^= (v >> (8 * i)) & 0xFF;
-        h *= 16777619u;
-    }
-}
-
 void mix_ship(uint32_t& h, const ship* s) {
-    mix_word(h, s ? 1u : 0u);
+    hash_word(h, s ? 1u : 0u);
     if (!s) return;
-    mix_word(h, (uint32_t)(int)s->x);
-    mix_word(h, (uint32_t)(int)s->y);
-    mix_word(h, (uint32_t)(int)s->z);
-    mix_word(h, (uint32_t)s->heading);
-    mix_word(h, (uint32_t)s->face);
-    mix_word(h, (uint32_t)s->state);
+    hash_word(h, (uint32_t)(int)s->x);
+    hash_word(h, (uint32_t)(int)s->y);
+    hash_word(h, (uint32_t)(int)s->z);
+    hash_word(h, (uint32_t)s->heading);
+    hash_word(h, (uint32_t)s->face);
+    hash_word(h, (uint32_t)s->state);
 }
 
 } // namespace
 
 uint32_t brelion::round_checksum() const {
-    uint32_t h = 2166136261u;
-    mix_word(h, (uint32_t)status);
-    mix_word(h, (uint32_t)actual_stage);
-    mix_word(h, (uint32_t)score);
-    mix_word(h, (uint32_t)round_result);
-    mix_word(h, (uint32_t)play_mode);
-    mix_word(h, (uint32_t)(tutorial_active ? tutorial_step : -1));
-    mix_word(h, (uint32_t)ship_count);
+    uint32_t h = STATE_HASH_START;
+    hash_word(h, (uint32_t)status);
+    hash_word(h, (uint32_t)actual_stage);
+    hash_word(h, (uint32_t)score);
+    hash_word(h, (uint32_t)round_result);
+    hash_word(h, (uint32_t)play_mode);
+    hash_word(h, (uint32_t)(tutorial_active ? tutorial_step : -1));
+    hash_word(h, (uint32_t)ship_count);
     mix_ship(h, proton);
     for (int i = 0; i < ship_count - 1 && i < MAX_SHIPS; ++i) {
         mix_ship(h, eletrons[i]);
-        if (eletrons[i]) mix_word(h, (uint32_t)eletrons[i]->kind);
+        if (eletrons[i]) hash_word(h, (uint32_t)eletrons[i]->kind);
     }
-    const terrain* field = stage_terrain;
-    if (!field) return h;
-    for (int f = 0; f < field->faces_in_use(); ++f) {
-        const plane* face = field->planes[f];
-        if (!face) continue;
-        const int cells = face->cell_count();
-        for (int c = 0; c < cells; ++c) {
-            const piece* cell = face->pieces[c];
-            if (cell && cell->taken) {
-                mix_word(h, (uint32_t)(f * 4096 + c));
-                mix_word(h, (uint32_t)cell->owner);
-                mix_word(h, (uint32_t)cell->state);
-            }
-        }
-    }
+    if (stage_terrain) stage_terrain->hash_trails(h, true);
     return h;
 }

@@ -24,6 +24,7 @@
 #include "sound_mixer.h"
 #include "split_screen_menu.h"
 #include "stage_interface.h"
+#include "state_hash.h"
 #include "terrain.h"
 
 namespace {
@@ -64,13 +65,6 @@ float centred_x(const char* text, float scale) {
     return 240.0f - 0.5f * ((n - 1) * 5.5f + 5.0f) * scale;
 }
 
-// FNV-1a, one 32-bit word at a time.
-void mix(uint32_t& h, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        h ^= (v >> (8 * i)) & 0xFF;
-        h *= 16777619u;
-    }
-}
 
 } // namespace
 
@@ -520,35 +514,22 @@ void match::end_match(brelion* game, int winner) {
 }
 
 uint32_t match::state_checksum(const brelion& game) const {
-    uint32_t h = 2166136261u;
-    mix(h, (uint32_t)count_left_);
+    uint32_t h = STATE_HASH_START;
+    hash_word(h, (uint32_t)count_left_);
     for (int i = 0; i < SLOT_COUNT; ++i) {
         const player* p = players_[i];
-        mix(h, p ? 1u : 0u);
-        mix(h, (uint32_t)colision_[i]);
+        hash_word(h, p ? 1u : 0u);
+        hash_word(h, (uint32_t)colision_[i]);
         if (!p) continue;
-        mix(h, (uint32_t)(int)p->x);
-        mix(h, (uint32_t)(int)p->y);
-        mix(h, (uint32_t)(int)p->z);
-        mix(h, (uint32_t)p->heading);
-        mix(h, (uint32_t)p->face);
+        hash_word(h, (uint32_t)(int)p->x);
+        hash_word(h, (uint32_t)(int)p->y);
+        hash_word(h, (uint32_t)(int)p->z);
+        hash_word(h, (uint32_t)p->heading);
+        hash_word(h, (uint32_t)p->face);
         // racing or not; a crashed one's explosion ends by each machine's own clock
-        mix(h, p->state == SHIP_ACTIVE ? 1u : 0u);
+        hash_word(h, p->state == SHIP_ACTIVE ? 1u : 0u);
     }
-    const terrain* field = game.stage_terrain;
-    if (!field) return h;
-    for (int f = 0; f < field->count; ++f) {
-        const plane* face = field->planes[f];
-        if (!face) continue;
-        const int cells = face->cell_count();
-        for (int c = 0; c < cells; ++c) {
-            const piece* cell = face->pieces[c];
-            if (cell && cell->taken) {
-                mix(h, (uint32_t)(f * 4096 + c));
-                mix(h, (uint32_t)cell->owner);
-            }
-        }
-    }
+    if (game.stage_terrain) game.stage_terrain->hash_trails(h, false);
     return h;
 }
 

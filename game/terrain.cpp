@@ -7,6 +7,7 @@
 #include "miniature.h"
 #include "piece.h"
 #include "plane.h"
+#include "state_hash.h"
 
 namespace {
 
@@ -546,5 +547,20 @@ void terrain::draw_skeleton(bool revealed_only) const
                 skel_draw_edge(gl, p, skel_edge_of_union[p->axis][s], color);
         }
         skel_draw_quad(p, face_color);
+    }
+}
+
+void terrain::hash_trails(uint32_t& h, bool with_state) const {
+    for (int f = 0; f < faces_in_use(); ++f) {
+        const plane* face = planes[f];
+        if (!face) continue;
+        const int cells = face->cell_count();
+        for (int c = 0; c < cells; ++c) {
+            const piece* cell = face->pieces[c];
+            if (!cell || !cell->taken) continue;
+            hash_word(h, (uint32_t)(f * 4096 + c));
+            hash_word(h, (uint32_t)cell->owner);
+            if (with_state) hash_word(h, (uint32_t)cell->state);
+        }
     }
 }

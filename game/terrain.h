@@ -1,6 +1,8 @@
 // terrain.h - the playing field of one stage: its faces, their neighbours and trails.
 #pragma once
 
+#include <cstdint>
+
 #include "game_data.h"
 
 class glinterface;
@@ -79,6 +81,9 @@ public:
 
     // `count` held to the capacity, for loops that index `planes`.
     int faces_in_use() const { return count < 0 ? 0 : (count > kMaxFaces ? kMaxFaces : count); }
+    // Every trail cell into a state checksum (state_hash.h): where it lies and who laid it, and
+    // its state too when with_state.
+    void hash_trails(uint32_t& h, bool with_state) const;
 
 private:
     // Replaces the face list by the non-null faces given, up to kMaxFaces.
